@@ -1,0 +1,30 @@
+#pragma once
+// Type-safe reading of JSON members. jsoncpp throws when a value is read as the
+// wrong type; everything the suite reads from files and messages goes through
+// these helpers, which give the caller's default for a missing or mistyped member.
+#include <json/json.h>
+#include <cstdint>
+#include <string>
+
+// The member `key` of `obj`, or a null value when `obj` is not an object or lacks it.
+const Json::Value& JsonMember(const Json::Value& obj, const char* key);
+// The element `index` of `arr`, or a null value when `arr` is not an array or too short.
+const Json::Value& JsonElement(const Json::Value& arr, Json::ArrayIndex index);
+
+// Values read as themselves (numbers that fit, booleans, strings); anything else gives def.
+int JsonAsInt(const Json::Value& v, int def = 0);
+unsigned JsonAsUInt(const Json::Value& v, unsigned def = 0);
+int64_t JsonAsInt64(const Json::Value& v, int64_t def = 0);
+uint64_t JsonAsUInt64(const Json::Value& v, uint64_t def = 0);
+double JsonAsDouble(const Json::Value& v, double def = 0.0);
+bool JsonAsBool(const Json::Value& v, bool def = false);
+std::string JsonAsString(const Json::Value& v, const std::string& def = std::string());
+
+// The same, for a member of an object.
+inline int JsonInt(const Json::Value& obj, const char* key, int def = 0) { return JsonAsInt(JsonMember(obj, key), def); }
+inline unsigned JsonUInt(const Json::Value& obj, const char* key, unsigned def = 0) { return JsonAsUInt(JsonMember(obj, key), def); }
+inline int64_t JsonInt64(const Json::Value& obj, const char* key, int64_t def = 0) { return JsonAsInt64(JsonMember(obj, key), def); }
+inline uint64_t JsonUInt64(const Json::Value& obj, const char* key, uint64_t def = 0) { return JsonAsUInt64(JsonMember(obj, key), def); }
+inline double JsonDouble(const Json::Value& obj, const char* key, double def = 0.0) { return JsonAsDouble(JsonMember(obj, key), def); }
+inline bool JsonBool(const Json::Value& obj, const char* key, bool def = false) { return JsonAsBool(JsonMember(obj, key), def); }
+inline std::string JsonString(const Json::Value& obj, const char* key, const std::string& def = std::string()) { return JsonAsString(JsonMember(obj, key), def); }

@@ -1,0 +1,108 @@
+#pragma once
+// Flat helpers shared by every program of the suite: program folder, JSON text and
+// files, paths, whole-file buffers, text conversions, special folders, autostart,
+// processes, the single-instance mutex, window markers and WM_COPYDATA JSON.
+// Strings are UTF-16 unless a function says otherwise; JSON text is UTF-8.
+#include <windows.h>
+
+#include <json/json.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- program folder, JSON, version ----------------------------------------
+std::wstring GetModuleDir();
+std::wstring GetModulePath();
+// encoding: 0 = ANSI code page, 1 = UTF-8, other = UTF-16 (all NUL-terminated).
+// A UTF-8 byte-order mark wins over the encoding argument.
+bool ParseJsonText(const void* text, Json::Value& out, int encoding);
+bool LoadJsonFile(const std::wstring& path, Json::Value& out, int encoding);
+std::wstring GetFileVersionString(const std::wstring& path, bool fileVersion);
+
+// ---- paths and files --------------------------------------------------------
+bool IsDirectory(const std::wstring& path);
+bool IsFile(const std::wstring& path);
+bool CreateDirectoryChain(const std::wstring& path);
+std::wstring GetFileNameOfPath(const std::wstring& path);
+std::wstring GetFileTitleOfPath(const std::wstring& path);
+std::wstring GetFileExtension(const std::wstring& path);
+std::wstring GetParentDir(const std::wstring& path);
+// Replaces target by source in one step; the old target survives a failure.
+bool MoveFileReplace(const std::wstring& source, const std::wstring& target);
+
+// ---- whole-file byte buffer --------------------------------------------------
+// Data, when allocated, is size + 2 zeroed bytes long, so it always reads as a
+// NUL-terminated narrow or wide text.
+class ByteBuffer {
+public:
+    ByteBuffer() = default;
+    ~ByteBuffer();
+    ByteBuffer(const ByteBuffer&) = delete;
+    ByteBuffer& operator=(const ByteBuffer&) = delete;
+    ByteBuffer(ByteBuffer&& other) noexcept;
+    ByteBuffer& operator=(ByteBuffer&& other) noexcept;
+
+    void Free();
+    bool Alloc(int32_t n);
+    bool LoadFile(const std::wstring& path);
+    bool SaveFile(const std::wstring& path) const;
+
+    uint8_t* data = nullptr;
+    int32_t size = 0;
+};
+
+// ---- text conversions ----------------------------------------------------------
+std::wstring Utf8ToWide(const std::string& text);
+std::string WideToUtf8(const std::wstring& text);
+std::string WideToAnsi(const std::wstring& text);
+std::wstring AnsiToWide(const std::string& text);
+std::wstring Int64ToString(int64_t value);
+double ParseLeadingNumber(const std::wstring& text);
+
+// ---- special folders -------------------------------------------------------------
+bool GetAppDataDir(std::wstring& folder);
+std::wstring GetSystemDriveLetter();
+std::wstring GetDocumentsDir();
+bool GetTempDir(std::wstring& folder);
+
+// ---- autostart (machine-wide Run value) --------------------------------------------
+bool SetAutoStart(const std::wstring& programPath, bool on);
+bool IsAutoStartSet(const std::wstring& programPath);
+
+// ---- processes and elevation -------------------------------------------------------------
+struct ProcessEntry {
+    DWORD pid = 0;
+    std::wstring exeName;
+};
+std::vector<ProcessEntry> ListProcesses();
+void KillProcessesByName(const std::wstring& exeName);
+std::wstring GetProcessImagePath(DWORD pid);
+bool StartProcess(const std::wstring& application, const std::wstring& commandLine);
+bool ShellExecuteRunAs(const std::wstring& file, const std::wstring& parameters, int showCommand);
+bool IsUserAdmin();
+bool CreateSingleInstanceMutex(const std::wstring& name, bool takeOwnership);
+
+// ---- windows and messages -----------------------------------------------------------------
+HWND FindWindowByProp(const std::wstring& propertyName, INT_PTR value);
+void SendJsonToWindow(HWND window, ULONG_PTR code, const Json::Value& json);
+void SendJsonToWindowsWithProp(const std::wstring& propertyName, INT_PTR value, ULONG_PTR code, const Json::Value& json);
+std::wstring EncodeCommandLineJson(const std::string& jsonText);
+
+// ---- low-level input hook ------------------------------------------------------------------
+struct ZLowLevelHook {
+    explicit ZLowLevelHook(bool mouseHook = false) : mouse(mouseHook) {}
+    ~ZLowLevelHook() { Stop(); }
+    ZLowLevelHook(const ZLowLevelHook&) = delete;
+    ZLowLevelHook& operator=(const ZLowLevelHook&) = delete;
+    void Stop();
+
+    HHOOK hook = nullptr;
+    bool mouse = false;
+};
+bool Hook_Start(ZLowLevelHook& holder, HOOKPROC hookProcedure);
+
+// ---- notification-area icon -----------------------------------------------------------------
+NOTIFYICONDATAW& TrayIconRecord();
+void RemoveTrayIcon();
+void SetTrayTip(const std::wstring& text);
