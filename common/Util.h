@@ -82,6 +82,12 @@ bool StartProcess(const std::wstring& application, const std::wstring& commandLi
 bool ShellExecuteRunAs(const std::wstring& file, const std::wstring& parameters, int showCommand);
 bool IsUserAdmin();
 bool CreateSingleInstanceMutex(const std::wstring& name, bool takeOwnership);
+// The instance lock held by CreateSingleInstanceMutex: give up ownership but keep the handle
+// (before an elevated relaunch), take it back without waiting (true when owned again), and
+// release and close it (at shutdown; also done when the process-wide holder is destroyed).
+void ReleaseSingleInstanceMutex();
+bool RetakeSingleInstanceMutex();
+void CloseSingleInstanceMutex();
 
 // ---- windows and messages -----------------------------------------------------------------
 HWND FindWindowByProp(const std::wstring& propertyName, INT_PTR value);

@@ -1,0 +1,384 @@
+// Autostart value, processes and elevation, the single-instance mutex, window markers,
+// WM_COPYDATA JSON, the command-line JSON encoder, the low-level hook holder and the
+// notification-area icon record.
+#include "common/Util.h"
+#include "common/LogFile.h"
+
+#include <psapi.h>
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+#include <cwchar>
+#include <vector>
+
+// ---- autostart (machine-wide Run value) --------------------------------------------
+
+static const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+static std::wstring AutoStartValueName(const std::wstring& programPath)
+{
+    std::wstring name = GetFileNameOfPath(programPath);
+    for (size_t pos = name.find(L".exe"); pos != std::wstring::npos; pos = name.find(L".exe"))
+        name.erase(pos, 4);
+    return name;
+}
+
+bool SetAutoStart(const std::wstring& programPath, bool on)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+        return false;
+    std::wstring name = AutoStartValueName(programPath);
+    LONG result;
+    if (on) {
+        result = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(programPath.c_str()),
+                                static_cast<DWORD>((programPath.size() + 1) * sizeof(wchar_t)));
+    } else {
+        result = RegDeleteValueW(key, name.c_str());
+    }
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS;
+}
+
+bool IsAutoStartSet(const std::wstring& programPath)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    std::wstring name = AutoStartValueName(programPath);
+    // 260 characters are read; one more stays zero so that a value without its own
+    // terminator still ends inside the buffer.
+    wchar_t value[MAX_PATH + 1] = {};
+    DWORD type = 0;
+    DWORD bytes = MAX_PATH * sizeof(wchar_t);
+    LONG result = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS)
+        return false;
+    return programPath == value;
+}
+
+// ---- processes and elevation -------------------------------------------------------------
+
+std::vector<ProcessEntry> ListProcesses()
+{
+    std::vector<ProcessEntry> list;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE)
+        return list;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snap, &entry); more; more = Process32NextW(snap, &entry)) {
+        ProcessEntry e;
+        e.pid = entry.th32ProcessID;
+        e.exeName.assign(entry.szExeFile, wcsnlen(entry.szExeFile, MAX_PATH));
+        list.push_back(e);
+    }
+    CloseHandle(snap);
+    return list;
+}
+
+void KillProcessesByName(const std::wstring& exeName)
+{
+    DWORD self = GetCurrentProcessId();
+    for (const ProcessEntry& e : ListProcesses()) {
+        if (e.pid == self || _wcsicmp(e.exeName.c_str(), exeName.c_str()) != 0)
+            continue;
+        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, e.pid);
+        if (!process)
+            continue;
+        TerminateProcess(process, 1981);
+        CloseHandle(process);
+    }
+}
+
+static DWORD WindowsMajorVersion()
+{
+    OSVERSIONINFOW info = {};
+    info.dwOSVersionInfoSize = sizeof(info);
+    if (!GetVersionExW(&info))
+        return 6;
+    return info.dwMajorVersion;
+}
+
+std::wstring GetProcessImagePath(DWORD pid)
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (!process)
+        return std::wstring();
+    wchar_t buf[MAX_PATH + 1] = {};
+    DWORD major = WindowsMajorVersion();
+    if (major < 5) {
+        GetModuleFileNameExW(process, nullptr, buf, MAX_PATH);
+    } else if (major == 5) {
+        GetProcessImageFileNameW(process, buf, MAX_PATH);
+    } else {
+        DWORD size = MAX_PATH;
+        if (!QueryFullProcessImageNameW(process, 0, buf, &size))
+            buf[0] = L'\0';
+    }
+    CloseHandle(process);
+    return std::wstring(buf, wcsnlen(buf, MAX_PATH));
+}
+
+bool StartProcess(const std::wstring& application, const std::wstring& commandLine)
+{
+    std::vector<wchar_t> cmd(commandLine.begin(), commandLine.end());
+    cmd.push_back(L'\0');
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(application.empty() ? nullptr : application.c_str(), commandLine.empty() ? nullptr : cmd.data(),
+                        nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return true;
+}
+
+bool ShellExecuteRunAs(const std::wstring& file, const std::wstring& parameters, int showCommand)
+{
+    SHELLEXECUTEINFOW sei = {};
+    sei.cbSize = sizeof(sei);
+    sei.lpVerb = L"runas";
+    sei.lpFile = file.c_str();
+    sei.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+    sei.nShow = showCommand;
+    if (ShellExecuteExW(&sei))
+        return true;
+    DWORD error = GetLastError();
+    // Only a refused prompt or a missing file count as failure.
+    return !(error == ERROR_CANCELLED || error == ERROR_FILE_NOT_FOUND);
+}
+
+bool IsUserAdmin()
+{
+    bool isAdmin = false;
+    if (!ImpersonateSelf(SecurityImpersonation))
+        return false;
+    HANDLE token = nullptr;
+    PSID adminSid = nullptr;
+    PACL acl = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    do {
+        if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token))
+            break;
+        SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+        if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                      &adminSid))
+            break;
+        const DWORD accessRead = 1, accessWrite = 2;
+        DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(adminSid) - sizeof(DWORD);
+        acl = static_cast<PACL>(LocalAlloc(LPTR, aclSize));
+        sd = LocalAlloc(LPTR, SECURITY_DESCRIPTOR_MIN_LENGTH);
+        if (!acl || !sd)
+            break;
+        if (!InitializeSecurityDescriptor(sd, SECURITY_DESCRIPTOR_REVISION) || !InitializeAcl(acl, aclSize, ACL_REVISION2) ||
+            !AddAccessAllowedAce(acl, ACL_REVISION2, accessRead | accessWrite, adminSid) ||
+            !SetSecurityDescriptorDacl(sd, TRUE, acl, FALSE))
+            break;
+        SetSecurityDescriptorGroup(sd, adminSid, FALSE);
+        SetSecurityDescriptorOwner(sd, adminSid, FALSE);
+        if (!IsValidSecurityDescriptor(sd))
+            break;
+        GENERIC_MAPPING mapping = {accessRead, accessWrite, 0, accessRead | accessWrite};
+        PRIVILEGE_SET privileges = {};
+        DWORD privilegesSize = sizeof(privileges);
+        DWORD granted = 0;
+        BOOL status = FALSE;
+        if (!AccessCheck(sd, token, accessRead, &mapping, &privileges, &privilegesSize, &granted, &status))
+            break;
+        isAdmin = status != FALSE;
+    } while (false);
+    RevertToSelf();
+    if (acl)
+        LocalFree(acl);
+    if (sd)
+        LocalFree(sd);
+    if (adminSid)
+        FreeSid(adminSid);
+    if (token)
+        CloseHandle(token);
+    return isAdmin;
+}
+
+// ---- single-instance mutex -------------------------------------------------------------
+
+namespace {
+// The process-wide instance lock; released and closed at exit if still held.
+struct InstanceMutex {
+    HANDLE handle = nullptr;
+    bool owned = false;
+    ~InstanceMutex() { CloseSingleInstanceMutex(); }
+};
+InstanceMutex g_instanceMutex;
+} // namespace
+
+void ReleaseSingleInstanceMutex()
+{
+    if (g_instanceMutex.handle && g_instanceMutex.owned) {
+        ReleaseMutex(g_instanceMutex.handle);
+        g_instanceMutex.owned = false;
+    }
+}
+
+bool RetakeSingleInstanceMutex()
+{
+    if (!g_instanceMutex.handle)
+        return false;
+    if (g_instanceMutex.owned)
+        return true;
+    DWORD wait = WaitForSingleObject(g_instanceMutex.handle, 0);
+    g_instanceMutex.owned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    return g_instanceMutex.owned;
+}
+
+void CloseSingleInstanceMutex()
+{
+    ReleaseSingleInstanceMutex();
+    if (g_instanceMutex.handle)
+        CloseHandle(g_instanceMutex.handle);
+    g_instanceMutex.handle = nullptr;
+    g_instanceMutex.owned = false;
+}
+
+bool CreateSingleInstanceMutex(const std::wstring& name, bool takeOwnership)
+{
+    CloseSingleInstanceMutex();
+    HANDLE mutex = CreateMutexW(nullptr, takeOwnership ? TRUE : FALSE, name.c_str());
+    if (!mutex)
+        return false;
+    bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    if (takeOwnership && existed) {
+        DWORD wait = WaitForSingleObject(mutex, 0);
+        // A wait that reports an abandoned mutex hands its ownership over already (the
+        // previous owner is gone); waiting again would own it twice, and the single release
+        // before an elevated relaunch would then leave it locked.
+        if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
+            CloseHandle(mutex);
+            return false;
+        }
+    }
+    g_instanceMutex.handle = mutex;
+    g_instanceMutex.owned = takeOwnership;
+    return true;
+}
+
+// ---- windows and messages -----------------------------------------------------------------
+
+static bool HasMarker(HWND window, const std::wstring& propertyName, INT_PTR value)
+{
+    return reinterpret_cast<INT_PTR>(GetPropW(window, propertyName.c_str())) == value;
+}
+
+HWND FindWindowByProp(const std::wstring& propertyName, INT_PTR value)
+{
+    for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w; w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) {
+        if (HasMarker(w, propertyName, value))
+            return w;
+    }
+    for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, nullptr); w; w = FindWindowExW(nullptr, w, nullptr, nullptr)) {
+        if (HasMarker(w, propertyName, value))
+            return w;
+    }
+    return nullptr;
+}
+
+void SendJsonToWindow(HWND window, ULONG_PTR code, const Json::Value& json)
+{
+    std::string text;
+    try {
+        text = Json::StyledWriter().write(json);
+    } catch (...) {
+        return;
+    }
+    // Exactly the text's bytes: no terminating NUL travels.
+    std::vector<char> buffer(text.begin(), text.end());
+    COPYDATASTRUCT cds = {};
+    cds.dwData = code;
+    cds.cbData = static_cast<DWORD>(buffer.size());
+    cds.lpData = buffer.empty() ? nullptr : buffer.data();
+    SendMessageW(window, WM_COPYDATA, static_cast<WPARAM>(code), reinterpret_cast<LPARAM>(&cds));
+}
+
+void SendJsonToWindowsWithProp(const std::wstring& propertyName, INT_PTR value, ULONG_PTR code, const Json::Value& json)
+{
+    std::vector<HWND> targets;
+    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (HasMarker(w, propertyName, value))
+            targets.push_back(w);
+    }
+    for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w; w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) {
+        if (HasMarker(w, propertyName, value))
+            targets.push_back(w);
+    }
+    for (HWND w : targets)
+        SendJsonToWindow(w, code, json);
+}
+
+std::wstring EncodeCommandLineJson(const std::string& jsonText)
+{
+    std::wstring text = Utf8ToWide(jsonText);
+    std::wstring out = L"Json=";
+    for (wchar_t c : text) {
+        if (c == L'"')
+            out += L"\\@";
+        else
+            out += c;
+    }
+    out += L"JsonEnd";
+    return out;
+}
+
+// ---- low-level input hook ------------------------------------------------------------------
+
+bool Hook_Start(ZLowLevelHook& holder, HOOKPROC hookProcedure)
+{
+    if (holder.hook)
+        return true;
+    holder.hook = SetWindowsHookExW(holder.mouse ? WH_MOUSE_LL : WH_KEYBOARD_LL, hookProcedure, GetModuleHandleW(nullptr), 0);
+    if (!holder.hook) {
+        g_LogFile.WriteLine(L"Hook_Start fail:" + std::to_wstring(GetLastError()));
+        return false;
+    }
+    return true;
+}
+
+void ZLowLevelHook::Stop()
+{
+    if (!hook)
+        return;
+    if (UnhookWindowsHookEx(hook))
+        hook = nullptr;
+    else
+        g_LogFile.WriteLineA("UnhookWindowsHookEx fail");
+}
+
+// ---- notification-area icon -----------------------------------------------------------------
+
+NOTIFYICONDATAW& TrayIconRecord()
+{
+    static NOTIFYICONDATAW record = {};
+    return record;
+}
+
+void RemoveTrayIcon()
+{
+    NOTIFYICONDATAW& record = TrayIconRecord();
+    Shell_NotifyIconW(NIM_DELETE, &record);
+    ZeroMemory(&record, sizeof(record));
+}
+
+void SetTrayTip(const std::wstring& text)
+{
+    NOTIFYICONDATAW& record = TrayIconRecord();
+    const size_t capacity = sizeof(record.szTip) / sizeof(record.szTip[0]);
+    size_t n = wcsnlen(text.c_str(), text.size());
+    if (n > capacity - 1)
+        n = capacity - 1;
+    wmemcpy(record.szTip, text.c_str(), n);
+    record.szTip[n] = L'\0';
+    NOTIFYICONDATAW copy = record;
+    copy.uFlags = NIF_TIP;
+    Shell_NotifyIconW(NIM_MODIFY, &copy);
+}
