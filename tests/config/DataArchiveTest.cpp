@@ -51,13 +51,13 @@ TEST(DataArchive, ReadsStoredAndDeflatedMembersWholeWithTwoZeroBytesBehind)
 TEST(DataArchive, FindsMembersByExactNameOnly)
 {
     const std::wstring archive = FixtureArchive(L"data.rs");
-    EXPECT_TRUE(ReadsMember(archive, "DevImg/NVX_P1060/NVX_P1060.png"));
+    EXPECT_TRUE(ReadsMember(archive, "DevImg/NVX_P106/NVX_P106.png"));
     EXPECT_FALSE(ReadsMember(archive, "tabletcfg.dt"));
     EXPECT_FALSE(ReadsMember(archive, "TABLETCFG.DT"));
     EXPECT_FALSE(ReadsMember(archive, "TabletCfg"));
     EXPECT_FALSE(ReadsMember(archive, "TabletCfg.dt "));
-    EXPECT_FALSE(ReadsMember(archive, "DevImg/nvx_p1060/NVX_P1060.png"));
-    EXPECT_FALSE(ReadsMember(archive, "DevImg/NVX_P1060"));
+    EXPECT_FALSE(ReadsMember(archive, "DevImg/nvx_p106/NVX_P106.png"));
+    EXPECT_FALSE(ReadsMember(archive, "DevImg/NVX_P106"));
     EXPECT_FALSE(ReadsMember(archive, "Missing.dt"));
     EXPECT_FALSE(ReadsMember(archive, ""));
 }
@@ -65,8 +65,8 @@ TEST(DataArchive, FindsMembersByExactNameOnly)
 TEST(DataArchive, BackslashPictureNameFindsTheZipMember)
 {
     ByteBuffer slash, backslash;
-    ASSERT_TRUE(ReadDataRsMember(FixtureArchive(L"data.rs"), "DevImg/NVX_P1060/HKey3.png", slash));
-    ASSERT_TRUE(ReadDataRsMember(FixtureArchive(L"data.rs"), std::wstring(L"DevImg\\NVX_P1060\\HKey3.png"), backslash));
+    ASSERT_TRUE(ReadDataRsMember(FixtureArchive(L"data.rs"), "DevImg/NVX_P106/HKey3.png", slash));
+    ASSERT_TRUE(ReadDataRsMember(FixtureArchive(L"data.rs"), std::wstring(L"DevImg\\NVX_P106\\HKey3.png"), backslash));
     EXPECT_EQ(BufferText(slash), BufferText(backslash));
     ASSERT_GT(backslash.size, 8);
     EXPECT_EQ(0, std::memcmp(backslash.data, kPngSignature, 8));
@@ -132,20 +132,20 @@ TEST(DataArchive, ProductArchiveCarriesTheSampleModel)
     ASSERT_TRUE(ReadDataRsMember(GetDataRsPath(), "EKeySetting.dt", settings));
     Json::Value doc;
     ASSERT_TRUE(ParseJsonText(settings.data, doc, 1));
-    EXPECT_TRUE(JsonMember(doc, "NVX_P1060").isObject());
+    EXPECT_TRUE(JsonMember(doc, "NVX_P106").isObject());
     EXPECT_EQ(0, settings.data[settings.size - 1]);
     ASSERT_TRUE(ReadDataRsMember(GetDataRsPath(), "Lang.json", lang));
     EXPECT_TRUE(ParseJsonText(lang.data, doc, 1));
-    ASSERT_TRUE(ReadDataRsMember(GetDataRsPath(), "DevImg/NVX_P1060/NVX_P1060.png", picture));
+    ASSERT_TRUE(ReadDataRsMember(GetDataRsPath(), "DevImg/NVX_P106/NVX_P106.png", picture));
     EXPECT_EQ(0, std::memcmp(picture.data, kPngSignature, 8));
     ASSERT_TRUE(ReadDataRsMember(GetDataRsPath(), "TabletLayout.dt", layout));
 
     Json::Value before = GetTabletCfgDocument();
     ASSERT_TRUE(LoadTabletCfg());
     ModelCaps caps;
-    EXPECT_TRUE(GetModelCaps("NVX_P1060", caps));
+    EXPECT_TRUE(GetModelCaps("NVX_P106", caps));
     EXPECT_EQ("PN06", caps.penModel);
-    EXPECT_EQ(65535, GetModelLangs("NVX_P1060"));
+    EXPECT_EQ(65535, GetModelLangs("NVX_P106"));
     SetTabletCfgDocument(before);
 }
 
@@ -158,16 +158,16 @@ TEST(ModelKey, OnlyLettersDigitsUnderscoreAndDashPass)
         bool valid;
         const char* sanitized;
     } cases[] = {
-        {"NVX_P1060", true, "NVX_P1060"},
-        {"nvx-p1060_a9", true, "nvx-p1060_a9"},
+        {"NVX_P106", true, "NVX_P106"},
+        {"nvx-p106_a9", true, "nvx-p106_a9"},
         {"", false, ""},
         {"..", false, "__"},
         {"..\\..\\Windows", false, "______Windows"},
-        {"NVX/P1060", false, "NVX_P1060"},
+        {"NVX/P106", false, "NVX_P106"},
         {"C:x", false, "C_x"},
-        {"NVX P1060", false, "NVX_P1060"},
-        {"NVX.P1060", false, "NVX_P1060"},
-        {"NVX_P1060\xC3\xA9", false, "NVX_P1060__"},
+        {"NVX P106", false, "NVX_P106"},
+        {"NVX.P106", false, "NVX_P106"},
+        {"NVX_P106\xC3\xA9", false, "NVX_P106__"},
         {"A*?<>|\"", false, "A______"},
     };
     for (const Case& c : cases) {
@@ -181,7 +181,7 @@ TEST(ModelKey, OnlyLettersDigitsUnderscoreAndDashPass)
     EXPECT_FALSE(IsValidModelKey(std::wstring(L"NVX\x00e9")));
     EXPECT_FALSE(IsValidModelKey(std::wstring(L"NVX\xff3f")));  // full-width low line
     EXPECT_EQ(std::wstring(L"NVX__"), SanitizeModelKey(std::wstring(L"NVX\\\x4e2d")));
-    EXPECT_EQ(std::string("NVX_P1060-A"), ModelKeyToUpper(std::string("nvx_p1060-a")));
+    EXPECT_EQ(std::string("NVX_P106-A"), ModelKeyToUpper(std::string("nvx_p106-a")));
     EXPECT_EQ(std::wstring(L"NVX_\x00e9"), ModelKeyToUpper(std::wstring(L"nvx_\x00e9")));
 }
 
@@ -200,7 +200,7 @@ protected:
 TEST_F(TabletCfgTest, FixtureModelCapabilities)
 {
     ModelCaps caps;
-    ASSERT_TRUE(GetModelCaps("NVX_P1060", caps));
+    ASSERT_TRUE(GetModelCaps("NVX_P106", caps));
     EXPECT_EQ(8, caps.hkeyNum);
     EXPECT_EQ(16, caps.skeyNum);
     EXPECT_EQ(1, caps.mkeyNum);
@@ -220,10 +220,10 @@ TEST_F(TabletCfgTest, FixtureModelCapabilities)
     EXPECT_FALSE(caps.isTouchHKey);
     EXPECT_FALSE(caps.wireless);
     EXPECT_EQ("PN06", caps.penModel);
-    EXPECT_EQ("\xE8\xAF\xBA\xE7\xBB\xB4\xE6\x96\xAF P1060", caps.productName);  // 诺维斯 P1060
-    EXPECT_EQ("Norvex P1060", caps.productNameAbroad);
+    EXPECT_EQ("\xE8\xAF\xBA\xE7\xBB\xB4\xE6\x96\xAF P106", caps.productName);  // 诺维斯 P106
+    EXPECT_EQ("Norvex P106", caps.productNameAbroad);
     EXPECT_EQ(65535, caps.langs);
-    EXPECT_TRUE(GetModelCaps(std::wstring(L"NVX_P1060"), caps));
+    EXPECT_TRUE(GetModelCaps(std::wstring(L"NVX_P106"), caps));
 }
 
 TEST_F(TabletCfgTest, SparseAndMistypedEntriesReadAsDefaults)
@@ -268,12 +268,12 @@ TEST_F(TabletCfgTest, ModelLanguagesAndExactKeyMatching)
         const char* model;
         int langs;
     } cases[] = {
-        {"NVX_P1060", 65535},    // all
+        {"NVX_P106", 65535},    // all
         {"NVX_CNONLY", 1},       // simplified Chinese only
         {"NVX_MKEYNULL", -1},    // entry without "Langs": every language
         {"NVX_LANGSNULL", -1},   // "Langs": null
         {"NVX_UNKNOWN", 0},      // no entry: no language
-        {"nvx_p1060", 0},        // case matters
+        {"nvx_p106", 0},        // case matters
         {"nvx_lower", 16},
         {"NVX_LOWER", 0},
         {"", 0},
@@ -285,7 +285,7 @@ TEST_F(TabletCfgTest, ModelLanguagesAndExactKeyMatching)
     }
     ModelCaps caps;
     caps.hkeyNum = 99;
-    EXPECT_FALSE(GetModelCaps("nvx_p1060", caps));
+    EXPECT_FALSE(GetModelCaps("nvx_p106", caps));
     EXPECT_EQ(0, caps.hkeyNum);
 }
 
@@ -295,14 +295,14 @@ TEST_F(TabletCfgTest, AFailedLoadKeepsTheDocumentAndAnEmptyDocumentHasNoModels)
                                L"data_badjson.rs", L"data_badcrc.rs", L"data_short.rs"}) {
         SCOPED_TRACE(WideToUtf8(bad));
         EXPECT_FALSE(LoadTabletCfg(FixtureArchive(bad)));
-        EXPECT_EQ(65535, GetModelLangs("NVX_P1060"));
+        EXPECT_EQ(65535, GetModelLangs("NVX_P106"));
     }
     // A process that never loaded a document: nothing is known.
     SetTabletCfgDocument(Json::Value());
     EXPECT_FALSE(LoadTabletCfg(FixtureArchive(L"data_emptycfg.rs")));
-    EXPECT_EQ(0, GetModelLangs("NVX_P1060"));
+    EXPECT_EQ(0, GetModelLangs("NVX_P106"));
     ModelCaps caps;
-    EXPECT_FALSE(GetModelCaps("NVX_P1060", caps));
+    EXPECT_FALSE(GetModelCaps("NVX_P106", caps));
     EXPECT_EQ(0, caps.hkeyNum);
     EXPECT_FALSE(caps.hasTilt);
 }

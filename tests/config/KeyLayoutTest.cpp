@@ -90,12 +90,12 @@ TEST(SoftKeyStrip, SplitsAlongEitherAxisForAnySpan)
 TEST_F(KeyLayoutTest, FixtureModelLayout)
 {
     TabletLayout layout;
-    ASSERT_TRUE(ReadTabletLayout("NVX_P1060", layout));
+    ASSERT_TRUE(ReadTabletLayout("NVX_P106", layout));
     EXPECT_EQ(800, layout.width);
     EXPECT_EQ(500, layout.height);
     ExpectRect(Rect(110, 30, 674, 440), layout.workArea);
-    EXPECT_EQ(L"NVX_P1060", layout.modelKey);
-    EXPECT_EQ(dir_ + L"NVX_P1060\\NVX_P1060.png", layout.deviceImagePath);
+    EXPECT_EQ(L"NVX_P106", layout.modelKey);
+    EXPECT_EQ(dir_ + L"NVX_P106\\NVX_P106.png", layout.deviceImagePath);
 
     ASSERT_EQ(8u, layout.hardKeys.size());
     for (int i = 0; i < 8; ++i) {
@@ -159,14 +159,14 @@ TEST_F(KeyLayoutTest, ModelKeyCaseRules)
 {
     TabletLayout layout;
     // ReadTabletLayout upper-cases the key ...
-    ASSERT_TRUE(ReadTabletLayout("nvx_p1060", layout));
-    EXPECT_EQ(L"NVX_P1060", layout.modelKey);
-    EXPECT_EQ(dir_ + L"NVX_P1060\\NVX_P1060.png", layout.deviceImagePath);
+    ASSERT_TRUE(ReadTabletLayout("nvx_p106", layout));
+    EXPECT_EQ(L"NVX_P106", layout.modelKey);
+    EXPECT_EQ(dir_ + L"NVX_P106\\NVX_P106.png", layout.deviceImagePath);
     EXPECT_EQ(8u, layout.hardKeys.size());
     // ... the status pictures and key views do not.
-    EXPECT_EQ(L"", GetLayoutStatusImage(kLayoutImageHardKey, std::wstring(L"nvx_p1060"), 0));
+    EXPECT_EQ(L"", GetLayoutStatusImage(kLayoutImageHardKey, std::wstring(L"nvx_p106"), 0));
     Json::Value view;
-    EXPECT_FALSE(ReadEKeyView("nvx_p1060", view));
+    EXPECT_FALSE(ReadEKeyView("nvx_p106", view));
     EXPECT_TRUE(view.isNull());
     EXPECT_TRUE(ReadEKeyView("nvx_lowerview", view));
     EXPECT_TRUE(view.isArray());
@@ -183,17 +183,17 @@ TEST_F(KeyLayoutTest, StatusPictures)
         int index;
         const wchar_t* file;  // nullptr: empty result
     } cases[] = {
-        {kLayoutImageHardKey, L"NVX_P1060", 0, L"NVX_P1060\\HKey0.png"},
-        {kLayoutImageHardKey, L"NVX_P1060", 7, L"NVX_P1060\\HKey7.png"},
-        {kLayoutImageHardKey, L"NVX_P1060", 8, L"NVX_P1060\\"},  // no such key: the folder
-        {kLayoutImageMultiKey, L"NVX_P1060", 0, L"NVX_P1060\\MKey0.png"},
-        {kLayoutImageSoftKeyArea, L"NVX_P1060", 5, L"NVX_P1060\\SKeyArea.png"},
+        {kLayoutImageHardKey, L"NVX_P106", 0, L"NVX_P106\\HKey0.png"},
+        {kLayoutImageHardKey, L"NVX_P106", 7, L"NVX_P106\\HKey7.png"},
+        {kLayoutImageHardKey, L"NVX_P106", 8, L"NVX_P106\\"},  // no such key: the folder
+        {kLayoutImageMultiKey, L"NVX_P106", 0, L"NVX_P106\\MKey0.png"},
+        {kLayoutImageSoftKeyArea, L"NVX_P106", 5, L"NVX_P106\\SKeyArea.png"},
         {kLayoutImageHardKey, L"NVX_GAPS", 8, L"NVX_GAPS\\K8.png"},
         {kLayoutImageMultiKey, L"NVX_GAPS", 3, L"NVX_GAPS\\M3.png"},
         {kLayoutImageSoftKeyArea, L"NVX_VSTRIP", 0, L"NVX_VSTRIP\\"},
         {kLayoutImageHardKey, L"PN06", 1, L"PN06\\PenKey1.png"},
-        {1, L"NVX_P1060", 0, nullptr},
-        {3, L"NVX_P1060", 0, nullptr},
+        {1, L"NVX_P106", 0, nullptr},
+        {3, L"NVX_P106", 0, nullptr},
         {kLayoutImageHardKey, L"NVX_UNKNOWN", 0, nullptr},
         {kLayoutImageHardKey, L"EKeyView", 0, nullptr},
     };
@@ -201,13 +201,13 @@ TEST_F(KeyLayoutTest, StatusPictures)
         SCOPED_TRACE(testing::Message() << c.kind << " " << WideToUtf8(c.model) << " " << c.index);
         EXPECT_EQ(c.file ? dir_ + c.file : std::wstring(), GetLayoutStatusImage(c.kind, std::wstring(c.model), c.index));
     }
-    EXPECT_EQ(dir_ + L"NVX_P1060\\HKey1.png", GetLayoutStatusImage(0, std::string("NVX_P1060"), 1));
+    EXPECT_EQ(dir_ + L"NVX_P106\\HKey1.png", GetLayoutStatusImage(0, std::string("NVX_P106"), 1));
 }
 
 TEST_F(KeyLayoutTest, KeyViews)
 {
     Json::Value view;
-    ASSERT_TRUE(ReadEKeyView("NVX_P1060", view));
+    ASSERT_TRUE(ReadEKeyView("NVX_P106", view));
     ASSERT_TRUE(view.isArray());
     EXPECT_EQ(9u, view.size());
     Json::Value entry;
@@ -249,11 +249,11 @@ TEST_F(KeyLayoutTest, ModelKeysThatAreNoPlainNamesNeverBecomePaths)
 {
     // The model key comes from the tablet; one that could leave the picture folder is refused.
     Json::Value doc = GetTabletLayoutDocument();
-    doc["../X"] = doc["NVX_P1060"];
-    doc["A\\..\\..\\B"] = doc["NVX_P1060"];
+    doc["../X"] = doc["NVX_P106"];
+    doc["A\\..\\..\\B"] = doc["NVX_P106"];
     SetTabletLayoutDocument(doc);
     TabletLayout layout;
-    for (const char* key : {"../X", "../x", "A\\..\\..\\B", "", "NVX_P1060/..", "NVX_P1060 "}) {
+    for (const char* key : {"../X", "../x", "A\\..\\..\\B", "", "NVX_P106/..", "NVX_P106 "}) {
         SCOPED_TRACE(key);
         EXPECT_FALSE(ReadTabletLayout(key, layout));
         EXPECT_EQ(L"", GetLayoutStatusImage(0, std::string(key), 0));
@@ -261,34 +261,34 @@ TEST_F(KeyLayoutTest, ModelKeysThatAreNoPlainNamesNeverBecomePaths)
     }
     EXPECT_EQ(L"", GetDevImagePath(std::wstring(L"..\\..\\Windows\\System32\\x")));
     EXPECT_EQ(L"", GetDevImagePath(std::wstring(L"C:\\x")));
-    EXPECT_EQ(GetModuleDir() + L"\\res\\DevImg\\nvx-p1060\\nvx-p1060.png", GetDevImagePath(std::wstring(L"nvx-p1060")));
+    EXPECT_EQ(GetModuleDir() + L"\\res\\DevImg\\nvx-p106\\nvx-p106.png", GetDevImagePath(std::wstring(L"nvx-p106")));
 }
 
 TEST_F(KeyLayoutTest, CachedLayoutsAndFailedLoads)
 {
     TabletLayout first;
-    ASSERT_TRUE(ReadTabletLayout("NVX_P1060", first));
+    ASSERT_TRUE(ReadTabletLayout("NVX_P106", first));
     // A failed load keeps the document and the cache.
     EXPECT_FALSE(LoadTabletLayout(FixtureArchive(L"data_nolayout.rs")));
     EXPECT_FALSE(LoadTabletLayout(FixtureArchive(L"data_badcrc.rs")));
     EXPECT_FALSE(LoadTabletLayout(FixtureArchive(L"data_short.rs")));
     EXPECT_FALSE(LoadTabletLayout(FixtureArchive(L"no_such_archive.rs")));
     TabletLayout again;
-    ASSERT_TRUE(ReadTabletLayout("Nvx_P1060", again));
+    ASSERT_TRUE(ReadTabletLayout("Nvx_P106", again));
     EXPECT_EQ(first.softKeys.size(), again.softKeys.size());
     EXPECT_TRUE(ReadTabletLayout("NVX_GAPS", again));
 
     // A stored-only archive gives the same layout.
     ASSERT_TRUE(LoadTabletLayout(FixtureArchive(L"data_stored.rs")));
-    ASSERT_TRUE(ReadTabletLayout("NVX_P1060", again));
+    ASSERT_TRUE(ReadTabletLayout("NVX_P106", again));
     ExpectRect(first.softKeys[15].rect, again.softKeys[15].rect);
 
     // No document: no model has a layout.
     SetTabletLayoutDocument(Json::Value());
-    EXPECT_FALSE(ReadTabletLayout("NVX_P1060", again));
-    EXPECT_EQ(L"", GetLayoutStatusImage(0, std::string("NVX_P1060"), 0));
+    EXPECT_FALSE(ReadTabletLayout("NVX_P106", again));
+    EXPECT_EQ(L"", GetLayoutStatusImage(0, std::string("NVX_P106"), 0));
     Json::Value view;
-    EXPECT_FALSE(ReadEKeyView("NVX_P1060", view));
+    EXPECT_FALSE(ReadEKeyView("NVX_P106", view));
 }
 
 TEST(KeyNames, Formats)

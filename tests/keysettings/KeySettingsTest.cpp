@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const kModel = "NVX_P1060";  // the fixture tablet
+const char* const kModel = "NVX_P106";  // the fixture tablet
 
 std::wstring FixtureArchive(const wchar_t* name = L"data.rs")
 {
@@ -206,7 +206,7 @@ TEST_F(KeySettingsTest, SavedBytesAreSortedCompactJsonAndOneNul)
 
 TEST_F(KeySettingsTest, DamagedFileIsKeptAsideAndReplaced)
 {
-    const std::string damaged[] = {"{\"NVX_P1060\": {\"EnableHKey\": tr", "[1, 2]", "42", "{\"M\": 5}"};
+    const std::string damaged[] = {"{\"NVX_P106\": {\"EnableHKey\": tr", "[1, 2]", "42", "{\"M\": 5}"};
     for (const std::string& bytes : damaged) {
         RemoveTree(dataDir_);
         MakeDataDir();

@@ -93,8 +93,8 @@ TEST(DeviceRecord, ReadFromDeviceDescription)
         "bMonitor": true, "bOSD": false, "bHasTitl": true, "bBattery": true, "bMultimedia": true,
         "bIsTouchMonitor": true, "bLED": "yes",
         "Multimedia": {"KeyCount": 1, "Key0": {"KeyCode": 6, "FuncType": 3}},
-        "sDevType": "NVX_P1060", "sPenType": "PN06", "sDevVer": "1.0.3", "UUID": "\\\\?\\hid#vid_1234",
-        "sProductName": "绘画板 P1060", "sProductName_Abroad": "Pen Tablet P1060"
+        "sDevType": "NVX_P106", "sPenType": "PN06", "sDevVer": "1.0.3", "UUID": "\\\\?\\hid#vid_1234",
+        "sProductName": "绘画板 P106", "sProductName_Abroad": "Pen Tablet P106"
     })");
     DeviceRecord r = ReadDeviceInfo(description);
     EXPECT_EQ(50800, r.maxX);
@@ -110,12 +110,12 @@ TEST(DeviceRecord, ReadFromDeviceDescription)
     EXPECT_EQ(DevCapMonitor | DevCapHasTitle | DevCapBattery | DevCapMultimedia | DevCapTouchMonitor,
               r.capabilityFlags);
     EXPECT_TRUE(r.multimedia.isObject());
-    EXPECT_EQ(L"NVX_P1060", r.deviceType);
+    EXPECT_EQ(L"NVX_P106", r.deviceType);
     EXPECT_EQ(L"PN06", r.penType);
     EXPECT_EQ(L"1.0.3", r.deviceVersion);
     EXPECT_EQ(L"\\\\?\\hid#vid_1234", r.uuid);
-    EXPECT_EQ(L"绘画板 P1060", r.productName);
-    EXPECT_EQ(L"Pen Tablet P1060", r.productNameAbroad);
+    EXPECT_EQ(L"绘画板 P106", r.productName);
+    EXPECT_EQ(L"Pen Tablet P106", r.productNameAbroad);
 
     // A new record and one read from a sparse or mistyped description are empty.
     for (const Json::Value& sparse : {Json::Value(), Parse(R"({"maxX": "wide", "MKeyCfg": {"a": 1}, "UUID": 7,

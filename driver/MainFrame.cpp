@@ -1,0 +1,135 @@
+#include "driver/MainFrame.h"
+
+#include "driver/DeviceDiscovery.h"
+#include "driver/DriverHooks.h"
+#include "driver/User.h"
+
+#include "common/CommandLineJson.h"
+#include "common/JsonRead.h"
+#include "common/LogFile.h"
+#include "common/PenCoreWnd.h"
+
+#include <string>
+
+ZMainFrame::ZMainFrame() : m_timer(this)
+{
+}
+
+ZMainFrame::~ZMainFrame()
+{
+    m_timer.Stop();
+}
+
+LRESULT ZMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        OnCreate();
+        return 0;
+    case WM_DEVICECHANGE:
+        return g_User.OnDeviceChange(wParam, lParam);
+    case WM_COPYDATA: {
+        const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (!data)
+            return 0;
+        if (wParam == kWinTabRequestWParam)
+            return WinTabServiceHook().DispatchRequest(m_hWnd, *data);
+        return OnCopyData(wParam, data);
+    }
+    default:
+        break;
+    }
+    if (message == kPenCoreCmdMsg)
+        return DispatchCmdMsg(wParam);
+    return DefWindowProcW(m_hWnd, message, wParam, lParam);
+}
+
+namespace {
+void CallCreate(IMainFrameExtension& extension, void* frame)
+{
+    extension.OnMainFrameCreate(*static_cast<ZMainFrame*>(frame));
+}
+void CallTick(IMainFrameExtension& extension, void* frame)
+{
+    extension.OnMainFrameTick(*static_cast<ZMainFrame*>(frame));
+}
+}  // namespace
+
+void ZMainFrame::OnCreate()
+{
+    // 1. The marker by which the settings program and wintab32.dll find the driver.
+    SetPropW(m_hWnd, kPenCoreWndProp, reinterpret_cast<HANDLE>(kPenCoreMarkerValue));
+    // 2. Programs at a lower integrity level may send requests and commands while
+    //    the driver runs with administrator rights.
+    ChangeWindowMessageFilterEx(m_hWnd, WM_COPYDATA, MSGFLT_ALLOW, nullptr);
+    // 3. The command bus posts to this window.
+    if (!CmdMsgPumpWindow())
+        SetCmdMsgPump(m_hWnd, kPenCoreCmdMsg);
+    // 4. Arrival and removal of HID and WinUSB device interfaces.
+    RegisterDeviceNotifications(m_hWnd);
+    // 5, 6. Configuration, WinTab feed tables, diagnostic monitor window.
+    ForEachMainFrameExtension(&CallCreate, this);
+    // 7. The first device scan runs on the device registry's worker.
+    g_User.Start();
+    // 8. The settings-window watchdog.
+    m_timer.handler = this;
+    m_timer.Start(kPenCoreWatchdogMs);
+}
+
+void ZMainFrame::OnTimer(UINT_PTR id, DWORD)
+{
+    if (id != m_timer.id)
+        return;
+    ForEachMainFrameExtension(&CallTick, this);
+
+    if (!m_cfgWnd) {
+        int64_t value = JsonInt64(g_CommandLineJson, "CfgWnd", 0);
+        m_cfgWnd = reinterpret_cast<HWND>(static_cast<intptr_t>(value));
+    }
+    if (!m_cfgWnd || !IsWindow(m_cfgWnd)) {
+        g_LogFile.WriteLine(L"GetCfgWnd faile!");
+        PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+    }
+}
+
+void ZMainFrame::OnCmdMsg(std::wstring name, Json::Value* param)
+{
+    if (name != L"SendMsg_CTXOVERLAP" || !param)
+        return;
+    DWORD pid = static_cast<DWORD>(JsonAsUInt64(*param, 0));
+    WinTabServiceHook().BringTopContextToFront(pid);
+}
+
+bool ParseSettingsCommandText(const char* text, size_t size, int& cmd, Json::Value& param)
+{
+    Json::Value document;
+    Json::Reader reader;
+    const char* begin = text ? text : "";
+    if (!reader.parse(begin, begin + (text ? size : 0), document, false))
+        return false;
+    cmd = JsonInt(document, "cmd", 0);
+    const Json::Value& p = JsonMember(document, "param");
+    param = p.isObject() ? p : Json::Value();
+    return true;
+}
+
+LRESULT ZMainFrame::OnCopyData(WPARAM wParam, const COPYDATASTRUCT* data)
+{
+    // Copy exactly cbData bytes before the sender is released; nothing beyond them
+    // is read and no terminating NUL is expected.
+    std::string text;
+    if (data->lpData && data->cbData > 0)
+        text.assign(static_cast<const char*>(data->lpData), data->cbData);
+    const ULONG_PTR code = data->dwData;
+    ReplyMessage(0);
+
+    if (code != kSettingsProtocol)
+        return 0;
+    int cmd = 0;
+    Json::Value param;
+    if (!ParseSettingsCommandText(text.data(), text.size(), cmd, param))
+        return 0;
+    if (ISettingsCommandHandler* handler = GetSettingsCommandHandler())
+        handler->OnSettingsCommand(m_hWnd, wParam, cmd, param);
+    return 0;
+}

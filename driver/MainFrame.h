@@ -1,0 +1,42 @@
+#pragma once
+// The driver's hidden main window: a message-only window carrying the driver's window
+// marker. It is the driver's address for the settings program and WinTab clients
+// (WM_COPYDATA), the pump window of the command bus, the receiver of device-change
+// notifications, and the owner of the 2000 ms watchdog that ends the driver when the
+// settings window named on the command line ("CfgWnd") is gone.
+#include "driver/MsgPumpWnd.h"
+
+#include "common/CmdMsg.h"
+#include "common/ZTimer.h"
+
+#include <string>
+
+class ZMainFrame : public ZMsgPumpWnd, public ITimer, public ICmdMsgHandler {
+public:
+    ZMainFrame();
+    ~ZMainFrame() override;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnTimer(UINT_PTR id, DWORD time) override;
+    void OnCmdMsg(std::wstring name, Json::Value* param) override;
+
+    // Settings command channel: copies exactly cbData bytes, answers the sender with
+    // ReplyMessage(0), then drops the message unless dwData is the protocol number and
+    // the copy parses as JSON; otherwise hands "cmd" and "param" to the settings
+    // command handler. Returns 0.
+    LRESULT OnCopyData(WPARAM wParam, const COPYDATASTRUCT* data);
+
+    // The settings window the watchdog watches (0 until "CfgWnd" was read).
+    HWND GetCfgWnd() const { return m_cfgWnd; }
+    UINT_PTR GetTimerId() const { return m_timer.id; }
+
+private:
+    void OnCreate();
+
+    ZTimer m_timer;
+    HWND m_cfgWnd = nullptr;
+};
+
+// The main window's settings-command parse, exposed for the receive path's tests:
+// parses exactly `size` bytes of UTF-8 as JSON; false when they do not parse.
+bool ParseSettingsCommandText(const char* text, size_t size, int& cmd, Json::Value& param);

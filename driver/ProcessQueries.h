@@ -1,0 +1,31 @@
+#pragma once
+// Questions the driver asks Windows about processes and services, and its
+// relaunch with administrator rights (settings command 22).
+#include <windows.h>
+
+#include <string>
+
+// Settings command 22. Does nothing when the process has administrator rights.
+// Otherwise releases the driver's instance lock (so the elevated copy can take it),
+// starts the driver's own file again with the verb "runas", passing on the original
+// command-line arguments (the settings window and data folder travel with them), and
+// ends this process at once with exit code 0, whether the start succeeded or not.
+void RestartAsAdmin();
+
+// Everything of a command line after the program name (argv[0] by the Windows
+// rules: a quoted name up to its closing quote, else up to the first blank),
+// without the blanks that follow the name.
+std::wstring GetCommandLineArguments(const std::wstring& commandLine);
+
+// Image path of the process that owns the foreground window; empty when there is no
+// foreground window or the path cannot be read. Safe on any thread.
+std::wstring GetForegroundProcessPath();
+
+// Whether the named Windows service is running; false when the service manager or
+// the service cannot be opened or its status cannot be read.
+bool IsServiceRunning(const std::wstring& serviceName);
+
+// Hook run by RestartAsAdmin just before it starts the elevated copy; the driver's
+// start-up installs one that releases its single-instance mutex.
+using RelaunchPreparation = void (*)();
+void SetRelaunchPreparation(RelaunchPreparation preparation);

@@ -1,0 +1,174 @@
+#pragma once
+// ZTabletObj: the driver's object for one connected tablet. It owns the tablet's
+// DeviceIo and a worker thread on which one job runs for the object's whole life: the
+// read loop. The loop (re)opens the device no earlier than 1000 ms after it found it
+// closed, reads 12-byte reports, decodes them and drives the pen road and the key
+// events on the same thread:
+//
+//   calibration stream -> calibration -> soft-key strip -> relative anchor ->
+//   foreground program -> pressure -> mapping -> IPenOutput
+//
+// Keys, wheels and soft keys go to ITabletKeyActions. ApplySettings may also run on
+// another thread (the settings reload): it builds a complete new state (geometry,
+// pressure tables, calibration, mapping settings, flags) and swaps it in as a whole;
+// every pen point runs on the one state it took at its start, so it never sees a
+// half-built table, and no lock of the tablet is held while the outputs or the key
+// actions run (they may take the configuration and WinTab locks freely).
+#include <windows.h>
+
+#include "common/PackQueue.h"
+#include "driver/DeviceInfo.h"
+#include "driver/DeviceIo.h"
+#include "driver/PenMapping.h"
+#include "driver/PenRoad.h"
+#include "driver/Pressure.h"
+#include "driver/ReportDecoder.h"
+#include "driver/TabletReader.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class ZTabletObj : public CPackHandle, public ITabletReader, private IReportEvents {
+public:
+    static constexpr int kJobReadLoop = 21;
+    // Wait before every (re)opening of the device.
+    static constexpr DWORD kReopenDelayMs = 1000;
+    // A pen point later than this after the previous one of any tablet starts a new
+    // relative-mode stroke.
+    static constexpr uint64_t kStrokeGapMs = 99;
+
+    // Copies the entry, creates the DeviceIo; opens nothing and starts nothing.
+    // Seams left null in `env` are taken from the system (see PenRoadEnv).
+    explicit ZTabletObj(const DeviceEntry& entry, const PenRoadEnv& env = GetDefaultPenRoadEnv());
+    // Stops the read loop (within one read wait, or at once while it waits to
+    // reopen), joins the worker thread, closes the device.
+    ~ZTabletObj() override;
+    ZTabletObj(const ZTabletObj&) = delete;
+    ZTabletObj& operator=(const ZTabletObj&) = delete;
+
+    // Starts the worker thread when none runs and posts the read job.
+    bool Start() override;
+    void OnPackMsg(PackItem& item) override;
+    // The read loop; runs until the object is destroyed.
+    void ReadLoop();
+
+    // Reads the device's settings and recomputes everything derived from them: map
+    // areas and rectangles, scale, screen area, pressure tables, calibration, the
+    // Windows Ink / pen pressure off / relative mode flags and the tablet limits.
+    void ApplySettings() override;
+
+    // Decodes one report (drops it unless it has 12 or more bytes and id 8) and runs
+    // what it asks for on the calling thread.
+    void DispatchReport(const uint8_t* data, size_t bytes);
+
+    // Calibration point stream (settings commands 6 and 7).
+    void StartCalibrationStream(HWND window) override;
+    void StopCalibrationStream() override;
+    bool IsCalibrationStreamOn() const { return calibrationOn_.load(); }
+    HWND GetCalibrationWindow() const { return calibrationWindow_.load(); }
+
+    // ---- the entry --------------------------------------------------------------
+    const DeviceEntry& GetEntry() const override { return entry_; }
+    const std::wstring& GetDevicePath() const { return entry_.path; }
+    int GetBusKind() const { return entry_.busKind; }
+    const DeviceInfo& GetDeviceInfo() const { return entry_.info; }
+    const std::wstring& GetModelKey() const { return modelKey_; }
+    // The tablet's DeviceIo (device commands of the settings channel).
+    DeviceIo& GetDeviceIo() override { return *io_; }
+
+    // ---- the applied settings (latest state; any thread) ---------------------------
+    TabletGeometry GetGeometry() const;
+    bool GetWindowsInk() const;
+    bool IsPenPressureOff() const;
+    bool IsRelativeMode() const;
+    // Pressure of the last point sent by mouse events (kept by the pen output on the
+    // reader thread).
+    int& PreviousPressure() { return previousPressure_; }
+    // The tablet's clock: time stamps and the waits of the road (e.g. a brush-mode
+    // change), so that tests can make them deterministic.
+    IPenClock& Clock() const;
+
+    // ---- steps of the road on this tablet's state ----------------------------------
+    // Applies "CalibrateParam" to the sample's x and y (pen displays only).
+    void ApplyCalibration(PenSample& sample) const;
+    // Value of the application's pressure table (else "AllApp").
+    int MapPressure(const std::wstring& appPath, int pressure) const;
+    // Normalised position of a point (changes the relative state and the sample's tilt).
+    void MapPenPoint(PenSample& sample, float& u, float& v);
+    // The soft key under a tablet point, -1 when none.
+    int HitTestSoftKey(int x, int y) const;
+
+    // ---- reader-thread state (read it from the reader thread, or while it is idle) ---
+    int GetHeldExpressKey() const { return decoder_.HeldExpressKey(); }
+    int GetHeldPenButton() const { return decoder_.HeldPenButton(); }
+    bool IsAnchorPending() const { return anchorPending_; }
+    RelativeState GetRelativeState() const { return relative_; }
+    size_t PressureTableCount() const;
+
+private:
+    // IReportEvents
+    void OnPenPoint(PenSample& sample) override;
+    void OnPenLeave() override;
+    void OnPenButton(int button, int state) override;
+    void OnExpressKey(int index, int state) override;
+    void OnTouchKeys(uint32_t mask) override;
+    void OnTouchKeysReleased() override;
+    void OnWheel(uint8_t position) override;
+    void OnWheel2(uint8_t value) override;
+
+    IScreenSource& Screens() const;
+    IForegroundApp& Foreground() const;
+    ICalibrationSink& Calibration() const;
+
+    const DeviceEntry entry_;
+    const std::wstring modelKey_;
+    const bool penDisplay_;
+    PenRoadEnv env_;
+    std::unique_ptr<DeviceIo> io_;
+
+    std::atomic<bool> stop_{false};
+    HANDLE stopEvent_ = nullptr;
+
+    // Everything derived from the settings; replaced as a whole by ApplySettings.
+    struct RoadState {
+        TabletGeometry geometry;
+        PressureTables pressureTables;
+        std::vector<int> calibrateParam;
+        LayoutGeometry layout;
+        PenMapSettings map;
+        bool enableSKey = false;
+        bool winInk = true;
+        bool penPressureOff = false;
+        bool relativeMode = false;
+    };
+    std::shared_ptr<const RoadState> State() const;
+
+    mutable std::mutex stateLock_;  // guards the pointer only
+    std::shared_ptr<const RoadState> state_;
+
+    // Reader-thread state.
+    ReportDecoder decoder_;
+    bool anchorPending_ = true;
+    RelativeState relative_;
+    int previousPressure_ = 0;
+    ForegroundApp foreground_;
+
+    std::atomic<bool> calibrationOn_{false};
+    std::atomic<HWND> calibrationWindow_{nullptr};
+
+    ZPackQueue queue_;
+};
+
+// Creates ZTabletObj readers with the default pen-road environment at the time of
+// creation. The driver's start-up installs it once its seams are set:
+//   SetDefaultPenRoadEnv(env); InstallTabletObjFactory();
+class ZTabletObjFactory : public ITabletReaderFactory {
+public:
+    std::unique_ptr<ITabletReader> CreateReader(const DeviceEntry& entry) override;
+};
+// Installs a process-wide ZTabletObjFactory as the device registry's reader factory.
+void InstallTabletObjFactory();

@@ -1,0 +1,83 @@
+#pragma once
+// The device registry's view of one connected tablet's reader, and the factory through
+// which the registry creates them. The registry (ZUser) owns each reader in its device
+// map: it creates one per newly found tablet and starts it, and destroys it when the
+// tablet's interface path disappears. Destroying a reader stops and joins its thread
+// first and only then closes the device (the device's close request goes out before
+// its handle is closed).
+//
+// The full tablet reader (ZTabletObj, pen road and keys) plugs in through
+// SetTabletReaderFactory; until then the registry uses ZBasicTabletReader, which owns
+// the tablet's DeviceIo and keeps it open and read.
+#include "driver/DeviceInfo.h"
+
+#include "common/PackQueue.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class DeviceIo;
+
+class ITabletReader {
+public:
+    // Stops and joins the reader thread, then closes the device.
+    virtual ~ITabletReader() = default;
+    // Starts the reader thread when none runs and posts its read loop.
+    virtual bool Start() = 0;
+    // The entry the reader was created from (path, bus kind, DeviceInfo).
+    virtual const DeviceEntry& GetEntry() const = 0;
+    // The tablet's DeviceIo (device commands of the settings channel).
+    virtual DeviceIo& GetDeviceIo() = 0;
+    // Re-applies the user's settings (settings reload); nothing by default.
+    virtual void ApplySettings() {}
+    // Calibration point stream (settings commands 6 and 7); nothing by default.
+    virtual void StartCalibrationStream(HWND window) {}
+    virtual void StopCalibrationStream() {}
+};
+
+class ITabletReaderFactory {
+public:
+    virtual ~ITabletReaderFactory() = default;
+    // A new reader for a freshly found tablet; opens nothing and starts nothing.
+    virtual std::unique_ptr<ITabletReader> CreateReader(const DeviceEntry& entry) = 0;
+};
+
+// The factory the registry uses (ZBasicTabletReader until another is installed).
+ITabletReaderFactory& TabletReaderFactory();
+// Installs a factory (nullptr: back to the basic one); returns the previous one.
+// Install it before the main window starts the first scan.
+ITabletReaderFactory* SetTabletReaderFactory(ITabletReaderFactory* factory);
+
+// A reader that only keeps the tablet's device open and its reports drained: its read
+// loop waits 1000 ms before every (re)opening (at once interrupted by a stop), reads
+// 12-byte reports with the device's 10 ms wait and counts them.
+class ZBasicTabletReader : public CPackHandle, public ITabletReader {
+public:
+    static const int kJobReadLoop = 21;
+    static const DWORD kReopenDelayMs = 1000;
+
+    explicit ZBasicTabletReader(const DeviceEntry& entry);
+    ~ZBasicTabletReader() override;
+    ZBasicTabletReader(const ZBasicTabletReader&) = delete;
+    ZBasicTabletReader& operator=(const ZBasicTabletReader&) = delete;
+
+    bool Start() override;
+    const DeviceEntry& GetEntry() const override { return entry_; }
+    DeviceIo& GetDeviceIo() override { return *io_; }
+    void OnPackMsg(PackItem& item) override;
+
+    uint64_t ReportCount() const { return reports_.load(); }
+
+private:
+    void ReadLoop();
+
+    const DeviceEntry entry_;
+    std::unique_ptr<DeviceIo> io_;
+    std::atomic<bool> stop_{false};
+    HANDLE stopEvent_ = nullptr;
+    std::atomic<uint64_t> reports_{0};
+    ZPackQueue queue_;
+};
