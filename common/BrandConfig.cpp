@@ -22,15 +22,6 @@ std::wstring BrandText(const char* member)
     return Utf8ToWide(JsonString(g_brand, member));
 }
 
-std::wstring TrimWhite(const std::wstring& text)
-{
-    const wchar_t* blanks = L" \t\r\n\v\f";
-    size_t first = text.find_first_not_of(blanks);
-    if (first == std::wstring::npos) return std::wstring();
-    size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 bool LoadBrandConfigBytes(const void* data, size_t size)
@@ -110,7 +101,7 @@ std::wstring GetBrandName()
 {
     std::wstring brand = BrandText("BrandName");
     if (brand.empty()) brand = kDefaultBrandName;
-    return TrimWhite(brand);
+    return TrimWhiteSpace(brand);
 }
 
 std::wstring GetWndMark()

@@ -11,15 +11,6 @@ namespace {
 
 const wchar_t* const kUndefinedText = L"未定义";
 
-std::wstring TrimBlanks(const std::wstring& text)
-{
-    const wchar_t* blanks = L" \t\r\n\v\f";
-    size_t first = text.find_first_not_of(blanks);
-    if (first == std::wstring::npos) return std::wstring();
-    size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
 void RemoveAll(std::wstring& text, const std::wstring& what)
 {
     if (what.empty()) return;
@@ -142,13 +133,13 @@ std::wstring KeyAction::GetComboText() const
 
 std::wstring KeyAction::GetDisplayText()
 {
-    customName = TrimBlanks(customName);
+    customName = TrimWhiteSpace(customName);
     return BuildDisplayText(*this, customName);
 }
 
 std::wstring KeyAction::GetDisplayText() const
 {
-    return BuildDisplayText(*this, TrimBlanks(customName));
+    return BuildDisplayText(*this, TrimWhiteSpace(customName));
 }
 
 bool KeyAction::operator==(const KeyAction& o) const

@@ -22,15 +22,6 @@ const int kMaxMKeys = 10;
 
 const char* const kGroupMembers[] = {"HKeys", "SKeys", "PenKeys"};
 
-std::wstring TrimBlanks(const std::wstring& text)
-{
-    const wchar_t* blanks = L" \t\r\n\v\f";
-    size_t first = text.find_first_not_of(blanks);
-    if (first == std::wstring::npos) return std::wstring();
-    size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
 // Makes v an object when it is anything else (a mistyped container holds nothing usable).
 Json::Value& AsObject(Json::Value& v)
 {
@@ -53,7 +44,7 @@ Json::Value* DeviceSection(const std::string& model)
 
 std::wstring TrimmedAppPath(const Json::Value& entry)
 {
-    return TrimBlanks(Utf8ToWide(JsonString(entry, "AppPath")));
+    return TrimWhiteSpace(Utf8ToWide(JsonString(entry, "AppPath")));
 }
 
 // The profile of a device section: the index-th "Apps" entry with a path, or the section.
@@ -370,7 +361,7 @@ std::wstring GetAppPathAt(const std::string& model, int i)
 
 int FindAppIndex(const std::string& model, const std::wstring& path)
 {
-    const std::wstring wanted = TrimBlanks(path);
+    const std::wstring wanted = TrimWhiteSpace(path);
     std::vector<std::wstring> paths = ListAppPaths(model);
     for (size_t i = 0; i < paths.size(); ++i) {
         if (paths[i] == wanted) return static_cast<int>(i);
@@ -381,7 +372,7 @@ int FindAppIndex(const std::string& model, const std::wstring& path)
 int AddApp(const std::string& model, const std::wstring& path, bool* saved)
 {
     if (saved != nullptr) *saved = false;
-    if (TrimBlanks(path).empty()) return -1;
+    if (TrimWhiteSpace(path).empty()) return -1;
 
     Json::Value entry(Json::objectValue);
     const Json::Value* device = FindDeviceSection(model);
@@ -405,7 +396,7 @@ int AddApp(const std::string& model, const std::wstring& path, bool* saved)
 int RemoveApp(const std::string& model, const std::wstring& path, bool* saved)
 {
     if (saved != nullptr) *saved = false;
-    const std::wstring wanted = TrimBlanks(path);
+    const std::wstring wanted = TrimWhiteSpace(path);
     Json::Value* section = DeviceSection(model);
     if (section == nullptr) return -1;
     Json::Value* apps = MutableMember(*section, "Apps");

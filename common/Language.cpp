@@ -38,16 +38,6 @@ std::map<ILangControl*, std::wstring>& Remembered()
     return remembered;
 }
 
-std::wstring TrimWhite(const std::wstring& text)
-{
-    const wchar_t* white = L" \t\r\n\v\f";
-    size_t first = text.find_first_not_of(white);
-    if (first == std::wstring::npos)
-        return std::wstring();
-    size_t last = text.find_last_not_of(white);
-    return text.substr(first, last - first + 1);
-}
-
 // The translation of a UTF-8 source text, or nullptr when the table has none.
 const Json::Value* LookUp(const std::string& source)
 {
@@ -130,7 +120,7 @@ bool InitLanguageFrom(HMODULE module, LANGID uiLanguage, const std::wstring& pro
 
     Json::Value config;
     if (LoadJsonFile(programDir + L"\\Lang.cfg", config, 1)) {
-        std::wstring forced = TrimWhite(Utf8ToWide(JsonString(config, "LangType")));
+        std::wstring forced = TrimWhiteSpace(Utf8ToWide(JsonString(config, "LangType")));
         if (!forced.empty())
             SetCurrentLanguage(forced);
     }

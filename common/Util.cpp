@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <limits>
 
 // ---- program folder, JSON, version ----------------------------------------
@@ -412,4 +413,15 @@ bool GetTempDir(std::wstring& folder)
     while (!folder.empty() && folder.back() == L'\\')
         folder.pop_back();
     return true;
+}
+
+std::wstring TrimWhiteSpace(const std::wstring& text)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && iswspace(text[begin]))
+        ++begin;
+    while (end > begin && iswspace(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
 }

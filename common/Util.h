@@ -58,6 +58,8 @@ std::string WideToUtf8(const std::wstring& text);
 std::string WideToAnsi(const std::wstring& text);
 std::wstring AnsiToWide(const std::string& text);
 std::wstring Int64ToString(int64_t value);
+// The text without leading and trailing white space (iswspace).
+std::wstring TrimWhiteSpace(const std::wstring& text);
 double ParseLeadingNumber(const std::wstring& text);
 
 // ---- special folders -------------------------------------------------------------

@@ -86,17 +86,6 @@ public:
 
 }  // namespace
 
-std::wstring TrimWhiteSpace(const std::wstring& text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsTrimmedSpace(text[begin]))
-        ++begin;
-    while (end > begin && IsTrimmedSpace(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 bool EqualsIgnoreCase(const std::wstring& a, const std::wstring& b)
 {
     if (a.size() != b.size())

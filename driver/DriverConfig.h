@@ -219,7 +219,6 @@ bool FindMultimediaKey(const ModelCaps& caps, int expressKeyIndex, KeyAction& ou
 bool ReadModelCaps(const std::wstring& modelKey, ModelCaps& out);
 
 // Trims white space at both ends.
-std::wstring TrimWhiteSpace(const std::wstring& text);
 // Equality ignoring letter case (ordinal, as the file system compares paths).
 bool EqualsIgnoreCase(const std::wstring& a, const std::wstring& b);
 
