@@ -77,7 +77,7 @@ bool USB_GetDevDescriptor(const std::wstring& path, uint8_t descriptor[18])
     return ok;
 }
 
-std::vector<std::wstring> EnumWinUsbDevices()
+std::vector<std::wstring> EnumWinUsbDevices(const std::map<std::wstring, DeviceEntry>& known)
 {
     IDeviceTransport& transport = CurrentDeviceTransport();
     std::vector<std::wstring> found;
@@ -85,6 +85,11 @@ std::vector<std::wstring> EnumWinUsbDevices()
     if (!transport.ListInterfacePaths(kWinUsbInterfaceClass, paths))
         return found;
     for (const std::wstring& path : paths) {
+        auto entered = known.find(path);
+        if (entered != known.end() && entered->second.busKind == kBusKindWinUsb) {
+            found.push_back(path);
+            continue;
+        }
         uint8_t descriptor[18];
         if (!USB_GetDevDescriptor(path, descriptor)) {
             DWORD error = GetLastError();
@@ -124,16 +129,24 @@ HDEVNOTIFY RegisterDeviceNotifications(HWND window)
     return RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
-void DiscoverDevices(std::map<std::wstring, DeviceEntry>& devices)
+void DiscoverDevices(std::map<std::wstring, DeviceEntry>& devices, const std::map<std::wstring, DeviceEntry>& known)
 {
     devices.clear();
     std::vector<std::wstring> paths = EnumHidDevices();
     int busKind = kBusKindHid;
     if (paths.empty()) {
-        paths = EnumWinUsbDevices();
+        paths = EnumWinUsbDevices(known);
         busKind = kBusKindWinUsb;
     }
     for (const std::wstring& path : paths) {
+        if (devices.count(path))
+            continue;
+        auto old = known.find(path);
+        if (old != known.end() && old->second.busKind == busKind) {
+            // Entered already: its reader may hold the only handle the device allows.
+            devices[path] = old->second;
+            continue;
+        }
         DeviceEntry entry;
         entry.path = path;
         entry.busKind = busKind;

@@ -26,8 +26,10 @@ std::wstring TabletPathPattern(USHORT vendor, USHORT product);
 // product 0x006E or 0x006D, interface 0.
 std::vector<std::wstring> EnumHidDevices();
 // Paths of the present WinUSB interfaces whose device descriptor names vendor
-// 0x3A91, whatever the product.
-std::vector<std::wstring> EnumWinUsbDevices();
+// 0x3A91, whatever the product. A WinUSB device admits one handle at a time, so a
+// path that is already entered over WinUSB in `known` (its reader holds the device)
+// is not opened again to read its descriptor: it is listed as it is.
+std::vector<std::wstring> EnumWinUsbDevices(const std::map<std::wstring, DeviceEntry>& known = {});
 // Reads the 18-byte USB device descriptor over WinUSB; false when the path
 // cannot be opened, WinUSB does not initialise or the request fails.
 bool USB_GetDevDescriptor(const std::wstring& path, uint8_t descriptor[18]);
@@ -43,5 +45,7 @@ HDEVNOTIFY RegisterDeviceNotifications(HWND window);
 // The scan's choice of bus: HID interfaces are listed and identified; only
 // when no HID interface of the product line is listed at all are the WinUSB
 // interfaces listed and identified. Unidentified paths are left out; both
-// codes of every entry are upper-cased. `devices` is emptied first.
-void DiscoverDevices(std::map<std::wstring, DeviceEntry>& devices);
+// codes of every entry are upper-cased. `devices` is emptied first. A path that
+// `known` holds on the same bus is taken over as it is, without identifying it again.
+void DiscoverDevices(std::map<std::wstring, DeviceEntry>& devices,
+                     const std::map<std::wstring, DeviceEntry>& known = {});

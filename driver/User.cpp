@@ -25,61 +25,6 @@ private:
     CRITICAL_SECTION& cs_;
 };
 
-typedef bool (*IdentifyFn)(const std::wstring& path, DeviceInfo& info);
-
-void AddIdentified(const std::vector<std::wstring>& paths, int busKind, IdentifyFn identify,
-                   std::map<std::wstring, DeviceEntry>& devices, const std::map<std::wstring, DeviceEntry>& known)
-{
-    for (const std::wstring& path : paths) {
-        if (devices.count(path))
-            continue;
-        auto old = known.find(path);
-        if (old != known.end() && old->second.busKind == busKind) {
-            // Entered already: its reader may hold the only handle the device allows.
-            devices[path] = old->second;
-            continue;
-        }
-        DeviceEntry entry;
-        entry.path = path;
-        entry.busKind = busKind;
-        if (!identify(path, entry.info))
-            continue;
-        entry.info.UpperCaseCodes();
-        devices[path] = entry;
-    }
-}
-
-// The WinUSB interfaces of the maker's tablets. A WinUSB device admits one handle at a
-// time, so a path whose reader holds the device is not opened to read its descriptor
-// again: it was accepted when it was entered and is taken over as it is.
-std::vector<std::wstring> ListWinUsbTablets(const std::map<std::wstring, DeviceEntry>& known)
-{
-    std::vector<std::wstring> found;
-    std::vector<std::wstring> paths;
-    if (!CurrentDeviceTransport().ListInterfacePaths(kWinUsbInterfaceClass, paths))
-        return found;
-    for (const std::wstring& path : paths) {
-        auto entered = known.find(path);
-        if (entered != known.end() && entered->second.busKind == kBusKindWinUsb) {
-            found.push_back(path);
-            continue;
-        }
-        uint8_t descriptor[18];
-        if (!USB_GetDevDescriptor(path, descriptor)) {
-            DWORD error = GetLastError();
-            DeviceAccessDiag("USB_GetDevDescriptor(%s) faile, err:%ld \n", DeviceTextToUtf8(path).c_str(),
-                             static_cast<long>(error));
-            continue;
-        }
-        USHORT vendor = static_cast<USHORT>(descriptor[8] | (descriptor[9] << 8));
-        if (vendor != kTabletVendorId)
-            continue;
-        DeviceAccessDiag("find a device,USBPath=%s", DeviceTextToUtf8(path).c_str());
-        found.push_back(path);
-    }
-    return found;
-}
-
 }  // namespace
 
 ZUser::ZUser()
@@ -118,13 +63,7 @@ void ZUser::OnCmdMsg(std::wstring name, Json::Value* param)
 
 void ZUser::EnumDevices(std::map<std::wstring, DeviceEntry>& devices, const std::map<std::wstring, DeviceEntry>& known)
 {
-    devices.clear();
-    std::vector<std::wstring> hid = EnumHidDevices();
-    if (!hid.empty()) {
-        AddIdentified(hid, kBusKindHid, &GetRDCode_HID, devices, known);
-        return;
-    }
-    AddIdentified(ListWinUsbTablets(known), kBusKindWinUsb, &GetRDCode_WINUSB, devices, known);
+    DiscoverDevices(devices, known);
 }
 
 void ZUser::RescanDevices()
