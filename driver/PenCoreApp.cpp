@@ -1,9 +1,12 @@
 #include "driver/PenCoreApp.h"
 
 #include "driver/DataFolder.h"
+#include "driver/DriverConfig.h"
 #include "driver/DriverHooks.h"
 #include "driver/MainFrame.h"
+#include "driver/PenOutput.h"
 #include "driver/ProcessQueries.h"
+#include "driver/TabletObj.h"
 #include "driver/User.h"
 
 #include "common/CmdMsg.h"
@@ -31,6 +34,18 @@ std::wstring& InstanceSuffix()
 void CallTeardown(IMainFrameExtension& extension, void*)
 {
     extension.OnDriverTeardown();
+}
+
+// The pen road of every tablet: its settings come from the driver configuration, its
+// points go to the pen output, and the device registry creates a ZTabletObj for each
+// tablet it finds. The configuration and the output set their members of the default
+// pen-road environment first, so the factory's readers take the complete environment;
+// everything is in place before the main window starts the first scan.
+void InstallPenRoad()
+{
+    InstallDriverConfig();
+    InstallPenOutput();
+    InstallTabletObjFactory();
 }
 
 }  // namespace
@@ -99,6 +114,7 @@ BOOL CPenCoreApp::InitInstance()
         g_LogFile.WriteLine(L"创建名字对象失败");
     } else {
         SetRelaunchPreparation(&CPenCoreApp::ReleaseInstanceMutex);
+        InstallPenRoad();
 
         // 7-9. The WinTab service, its cursor table and mapping modes.
         IWinTabServiceHook& winTab = WinTabServiceHook();

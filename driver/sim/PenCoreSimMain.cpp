@@ -8,8 +8,12 @@
 #include "driver/MainFrame.h"
 #include "driver/MsgPumpWnd.h"
 #include "driver/PenCoreApp.h"
+#include "driver/PenOutput.h"
+#include "driver/PenRoad.h"
 #include "driver/TabletReader.h"
 #include "driver/User.h"
+
+#include "common/Display.h"
 
 #include "common/CommandLineJson.h"
 #include "common/JsonRead.h"
@@ -21,6 +25,7 @@
 
 #include <dbt.h>
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -60,6 +65,248 @@ sim::SimTransport& Bus()
     // Never destroyed: readers may still close their devices during process exit.
     static sim::SimTransport* bus = new sim::SimTransport;
     return *bus;
+}
+
+// ---- captured pen output ------------------------------------------------------------------
+// What the pen road sent out: SendInput mouse records and virtual pen reports, in one
+// sequence, plus the lines the virtual pen link logged.
+struct Capture {
+    std::mutex lock;
+    int sequence = 0;
+    Json::Value mouse = Json::Value(Json::arrayValue);
+    Json::Value vpen = Json::Value(Json::arrayValue);
+    Json::Value vpenLog = Json::Value(Json::arrayValue);
+
+    Json::Value Take(bool clear)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        Json::Value out;
+        out["mouse"] = mouse;
+        out["vpen"] = vpen;
+        out["vpenLog"] = vpenLog;
+        if (clear) {
+            mouse = Json::Value(Json::arrayValue);
+            vpen = Json::Value(Json::arrayValue);
+            vpenLog = Json::Value(Json::arrayValue);
+        }
+        return out;
+    }
+};
+
+Capture& TheCapture()
+{
+    static Capture* capture = new Capture;
+    return *capture;
+}
+
+// SendInput stand-in: records mouse records instead of moving the pointer.
+class CaptureInjector : public IInputInjector {
+public:
+    bool Send(const INPUT& input) override
+    {
+        if (input.type != INPUT_MOUSE)
+            return true;
+        Capture& capture = TheCapture();
+        std::lock_guard<std::mutex> guard(capture.lock);
+        Json::Value e;
+        e["seq"] = ++capture.sequence;
+        e["dx"] = static_cast<Json::Int>(input.mi.dx);
+        e["dy"] = static_cast<Json::Int>(input.mi.dy);
+        e["flags"] = static_cast<Json::UInt>(input.mi.dwFlags);
+        e["data"] = static_cast<Json::UInt>(input.mi.mouseData);
+        e["time"] = static_cast<Json::UInt>(input.mi.time);
+        e["extra"] = static_cast<Json::Int64>(static_cast<LONG_PTR>(input.mi.dwExtraInfo));
+        capture.mouse.append(e);
+        return true;
+    }
+};
+
+// The system under the virtual pen link: the tablet input service and the virtual HID
+// pen device are whatever the test says; reports written to the device are recorded.
+class CaptureVirtualPenSystem : public IVirtualPenSystem {
+public:
+    std::atomic<bool> running{false};
+    std::atomic<bool> connected{false};
+
+    bool IsServiceRunning(const std::wstring&) override { return running.load(); }
+    HANDLE SearchMatchingHwID(USHORT usagePage, USHORT usage) override
+    {
+        if (!connected.load() || usagePage != kVirtualPenUsagePage) {
+            lastError_ = ERROR_FILE_NOT_FOUND;
+            return INVALID_HANDLE_VALUE;
+        }
+        // Stand-in handles, never handed to the system.
+        return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x7E000 + usage));
+    }
+    bool SetNumInputBuffers(HANDLE, ULONG) override { return true; }
+    bool WriteHidReport(HANDLE device, const BYTE* report) override
+    {
+        if (!report || !connected.load() || device == INVALID_HANDLE_VALUE)
+            return false;
+        Capture& capture = TheCapture();
+        std::lock_guard<std::mutex> guard(capture.lock);
+        Json::Value e;
+        e["seq"] = ++capture.sequence;
+        Json::Value bytes(Json::arrayValue);
+        for (size_t i = 0; i < kVirtualPenReportSize; ++i)
+            bytes.append(static_cast<Json::UInt>(report[i]));
+        e["bytes"] = bytes;
+        capture.vpen.append(e);
+        return true;
+    }
+    void CloseDevice(HANDLE) override {}
+    DWORD LastError() override { return lastError_; }
+    void Log(const std::wstring& line) override
+    {
+        Capture& capture = TheCapture();
+        std::lock_guard<std::mutex> guard(capture.lock);
+        capture.vpenLog.append(WideToUtf8(line));
+    }
+
+private:
+    DWORD lastError_ = 0;
+};
+
+// The foreground program as the test sets it (pid 0 and no path until then).
+class SimForeground : public IForegroundApp {
+public:
+    void Set(DWORD pid, const std::wstring& path)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        pid_ = pid;
+        path_ = path;
+    }
+    void GetForegroundApp(ForegroundApp& out) override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        out.pid = pid_;
+        if (out.path != path_)
+            out.path = path_;
+    }
+
+private:
+    std::mutex lock_;
+    DWORD pid_ = 0;
+    std::wstring path_;
+};
+
+// Screens given by the test: display n is "\\.\DISPLAYn" at the given desktop rectangle.
+class SimScreens : public IScreenSource {
+public:
+    // [{"x","y","width","height","primary"}, ...]; false when the list is not an array.
+    bool Set(const Json::Value& list)
+    {
+        if (!list.isArray())
+            return false;
+        std::vector<DisplayInfo> displays;
+        std::vector<MonitorInfo> monitors;
+        for (Json::ArrayIndex i = 0; i < list.size() && i < 9; ++i) {
+            const Json::Value& s = list[i];
+            const std::wstring name = L"\\\\.\\DISPLAY" + std::to_wstring(i + 1);
+            DisplayInfo d;
+            d.x = JsonInt(s, "x");
+            d.y = JsonInt(s, "y");
+            d.width = JsonInt(s, "width");
+            d.height = JsonInt(s, "height");
+            d.deviceName = name + L"\\Monitor0";
+            displays.push_back(d);
+            MonitorInfo m;
+            m.deviceName = name;
+            m.monitorRect = RECT{d.x, d.y, d.x + d.width, d.y + d.height};
+            m.enumRect = m.monitorRect;
+            m.workRect = m.monitorRect;
+            m.primary = JsonBool(s, "primary", i == 0);
+            monitors.push_back(m);
+        }
+        std::lock_guard<std::mutex> guard(lock_);
+        displays_.swap(displays);
+        monitors_.swap(monitors);
+        set_ = true;
+        return true;
+    }
+    void ListDisplays(std::vector<DisplayInfo>& out) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (set_) {
+                out = displays_;
+                return;
+            }
+        }
+        SystemScreenSource().ListDisplays(out);
+    }
+    void ListMonitors(std::vector<MonitorInfo>& out) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (set_) {
+                out = monitors_;
+                return;
+            }
+        }
+        SystemScreenSource().ListMonitors(out);
+    }
+    float MonitorScale(const MonitorInfo& monitor) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (set_)
+                return 1.0f;
+        }
+        return SystemScreenSource().MonitorScale(monitor);
+    }
+
+private:
+    std::mutex lock_;
+    bool set_ = false;
+    std::vector<DisplayInfo> displays_;
+    std::vector<MonitorInfo> monitors_;
+};
+
+// The pen road's seams in the simulated driver. Never destroyed: tablet readers may
+// still run during process exit.
+struct SimPenRoad {
+    CaptureInjector injector;
+    CaptureVirtualPenSystem virtualPenSystem;
+    VMInterface virtualPen{virtualPenSystem};
+    SimForeground foreground;
+    SimScreens screens;
+    ZPenOutput output;
+
+    SimPenRoad() : output(MakeOutputEnv()) {}
+
+    PenOutputEnv MakeOutputEnv()
+    {
+        PenOutputEnv env;
+        env.input = &injector;
+        env.virtualPen = &virtualPen;
+        return env;
+    }
+
+    // {"running":bool, "connected":bool}: the link is made again with the new state.
+    void SetVirtualPen(const Json::Value& c)
+    {
+        virtualPenSystem.running = JsonBool(c, "running", virtualPenSystem.running.load());
+        virtualPenSystem.connected = JsonBool(c, "connected", virtualPenSystem.connected.load());
+        virtualPen.Close();
+        virtualPen.Start();
+    }
+
+    // Puts the capture seams into the default pen-road environment (before the first scan).
+    void Install()
+    {
+        PenRoadEnv env = GetDefaultPenRoadEnv();
+        env.output = &output;
+        env.foreground = &foreground;
+        env.screens = &screens;
+        SetDefaultPenRoadEnv(env);
+    }
+};
+
+SimPenRoad& ThePenRoad()
+{
+    static SimPenRoad* road = new SimPenRoad;
+    return *road;
 }
 
 // ---- reader factory that records the readers' lives -----------------------------------
@@ -276,6 +523,20 @@ public:
         }
         if (cmd == "status")
             return SendStatus(reinterpret_cast<HWND>(static_cast<intptr_t>(JsonInt64(c, "reply"))));
+        if (cmd == "vpen") {
+            ThePenRoad().SetVirtualPen(c);
+            return true;
+        }
+        if (cmd == "foreground") {
+            ThePenRoad().foreground.Set(static_cast<DWORD>(JsonUInt(c, "pid")), Utf8ToWide(JsonString(c, "path")));
+            return true;
+        }
+        if (cmd == "screens")
+            return ThePenRoad().screens.Set(JsonMember(c, "screens"));
+        if (cmd == "captured") {
+            Json::Value captured = TheCapture().Take(JsonBool(c, "clear"));
+            return SendDocument(reinterpret_cast<HWND>(static_cast<intptr_t>(JsonInt64(c, "reply"))), captured);
+        }
         return false;
     }
 
@@ -336,7 +597,14 @@ public:
             status["settings"] = journal.settings;
             status["wintab"] = journal.winTab;
         }
-        std::string text = Json::FastWriter().write(status);
+        return SendDocument(reply, status);
+    }
+
+    bool SendDocument(HWND reply, const Json::Value& document)
+    {
+        if (!reply || !IsWindow(reply))
+            return false;
+        std::string text = Json::FastWriter().write(document);
         COPYDATASTRUCT data = {};
         data.dwData = kSimStatusCode;
         data.cbData = static_cast<DWORD>(text.size());
@@ -357,6 +625,15 @@ public:
         SetWinTabServiceHook(&winTab_);
         factory_.inner = &TabletReaderFactory();
         SetTabletReaderFactory(&factory_);
+
+        // The pen road's outputs, foreground program and screens are the capture seams;
+        // the start-up may set the screens and the virtual pen device's state.
+        SimPenRoad& road = ThePenRoad();
+        road.screens.Set(JsonMember(g_CommandLineJson, "SimScreens"));
+        const Json::Value& virtualPen = JsonMember(g_CommandLineJson, "SimVirtualPen");
+        if (virtualPen.isObject())
+            road.SetVirtualPen(virtualPen);
+        road.Install();
 
         control_.mainWnd = frame.GetHwnd();
         control_.frame = &frame;

@@ -19,6 +19,19 @@
 //   {"cmd":"devchange", "wParam":n, "nullLParam":bool, "class":"hid"|"winusb"|"other", "name":"...",
 //    "size":n}  ("size" overrides dbcc_size)
 //        a raw WM_DEVICECHANGE to the driver's main window.
+//   {"cmd":"vpen", "running":bool, "connected":bool}
+//        the tablet input service runs / the virtual HID pen device is present (members
+//        left out keep their state); the virtual pen link is closed and started again.
+//        Send it while no pen stroke is under way.
+//   {"cmd":"foreground", "pid":n, "path":"..."}
+//        the foreground program the pen road sees (pid 0 and no path until set).
+//   {"cmd":"screens", "screens":[{"x","y","width","height","primary"}, ...]}
+//        the screens the pen road maps to (display n is "\\.\DISPLAYn"; "primary"
+//        defaults to the first); read when a tablet applies its settings (on opening).
+//        Until set, the attached screens.
+//   {"cmd":"captured", "reply":hwnd, "clear":bool}
+//        sends the captured pen output (below) to window "reply" like the status
+//        document; with "clear" the records are emptied after they were taken.
 //   {"cmd":"status", "reply":hwnd}
 //        sends the status document (below) to window "reply" by WM_COPYDATA with
 //        dwData kSimStatusCode before the command returns.
@@ -31,9 +44,17 @@
 // "kind" is "open" (with its "access"), "close" or "string" (a vendor string request,
 // "index" its number); only these are listed. "ok" tells whether the request succeeded.
 //
+// Captured pen output: {"mouse":[{"seq","dx","dy","flags","data","time","extra"}],
+// "vpen":[{"seq","bytes":[65 report bytes]}], "vpenLog":[lines the virtual pen link
+// logged]}. The pen road of PenCoreSim never reaches SendInput or the real virtual pen
+// device: mouse records and written reports are recorded here instead ("seq" orders
+// both lists together); a report write fails while the device is not "connected".
+//
 // The start-up command line may carry, inside its JSON, "SimInstance" (a suffix for the
 // single-instance mutex, so parallel tests do not meet) and "SimTablets" (an array of
-// "add" objects, present before the first scan, without notifications).
+// "add" objects, present before the first scan, without notifications), "SimScreens"
+// (the "screens" list) and "SimVirtualPen" (a "vpen" object), both in place before the
+// first scan.
 #include <windows.h>
 
 constexpr wchar_t kSimControlProp[] = L"PenCoreSimControl";
