@@ -57,7 +57,10 @@ double JsonAsDouble(const Json::Value& v, double def)
 bool JsonAsBool(const Json::Value& v, bool def)
 {
     if (v.isBool()) return v.asBool();
-    if (v.isInt64() || v.isUInt64()) return v.asLargestInt() != 0 || v.asLargestUInt() != 0;
+    // Each range is read by its own accessor: a number above the signed 64-bit range
+    // read as signed (or a negative one read as unsigned) would throw.
+    if (v.isInt64()) return v.asInt64() != 0;
+    if (v.isUInt64()) return v.asUInt64() != 0;
     if (v.isDouble() && IsWhole(v.asDouble())) return v.asDouble() != 0.0;
     return def;
 }

@@ -593,9 +593,9 @@ bool ReadKeyMapJson(const Json::Value& group, KeyMap& out)
     if (!group.isObject()) return true;
     for (int n = 0; n < kMaxGroupKeys; ++n) {
         std::string name = KeyMap::KeyName(n);
-        const Json::Value& entry = JsonMember(group, name.c_str());
-        if (!entry.isObject()) continue;
-        ReadKeyAction(entry, out[name]);
+        if (!group.isMember(name)) continue;
+        // A present entry of the wrong type reads as a key without settings.
+        ReadKeyAction(group[name], out[name]);
     }
     return true;
 }

@@ -31,6 +31,25 @@ TEST(JsonRead, MissingOrMistypedMembersGiveTheDefault)
 TEST(JsonRead, NonObjectsNeverThrow)
 {
     const Json::Value values[] = {Json::Value(), Json::Value(3), Json::Value("t"), Json::Value(Json::arrayValue)};
+    // Numbers at the ends of the 64-bit ranges are read without an exception, whatever is asked.
+    Json::Value edges;
+    ASSERT_TRUE(Json::Reader().parse(R"({"huge": 18446744073709551615, "min": -9223372036854775808, "zero": 0,
+                                         "whole": 3.0, "frac": 0.5, "far": 1e300})", edges));
+    EXPECT_NO_THROW({
+        EXPECT_TRUE(JsonBool(edges, "huge"));
+        EXPECT_TRUE(JsonBool(edges, "min"));
+        EXPECT_FALSE(JsonBool(edges, "zero", true));
+        EXPECT_TRUE(JsonBool(edges, "whole"));
+        EXPECT_TRUE(JsonBool(edges, "frac", true));    // not a whole number: the default
+        EXPECT_TRUE(JsonBool(edges, "far"));
+        EXPECT_EQ(5, JsonInt(edges, "huge", 5));
+        EXPECT_EQ(5, JsonInt(edges, "far", 5));
+        EXPECT_EQ(5u, JsonUInt(edges, "min", 5));
+        EXPECT_EQ(7, JsonInt64(edges, "huge", 7));
+        EXPECT_EQ(18446744073709551615ull, JsonUInt64(edges, "huge"));
+        EXPECT_EQ(INT64_MIN, JsonInt64(edges, "min"));
+        EXPECT_EQ(7u, JsonUInt64(edges, "min", 7));
+    });
     for (const auto& v : values) {
         EXPECT_NO_THROW({
             EXPECT_TRUE(JsonMember(v, "a").isNull());

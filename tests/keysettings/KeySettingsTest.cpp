@@ -726,7 +726,8 @@ TEST_F(KeySettingsTest, MistypedMembersNeverThrow)
     });
     DeviceKeySettings keys;
     ASSERT_TRUE(GetKeySettings("M", -1, keys));
-    EXPECT_EQ(1u, keys.softKeys.size());  // key1 only; key0 is not an object
+    EXPECT_EQ(2u, keys.softKeys.size());  // key0 is not an object: a key without settings
+    EXPECT_EQ(0u, keys.softKeys["key0"].flags);
     EXPECT_EQ(0u, keys.softKeys["key1"].flags);
     EXPECT_EQ(KeyEnableHKey, keys.enableFlags);
     EXPECT_EQ(std::vector<std::wstring>{L"C:\\n.exe"}, ListAppPaths("N"));
