@@ -109,7 +109,37 @@ TEST(RestartAsAdmin, PassesOnEverythingAfterTheProgramName)
         EXPECT_EQ(c.arguments, GetCommandLineArguments(c.line)) << WideToUtf8(c.line);
 }
 
-TEST(ProcessQueries, UnknownServiceIsNotRunning)
+namespace {
+bool g_relaunchPrepared = false;
+void RecordRelaunchPreparation()
 {
-    EXPECT_FALSE(IsServiceRunning(L"NorvexNoSuchService_4711"));
+    g_relaunchPrepared = true;
+}
+}  // namespace
+
+TEST(RestartAsAdmin, WithAdministratorRightsNothingHappens)
+{
+    // Wine's user is always an administrator: the call returns, the instance lock is
+    // not handed over and this process goes on.
+    if (!IsUserAdmin())
+        GTEST_SKIP() << "needs administrator rights";
+    g_relaunchPrepared = false;
+    SetRelaunchPreparation(&RecordRelaunchPreparation);
+    RestartAsAdmin();
+    SetRelaunchPreparation(nullptr);
+    EXPECT_FALSE(g_relaunchPrepared);
+}
+
+TEST(ProcessQueries, ServiceRunningOnlyForARunningService)
+{
+    struct Case {
+        const wchar_t* name;
+        bool running;
+    } cases[] = {
+        {L"PlugPlay", true},                    // the system's device service always runs
+        {L"NorvexNoSuchService_4711", false},   // no such service: false, not an error
+        {L"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.running, IsServiceRunning(c.name)) << WideToUtf8(c.name);
 }
