@@ -5,6 +5,7 @@
 // without allocations.
 #include "AllocationCounter.h"
 #include "PenOutputFakes.h"
+#include "sim/SimTablet.h"
 
 #include "common/Display.h"
 #include "common/Util.h"
@@ -18,6 +19,8 @@
 #include <memory>
 #include <set>
 #include <thread>
+
+using sim::SimPenReport;
 
 using namespace penoutput_test;
 
@@ -561,22 +564,6 @@ public:
     }
 };
 
-std::vector<uint8_t> PenReport(uint8_t kind, uint32_t x, uint32_t y, uint16_t pressure)
-{
-    std::vector<uint8_t> r(12, 0);
-    r[0] = 8;
-    r[1] = kind;
-    r[2] = static_cast<uint8_t>(x);
-    r[3] = static_cast<uint8_t>(x >> 8);
-    r[8] = static_cast<uint8_t>(x >> 16);
-    r[4] = static_cast<uint8_t>(y);
-    r[5] = static_cast<uint8_t>(y >> 8);
-    r[9] = static_cast<uint8_t>(y >> 16);
-    r[6] = static_cast<uint8_t>(pressure);
-    r[7] = static_cast<uint8_t>(pressure >> 8);
-    return r;
-}
-
 DeviceEntry TabletEntry()
 {
     DeviceEntry e;
@@ -612,8 +599,8 @@ TEST_F(PenOutputTest, TabletReportsReachWinTabAtOneAndAHalfTimesScale)
 
     // Paint has a context in mapping mode 2 that asks for the system cursor.
     winTab.contexts[kPid] = WinTabTopContext{kWinTabOptionSystem, kWinTabMapModeDpi};
-    for (const auto& report : {PenReport(0x81, 5000, 2000, 4000), PenReport(0x81, 5000, 2000, 4100),
-                               PenReport(0x80, 5000, 2000, 0)}) {
+    for (const auto& report : {SimPenReport(0x81, 5000, 2000, 4000), SimPenReport(0x81, 5000, 2000, 4100),
+                               SimPenReport(0x80, 5000, 2000, 0)}) {
         tablet->DispatchReport(report.data(), report.size());
     }
     ASSERT_EQ(3u, winTab.samples.size());
@@ -632,14 +619,14 @@ TEST_F(PenOutputTest, TabletReportsReachWinTabAtOneAndAHalfTimesScale)
 
     // Without the context the same tablet writes to the virtual pen.
     winTab.contexts.clear();
-    const auto report = PenReport(0x81, 10000, 8000, 8191);
+    const auto report = SimPenReport(0x81, 10000, 8000, 8191);
     tablet->DispatchReport(report.data(), report.size());
     ASSERT_EQ(1u, system.reports.size());
     EXPECT_EQ(32767, ReportX(system.reports[0]));
     EXPECT_EQ(32767, ReportY(system.reports[0]));
 
     // The pen leaving the tablet reaches every WinTab context.
-    const auto leave = PenReport(0x00, 0, 0, 0);
+    const auto leave = SimPenReport(0x00, 0, 0, 0);
     tablet->DispatchReport(leave.data(), leave.size());
     EXPECT_EQ(1, winTab.leaves);
 }

@@ -33,7 +33,7 @@ TEST(ReportDecoding, PenFieldsOfEveryPenKind)
         {0x80, 0, false}, {0x81, 0, true}, {0x82, 1, false},
         {0x83, 1, true},  {0x84, 2, false}, {0x85, 2, true},
     };
-    const auto report = [](uint8_t kind) { return PenReport(kind, 0xABCDEF, 0x123456, 0x0F0E, -128, 127); };
+    const auto report = [](uint8_t kind) { return SimPenReport(kind, 0xABCDEF, 0x123456, 0x0F0E, -128, 127); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         ReportDecoder decoder(8191);
@@ -54,7 +54,7 @@ TEST(ReportDecoding, PenFieldsOfEveryPenKind)
 TEST(ReportDecoding, PressureIsRescaledOnlyForTouchingKinds)
 {
     ReportDecoder decoder(2047);
-    EXPECT_EQ(Decode(decoder, {PenReport(0x81, 1, 2, 2047), PenReport(0x81, 1, 2, 1024), PenReport(0x80, 1, 2, 2047)}),
+    EXPECT_EQ(Decode(decoder, {SimPenReport(0x81, 1, 2, 2047), SimPenReport(0x81, 1, 2, 1024), SimPenReport(0x80, 1, 2, 2047)}),
               Events({"point 1,2 p8191 t0,0", "point 1,2 p4097 t0,0", "point 1,2 p0 t0,0"}));
 }
 
@@ -66,19 +66,19 @@ TEST(ReportDecoding, BarrelButtonsPressAndReleaseAroundThePoints)
         Events expected;
     } cases[] = {
         {"0x80 after 0x83 releases button 1 before the point",
-         {PenReport(0x83, 10, 20, 100), PenReport(0x83, 11, 21, 100), PenReport(0x80, 12, 22, 0)},
+         {SimPenReport(0x83, 10, 20, 100), SimPenReport(0x83, 11, 21, 100), SimPenReport(0x80, 12, 22, 0)},
          {"button1 down", "point 11,21 p100 t0,0", "button1 up", "point 12,22 p0 t0,0"}},
         {"0x82 while button 2 is held switches buttons without a point",
-         {PenReport(0x84, 10, 20, 0), PenReport(0x82, 11, 21, 0), PenReport(0x82, 12, 22, 0)},
+         {SimPenReport(0x84, 10, 20, 0), SimPenReport(0x82, 11, 21, 0), SimPenReport(0x82, 12, 22, 0)},
          {"button2 down", "button2 up", "button1 down", "point 12,22 p0 t0,0"}},
         {"pen leaving the range releases the button first",
-         {PenReport(0x85, 1, 1, 5), {8, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+         {SimPenReport(0x85, 1, 1, 5), {8, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
          {"button2 down", "button2 up", "leave"}},
         {"an express-key report releases the held button too",
-         {PenReport(0x82, 1, 1, 0), KeyReport(0xE0, 1)},
+         {SimPenReport(0x82, 1, 1, 0), KeyReport(0xE0, 1)},
          {"button1 down", "button1 up", "key0 down"}},
         {"an unknown kind and 0xE1 release the button and do nothing else",
-         {PenReport(0x82, 1, 1, 0), ByteReport(0x42, 9), PenReport(0x82, 1, 1, 0), ByteReport(0xE1, 9)},
+         {SimPenReport(0x82, 1, 1, 0), ByteReport(0x42, 9), SimPenReport(0x82, 1, 1, 0), ByteReport(0xE1, 9)},
          {"button1 down", "button1 up", "button1 down", "button1 up"}},
     };
     for (const Case& c : cases) {
@@ -92,21 +92,21 @@ TEST(ReportDecoding, ForeignOrShortReportsChangeNothing)
 {
     ReportDecoder decoder(8191);
     EventLog log;
-    auto press = PenReport(0x84, 1, 1, 0);
+    auto press = SimPenReport(0x84, 1, 1, 0);
     decoder.Dispatch(press.data(), press.size(), 0, log);
     auto key = KeyReport(0xE0, 4);
     decoder.Dispatch(key.data(), key.size(), 0, log);  // releases button 2, presses key 2
     ASSERT_EQ(decoder.HeldExpressKey(), 2);
-    auto press2 = PenReport(0x84, 1, 1, 0);
+    auto press2 = SimPenReport(0x84, 1, 1, 0);
     decoder.Dispatch(press2.data(), press2.size(), 0, log);
     ASSERT_EQ(decoder.HeldPenButton(), 2);
     log.events.clear();
 
-    std::vector<uint8_t> otherId = PenReport(0x80, 5, 5, 0);
+    std::vector<uint8_t> otherId = SimPenReport(0x80, 5, 5, 0);
     otherId[0] = 9;
     std::vector<uint8_t> zeroId = KeyReport(0xE0, 0);
     zeroId[0] = 0;
-    std::vector<uint8_t> shortOne = PenReport(0x80, 5, 5, 0);
+    std::vector<uint8_t> shortOne = SimPenReport(0x80, 5, 5, 0);
     shortOne.resize(11);
     EXPECT_FALSE(decoder.Dispatch(otherId.data(), otherId.size(), 0, log));
     EXPECT_FALSE(decoder.Dispatch(zeroId.data(), zeroId.size(), 0, log));
@@ -117,7 +117,7 @@ TEST(ReportDecoding, ForeignOrShortReportsChangeNothing)
     EXPECT_EQ(decoder.HeldExpressKey(), 2);
 
     // A longer read (the 64-byte buffer of the reader) is decoded from its first 12 bytes.
-    std::vector<uint8_t> longOne = PenReport(0x80, 5, 6, 0);
+    std::vector<uint8_t> longOne = SimPenReport(0x80, 5, 6, 0);
     longOne.resize(64, 0xEE);
     EXPECT_TRUE(decoder.Dispatch(longOne.data(), longOne.size(), 0, log));
     EXPECT_EQ(log.events, Events({"button2 up", "point 5,6 p0 t0,0"}));

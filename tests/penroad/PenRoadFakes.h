@@ -1,4 +1,6 @@
 #pragma once
+
+#include "sim/SimTablet.h"
 // Fakes of the pen-road seams: settings, screens, foreground program, clock, outputs,
 // key actions and the calibration window. Each records what reached it.
 #include "common/Display.h"
@@ -11,27 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace penroad_test {
+using sim::SimPenReport;
 
-// A 12-byte report.
-inline std::vector<uint8_t> PenReport(uint8_t kind, uint32_t x, uint32_t y, uint16_t pressure, int8_t tiltX = 0,
-                                      int8_t tiltY = 0)
-{
-    std::vector<uint8_t> r(12, 0);
-    r[0] = 8;
-    r[1] = kind;
-    r[2] = static_cast<uint8_t>(x);
-    r[3] = static_cast<uint8_t>(x >> 8);
-    r[8] = static_cast<uint8_t>(x >> 16);
-    r[4] = static_cast<uint8_t>(y);
-    r[5] = static_cast<uint8_t>(y >> 8);
-    r[9] = static_cast<uint8_t>(y >> 16);
-    r[6] = static_cast<uint8_t>(pressure);
-    r[7] = static_cast<uint8_t>(pressure >> 8);
-    r[10] = static_cast<uint8_t>(tiltX);
-    r[11] = static_cast<uint8_t>(tiltY);
-    return r;
-}
+namespace penroad_test {
 
 inline std::vector<uint8_t> KeyReport(uint8_t kind, uint32_t mask)
 {

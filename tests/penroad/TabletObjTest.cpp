@@ -104,7 +104,7 @@ TEST_F(PenRoadTest, PointReachesTheOutputWithTheForegroundProgramsPressure)
         t->ApplySettings();
         foreground.path = c.path;
         output.points.clear();
-        Feed(*t, PenReport(0x81, 5000, 4000, 1024, 5, -7));
+        Feed(*t, SimPenReport(0x81, 5000, 4000, 1024, 5, -7));
         ASSERT_EQ(output.points.size(), 1u);
         const OutputRecord& r = output.points[0];
         EXPECT_GE(r.sample.pressure, c.low);
@@ -121,7 +121,7 @@ TEST_F(PenRoadTest, PointReachesTheOutputWithTheForegroundProgramsPressure)
     // Hovering carries pressure 0 whatever the table says.
     output.points.clear();
     foreground.path = L"c:\\other.exe";
-    Feed(*t, PenReport(0x80, 5000, 4000, 1024));
+    Feed(*t, SimPenReport(0x80, 5000, 4000, 1024));
     ASSERT_EQ(output.points.size(), 1u);
     EXPECT_EQ(output.points[0].sample.pressure, 0);
 }
@@ -151,7 +151,7 @@ TEST_F(PenRoadTest, RelativeStrokesRestartAfterAPauseOrALeave)
         if (s.leaveBefore)
             Feed(*t, ByteReport(0x00, 0));
         clock.Advance(s.advance);
-        Feed(*t, PenReport(0x81, static_cast<uint32_t>(s.x), static_cast<uint32_t>(s.y), 100));
+        Feed(*t, SimPenReport(0x81, static_cast<uint32_t>(s.x), static_cast<uint32_t>(s.y), 100));
         const RelativeState r = t->GetRelativeState();
         EXPECT_EQ(r.position.x, s.px);
         EXPECT_EQ(r.position.y, s.py);
@@ -165,11 +165,11 @@ TEST_F(PenRoadTest, StrokeGapCountsPointsOfEveryTablet)
     settings.value.relativeMode = true;
     auto a = MakeTablet();
     auto b = MakeTablet();
-    Feed(*a, PenReport(0x81, 1000, 1000, 100));
+    Feed(*a, SimPenReport(0x81, 1000, 1000, 100));
     clock.Advance(60);
-    Feed(*b, PenReport(0x81, 7000, 7000, 100));
+    Feed(*b, SimPenReport(0x81, 7000, 7000, 100));
     clock.Advance(60);  // 120 ms after a's last point, 60 ms after b's
-    Feed(*a, PenReport(0x81, 1500, 1000, 100));
+    Feed(*a, SimPenReport(0x81, 1500, 1000, 100));
     EXPECT_EQ(a->GetRelativeState().position.x, 500);
 }
 
@@ -180,11 +180,11 @@ TEST_F(PenRoadTest, CalibrationStreamSendsRawTouchDownsOnly)
     HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234));
     t->StartCalibrationStream(window);
     EXPECT_TRUE(t->IsCalibrationStreamOn());
-    Feed(*t, PenReport(0x80, 10, 20, 0));    // hovering: nothing
-    Feed(*t, PenReport(0x81, 30, 40, 500));  // touch-down: sent, uncalibrated
-    Feed(*t, PenReport(0x81, 31, 41, 600));  // moving while down: nothing
-    Feed(*t, PenReport(0x80, 32, 42, 0));    // lift
-    Feed(*t, PenReport(0x81, 50, 60, 700));  // next touch-down
+    Feed(*t, SimPenReport(0x80, 10, 20, 0));    // hovering: nothing
+    Feed(*t, SimPenReport(0x81, 30, 40, 500));  // touch-down: sent, uncalibrated
+    Feed(*t, SimPenReport(0x81, 31, 41, 600));  // moving while down: nothing
+    Feed(*t, SimPenReport(0x80, 32, 42, 0));    // lift
+    Feed(*t, SimPenReport(0x81, 50, 60, 700));  // next touch-down
     Feed(*t, KeyReport(0xE0, 2));            // keys keep working
     ASSERT_EQ(calibration.points.size(), 2u);
     EXPECT_EQ(calibration.points[0].window, window);
@@ -198,15 +198,15 @@ TEST_F(PenRoadTest, CalibrationStreamSendsRawTouchDownsOnly)
     // Ended with the pen down; a stream on another tablet waits for a fresh touch-down.
     t->StopCalibrationStream();
     EXPECT_FALSE(t->IsCalibrationStreamOn());
-    Feed(*t, PenReport(0x81, 100, 100, 500));
+    Feed(*t, SimPenReport(0x81, 100, 100, 500));
     ASSERT_EQ(output.points.size(), 1u);
     EXPECT_EQ(output.points[0].sample.x, 200);  // calibrated again outside the stream
     auto other = MakeTablet();
     other->StartCalibrationStream(window);
-    Feed(*other, PenReport(0x81, 70, 80, 500));
+    Feed(*other, SimPenReport(0x81, 70, 80, 500));
     EXPECT_EQ(calibration.points.size(), 2u);
-    Feed(*other, PenReport(0x80, 70, 80, 0));
-    Feed(*other, PenReport(0x81, 71, 81, 500));
+    Feed(*other, SimPenReport(0x80, 70, 80, 0));
+    Feed(*other, SimPenReport(0x81, 71, 81, 500));
     ASSERT_EQ(calibration.points.size(), 3u);
     EXPECT_EQ(calibration.points[2].x, 71);
 }
@@ -222,7 +222,7 @@ TEST_F(PenRoadTest, CalibrationAppliesToPenDisplaysOnly)
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.rd)));
         auto t = MakeTablet(MakeEntry(c.rd));
         output.points.clear();
-        Feed(*t, PenReport(0x81, 5000, 4000, 100));
+        Feed(*t, SimPenReport(0x81, 5000, 4000, 100));
         ASSERT_EQ(output.points.size(), 1u);
         EXPECT_FLOAT_EQ(output.points[0].u, c.u);
     }
@@ -236,27 +236,27 @@ TEST_F(PenRoadTest, SoftKeyFiresOnLiftAndTheStripEatsItsPoints)
     s.layout.workArea = RECT{100, 50, 1100, 550};
     s.layout.softKeys = SplitRectHorizontally(RECT{100, 50, 1100, 100});
     auto t = MakeTablet(MakeEntry(L"P106", 8191, 10000, 5000));
-    Feed(*t, PenReport(0x81, 2000, 100, 300));  // press over key 3
-    Feed(*t, PenReport(0x81, 2010, 100, 300));
-    Feed(*t, PenReport(0x80, 2000, 100, 0));    // lift over it
-    Feed(*t, PenReport(0x80, 2000, 100, 0));    // hovering on: no second fire
+    Feed(*t, SimPenReport(0x81, 2000, 100, 300));  // press over key 3
+    Feed(*t, SimPenReport(0x81, 2010, 100, 300));
+    Feed(*t, SimPenReport(0x80, 2000, 100, 0));    // lift over it
+    Feed(*t, SimPenReport(0x80, 2000, 100, 0));    // hovering on: no second fire
     EXPECT_EQ(keys.Events(), std::vector<std::string>({"soft3"}));
     EXPECT_TRUE(output.points.empty());
     EXPECT_EQ(t->HitTestSoftKey(2000, 100), 3);
 
     // Below the strip the point goes on; the active area starts under the strip (y 500).
-    Feed(*t, PenReport(0x81, 5000, 500, 300));
+    Feed(*t, SimPenReport(0x81, 5000, 500, 300));
     ASSERT_EQ(output.points.size(), 1u);
     EXPECT_FLOAT_EQ(output.points[0].v, 0.0f);
-    Feed(*t, PenReport(0x81, 5000, 2750, 300));
+    Feed(*t, SimPenReport(0x81, 5000, 2750, 300));
     EXPECT_FLOAT_EQ(output.points[1].v, 0.5f);
 }
 
 TEST_F(PenRoadTest, KeysAndWheelsGoToTheKeyActions)
 {
     auto t = MakeTablet();
-    Feed(*t, PenReport(0x83, 1, 1, 10));
-    Feed(*t, PenReport(0x80, 1, 1, 0));
+    Feed(*t, SimPenReport(0x83, 1, 1, 10));
+    Feed(*t, SimPenReport(0x80, 1, 1, 0));
     Feed(*t, KeyReport(0xE0, 0x6));
     Feed(*t, KeyReport(0xE0, 0x0));
     Feed(*t, KeyReport(0xE2, 0x10));
@@ -287,7 +287,7 @@ TEST_F(PenRoadTest, ApplySettingsComputesTheGeometryAndFlags)
     EXPECT_FLOAT_EQ(g.scale, 1.25f);
     EXPECT_TRUE(t->GetWindowsInk());
     EXPECT_EQ(t->PressureTableCount(), 2u);
-    Feed(*t, PenReport(0x81, 0, 0, 100));
+    Feed(*t, SimPenReport(0x81, 0, 0, 100));
     EXPECT_FLOAT_EQ(output.points.back().u, 1.0f);  // rotated
     EXPECT_TRUE(output.points.back().winInk);
     EXPECT_EQ(output.points.back().monitorMapArea.left, 32767);
@@ -303,7 +303,7 @@ TEST_F(PenRoadTest, ApplySettingsComputesTheGeometryAndFlags)
     EXPECT_FALSE(none.IsRelativeMode());
     foreground.path = L"C:\\Apps\\Paint.exe";
     output.points.clear();
-    none.DispatchReport(PenReport(0x81, 10, 10, 2047).data(), 12);
+    none.DispatchReport(SimPenReport(0x81, 10, 10, 2047).data(), 12);
     ASSERT_EQ(output.points.size(), 1u);
     EXPECT_EQ(output.points[0].sample.pressure, 0);
 }
@@ -325,7 +325,7 @@ TEST_F(PenRoadTest, SettingsReloadOnAnotherThreadNeverTearsTheTables)
     });
     int points = 0;
     while (!done || points < 50) {
-        Feed(*t, PenReport(0x81, 100, 100, 1024));
+        Feed(*t, SimPenReport(0x81, 100, 100, 1024));
         ++points;
     }
     reload.join();
