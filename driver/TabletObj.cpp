@@ -294,8 +294,13 @@ std::unique_ptr<ITabletReader> ZTabletObjFactory::CreateReader(const DeviceEntry
     return std::unique_ptr<ITabletReader>(new ZTabletObj(entry, GetDefaultPenRoadEnv()));
 }
 
-void InstallTabletObjFactory()
+ITabletReaderFactory& TabletObjFactory()
 {
     static ZTabletObjFactory factory;
-    SetTabletReaderFactory(&factory);
+    return factory;
+}
+
+void InstallTabletObjFactory()
+{
+    SetTabletReaderFactory(&TabletObjFactory());
 }

@@ -171,4 +171,6 @@ public:
     std::unique_ptr<ITabletReader> CreateReader(const DeviceEntry& entry) override;
 };
 // Installs a process-wide ZTabletObjFactory as the device registry's reader factory.
+// The factory of ZTabletObj readers (the registry's default).
+ITabletReaderFactory& TabletObjFactory();
 void InstallTabletObjFactory();

@@ -6,9 +6,8 @@
 // first and only then closes the device (the device's close request goes out before
 // its handle is closed).
 //
-// The full tablet reader (ZTabletObj, pen road and keys) plugs in through
-// SetTabletReaderFactory; until then the registry uses ZBasicTabletReader, which owns
-// the tablet's DeviceIo and keeps it open and read.
+// The registry creates ZTabletObj readers (pen road and keys) unless another factory
+// is installed through SetTabletReaderFactory (tests install their own).
 #include "driver/DeviceInfo.h"
 
 #include "common/PackQueue.h"
@@ -45,39 +44,9 @@ public:
     virtual std::unique_ptr<ITabletReader> CreateReader(const DeviceEntry& entry) = 0;
 };
 
-// The factory the registry uses (ZBasicTabletReader until another is installed).
+// The factory the registry uses (ZTabletObj's unless another is installed).
 ITabletReaderFactory& TabletReaderFactory();
-// Installs a factory (nullptr: back to the basic one); returns the previous one.
+// Installs a factory (nullptr: back to ZTabletObj's); returns the previous one.
 // Install it before the main window starts the first scan.
 ITabletReaderFactory* SetTabletReaderFactory(ITabletReaderFactory* factory);
 
-// A reader that only keeps the tablet's device open and its reports drained: its read
-// loop waits 1000 ms before every (re)opening (at once interrupted by a stop), reads
-// 12-byte reports with the device's 10 ms wait and counts them.
-class ZBasicTabletReader : public CPackHandle, public ITabletReader {
-public:
-    static const int kJobReadLoop = 21;
-    static const DWORD kReopenDelayMs = 1000;
-
-    explicit ZBasicTabletReader(const DeviceEntry& entry);
-    ~ZBasicTabletReader() override;
-    ZBasicTabletReader(const ZBasicTabletReader&) = delete;
-    ZBasicTabletReader& operator=(const ZBasicTabletReader&) = delete;
-
-    bool Start() override;
-    const DeviceEntry& GetEntry() const override { return entry_; }
-    DeviceIo& GetDeviceIo() override { return *io_; }
-    void OnPackMsg(PackItem& item) override;
-
-    uint64_t ReportCount() const { return reports_.load(); }
-
-private:
-    void ReadLoop();
-
-    const DeviceEntry entry_;
-    std::unique_ptr<DeviceIo> io_;
-    std::atomic<bool> stop_{false};
-    HANDLE stopEvent_ = nullptr;
-    std::atomic<uint64_t> reports_{0};
-    ZPackQueue queue_;
-};
