@@ -1,13 +1,17 @@
 #include "driver/PenCoreApp.h"
 
 #include "driver/DataFolder.h"
+#include "driver/DeviceDiagFeed.h"
 #include "driver/DriverConfig.h"
 #include "driver/DriverHooks.h"
+#include "driver/KeyActions.h"
 #include "driver/MainFrame.h"
 #include "driver/PenOutput.h"
 #include "driver/ProcessQueries.h"
+#include "driver/SettingsChannel.h"
 #include "driver/TabletObj.h"
 #include "driver/User.h"
+#include "driver/wintab/WinTab32Interface.h"
 
 #include "common/CmdMsg.h"
 #include "common/CommandLineJson.h"
@@ -45,6 +49,7 @@ void InstallPenRoad()
 {
     InstallDriverConfig();
     InstallPenOutput();
+    InstallKeyActions();
     InstallTabletObjFactory();
 }
 
@@ -115,6 +120,9 @@ BOOL CPenCoreApp::InitInstance()
     } else {
         SetRelaunchPreparation(&CPenCoreApp::ReleaseInstanceMutex);
         InstallPenRoad();
+        InstallWinTabService();
+        InstallSettingsChannel();
+        InstallDeviceDiagFeed();
 
         // 7-9. The WinTab service, its cursor table and mapping modes.
         IWinTabServiceHook& winTab = WinTabServiceHook();

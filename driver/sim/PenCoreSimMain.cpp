@@ -3,8 +3,10 @@
 // simulated tablets and read what the driver did. Built only with the tests.
 #include "driver/sim/SimControl.h"
 
+#include "driver/DeviceDiagFeed.h"
 #include "driver/DeviceDiscovery.h"
 #include "driver/DriverHooks.h"
+#include "driver/KeyActions.h"
 #include "driver/MainFrame.h"
 #include "driver/MsgPumpWnd.h"
 #include "driver/PenCoreApp.h"
@@ -74,6 +76,7 @@ struct Capture {
     std::mutex lock;
     int sequence = 0;
     Json::Value mouse = Json::Value(Json::arrayValue);
+    Json::Value keys = Json::Value(Json::arrayValue);
     Json::Value vpen = Json::Value(Json::arrayValue);
     Json::Value vpenLog = Json::Value(Json::arrayValue);
 
@@ -82,10 +85,12 @@ struct Capture {
         std::lock_guard<std::mutex> guard(lock);
         Json::Value out;
         out["mouse"] = mouse;
+        out["keys"] = keys;
         out["vpen"] = vpen;
         out["vpenLog"] = vpenLog;
         if (clear) {
             mouse = Json::Value(Json::arrayValue);
+            keys = Json::Value(Json::arrayValue);
             vpen = Json::Value(Json::arrayValue);
             vpenLog = Json::Value(Json::arrayValue);
         }
@@ -99,11 +104,14 @@ Capture& TheCapture()
     return *capture;
 }
 
-// SendInput stand-in: records mouse records instead of moving the pointer.
+// SendInput stand-in: records mouse and keyboard records instead of moving the pointer
+// or pressing keys.
 class CaptureInjector : public IInputInjector {
 public:
     bool Send(const INPUT& input) override
     {
+        if (input.type == INPUT_KEYBOARD)
+            return SendKey(input);
         if (input.type != INPUT_MOUSE)
             return true;
         Capture& capture = TheCapture();
@@ -117,6 +125,19 @@ public:
         e["time"] = static_cast<Json::UInt>(input.mi.time);
         e["extra"] = static_cast<Json::Int64>(static_cast<LONG_PTR>(input.mi.dwExtraInfo));
         capture.mouse.append(e);
+        return true;
+    }
+
+    bool SendKey(const INPUT& input)
+    {
+        Capture& capture = TheCapture();
+        std::lock_guard<std::mutex> guard(capture.lock);
+        Json::Value e;
+        e["seq"] = ++capture.sequence;
+        e["vk"] = static_cast<Json::UInt>(input.ki.wVk);
+        e["scan"] = static_cast<Json::UInt>(input.ki.wScan);
+        e["flags"] = static_cast<Json::UInt>(input.ki.dwFlags);
+        capture.keys.append(e);
         return true;
     }
 };
@@ -272,8 +293,18 @@ struct SimPenRoad {
     SimForeground foreground;
     SimScreens screens;
     ZPenOutput output;
+    ZKeyActions keys;
 
-    SimPenRoad() : output(MakeOutputEnv()) {}
+    SimPenRoad() : output(MakeOutputEnv()), keys(MakeKeyEnv()) {}
+
+    // The key actions inject through the capture and see the test's foreground program.
+    KeyActionEnv MakeKeyEnv()
+    {
+        KeyActionEnv env;
+        env.input = &injector;
+        env.foreground = &foreground;
+        return env;
+    }
 
     PenOutputEnv MakeOutputEnv()
     {
@@ -297,6 +328,7 @@ struct SimPenRoad {
     {
         PenRoadEnv env = GetDefaultPenRoadEnv();
         env.output = &output;
+        env.keys = &keys;
         env.foreground = &foreground;
         env.screens = &screens;
         SetDefaultPenRoadEnv(env);
@@ -675,6 +707,9 @@ struct SimSetup {
             std::string suffix = JsonString(startup, "SimInstance");
             if (!suffix.empty())
                 SetPenCoreInstanceSuffix(Utf8ToWide(suffix));
+            // A monitor marker of the test's own, so parallel tests' monitors stay apart.
+            if (int64_t marker = JsonInt64(startup, "SimMonitorMarker"))
+                SetMonitorMarkerValue(static_cast<INT_PTR>(marker));
         }
         static SimExtension* extension = new SimExtension;
         RegisterMainFrameExtension(extension);

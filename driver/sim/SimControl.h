@@ -45,16 +45,20 @@
 // "index" its number); only these are listed. "ok" tells whether the request succeeded.
 //
 // Captured pen output: {"mouse":[{"seq","dx","dy","flags","data","time","extra"}],
-// "vpen":[{"seq","bytes":[65 report bytes]}], "vpenLog":[lines the virtual pen link
-// logged]}. The pen road of PenCoreSim never reaches SendInput or the real virtual pen
-// device: mouse records and written reports are recorded here instead ("seq" orders
-// both lists together); a report write fails while the device is not "connected".
+// "keys":[{"seq","vk","scan","flags"}], "vpen":[{"seq","bytes":[65 report bytes]}],
+// "vpenLog":[lines the virtual pen link logged]}. The pen road and the key actions of
+// PenCoreSim never reach SendInput or the real virtual pen device: mouse and keyboard
+// records and written reports are recorded here instead ("seq" orders the lists
+// together); a report write fails while the device is not "connected". The key actions
+// see the "foreground" program set by the test.
 //
 // The start-up command line may carry, inside its JSON, "SimInstance" (a suffix for the
 // single-instance mutex, so parallel tests do not meet) and "SimTablets" (an array of
 // "add" objects, present before the first scan, without notifications), "SimScreens"
 // (the "screens" list) and "SimVirtualPen" (a "vpen" object), both in place before the
 // first scan.
+// "SimMonitorMarker" (an integer) replaces the value of the diagnostic monitor window's
+// property "WinTabMonitor" that the driver looks for.
 #include <windows.h>
 
 constexpr wchar_t kSimControlProp[] = L"PenCoreSimControl";

@@ -1,0 +1,186 @@
+#include "driver/SettingsChannel.h"
+
+#include "driver/DeviceDescription.h"
+#include "driver/DeviceDiagFeed.h"
+#include "driver/DeviceIo.h"
+#include "driver/DriverConfig.h"
+#include "driver/ProcessQueries.h"
+#include "driver/TabletReader.h"
+#include "driver/User.h"
+
+#include "common/JsonRead.h"
+#include "common/PenCoreWnd.h"
+#include "common/Util.h"
+
+#include <cstdint>
+
+namespace {
+
+// The document as it went to the settings side, once more to the monitor window.
+void MirrorToMonitor(const Json::Value& document)
+{
+    if (!GetMonitorWindow())
+        return;
+    std::string text;
+    try {
+        text = Json::StyledWriter().write(document);
+    } catch (...) {
+        return;
+    }
+    SendDeviceDiagText(text);
+}
+
+}  // namespace
+
+HWND SettingsCommandWindow(const Json::Value& param)
+{
+    const Json::Value& value = JsonMember(param, "hwnd");
+    if (!value.isIntegral())
+        return nullptr;
+    const uint64_t raw = value.isUInt64() ? JsonAsUInt64(value) : static_cast<uint64_t>(JsonAsInt64(value));
+    // Window handles are 32-bit values (sign-extended in 64-bit processes).
+    const int32_t low = static_cast<int32_t>(static_cast<uint32_t>(raw & 0xFFFFFFFFu));
+    HWND window = reinterpret_cast<HWND>(static_cast<intptr_t>(low));
+    if (!window || !IsWindow(window))
+        return nullptr;
+    return window;
+}
+
+std::wstring SettingsCommandPath(const Json::Value& param)
+{
+    const Json::Value& value = JsonMember(param, "UUID");
+    if (!value.isString())
+        return std::wstring();
+    return Utf8ToWide(JsonAsString(value));
+}
+
+Json::Value BuildDeviceListAnswer(const std::vector<DeviceEntry>& devices)
+{
+    Json::Value answer(Json::objectValue);
+    answer["cmd"] = CmdDevList;
+    if (devices.empty())
+        return answer;
+    Json::Value devs(Json::arrayValue);
+    for (const DeviceEntry& entry : devices) {
+        Json::Value e(Json::objectValue);
+        e["UUID"] = WideToUtf8(entry.path);
+        e["sDevType"] = WideToUtf8(entry.info.ModelKey());
+        devs.append(e);
+    }
+    answer["param"]["devs"] = devs;
+    return answer;
+}
+
+void ZSettingsChannel::OnSettingsCommand(HWND mainWindow, WPARAM, int cmd, const Json::Value& param)
+{
+    switch (cmd) {
+    case CmdRegisterCfgWnd:
+        OnRegisterCfgWnd(param);
+        break;
+    case CmdGetDevInfo:
+        OnGetDevInfo(param);
+        break;
+    case CmdReloadSettings:
+        OnReloadSettings(param);
+        break;
+    case CmdExitDriver:
+    case CmdExitDriverOnStop:
+        if (mainWindow)
+            PostMessageW(mainWindow, WM_CLOSE, 0, 0);
+        break;
+    case CmdStartCalibrate:
+        OnStartCalibrate(param);
+        break;
+    case CmdStopCalibrate:
+        OnStopCalibrate(param);
+        break;
+    case CmdRestartAsAdmin:
+        RestartAsAdmin();
+        break;
+    case CmdSetMultimediaOff:
+    case CmdSetMultimediaOn:
+    case CmdSetDialKeysOn:
+    case CmdSetDialKeysOff:
+    case CmdSetTouchMonitorOn:
+    case CmdSetTouchMonitorOff:
+        OnDeviceCommand(cmd, param);
+        break;
+    default:
+        // 8, 17, 23 and anything else: nothing to do on this side.
+        break;
+    }
+}
+
+void ZSettingsChannel::OnRegisterCfgWnd(const Json::Value& param)
+{
+    HWND window = SettingsCommandWindow(param);
+    if (!window)
+        return;
+    g_User.SetCfgWnd(window);
+    // The device map in its order, copied under the device lock.
+    const Json::Value answer = BuildDeviceListAnswer(g_User.ListDevices());
+    SendJsonToWindow(window, kSettingsProtocol, answer);
+    MirrorToMonitor(answer);
+}
+
+void ZSettingsChannel::OnGetDevInfo(const Json::Value& param)
+{
+    HWND window = SettingsCommandWindow(param);
+    if (!window)
+        return;
+    const std::wstring path = SettingsCommandPath(param);
+    // A path that is not connected is still answered, with an empty record.
+    DeviceInfo info;
+    if (!g_User.CopyDeviceInfo(path, info))
+        info = DeviceInfo();
+    Json::Value answer(Json::objectValue);
+    answer["cmd"] = CmdDevInfo;
+    answer["param"] = BuildDeviceDescription(info);
+    answer["param"]["UUID"] = WideToUtf8(path);
+    SendJsonToWindow(window, kSettingsProtocol, answer);
+    MirrorToMonitor(answer);
+}
+
+void ZSettingsChannel::OnReloadSettings(const Json::Value&)
+{
+    // Every tablet, whatever "UUID" says. Lock order: the device lock (ForEachTablet),
+    // then the configuration lock (inside ApplySettings).
+    DriverConfig::Instance().LoadKeySettings();
+    g_User.ForEachTablet([](ITabletReader& tablet) { tablet.ApplySettings(); });
+}
+
+void ZSettingsChannel::OnStartCalibrate(const Json::Value& param)
+{
+    HWND window = SettingsCommandWindow(param);
+    if (!window)
+        return;
+    g_User.WithTablet(SettingsCommandPath(param),
+                      [window](ITabletReader& tablet) { tablet.StartCalibrationStream(window); });
+}
+
+void ZSettingsChannel::OnStopCalibrate(const Json::Value& param)
+{
+    g_User.WithTablet(SettingsCommandPath(param), [](ITabletReader& tablet) { tablet.StopCalibrationStream(); });
+}
+
+void ZSettingsChannel::OnDeviceCommand(int cmd, const Json::Value& param)
+{
+    g_User.WithTablet(SettingsCommandPath(param), [cmd](ITabletReader& tablet) {
+        DeviceIo& io = tablet.GetDeviceIo();
+        switch (cmd) {
+        case CmdSetMultimediaOff: io.SetMultimediaMode(0); break;
+        case CmdSetMultimediaOn: io.SetMultimediaMode(1); break;
+        case CmdSetDialKeysOn: io.SetDialKeysEnabled(true); break;
+        case CmdSetDialKeysOff: io.SetDialKeysEnabled(false); break;
+        case CmdSetTouchMonitorOn: io.SetTouchMonitorMode(1); break;
+        case CmdSetTouchMonitorOff: io.SetTouchMonitorMode(0); break;
+        default: break;
+        }
+    });
+}
+
+void InstallSettingsChannel()
+{
+    static ZSettingsChannel* channel = new ZSettingsChannel;
+    SetSettingsCommandHandler(channel);
+}

@@ -1,0 +1,389 @@
+#include "driver/wintab/WinTabContext.h"
+
+#include "driver/wintab/WinTabFeed.h"
+#include "driver/wintab/WinTabMapMode.h"
+
+#include "driver/KeyActionEngine.h"
+
+#include "common/Util.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+using namespace wintab;
+
+namespace {
+
+std::atomic<DWORD (*)()> g_now{nullptr};
+std::atomic<void (*)(DWORD)> g_sleep{nullptr};
+std::atomic<unsigned (*)()> g_mouseButtons{nullptr};
+
+DWORD Now()
+{
+    DWORD (*now)() = g_now.load();
+    return now ? now() : GetTickCount();
+}
+
+void Pause(DWORD ms)
+{
+    void (*sleep)(DWORD) = g_sleep.load();
+    if (sleep)
+        sleep(ms);
+    else
+        Sleep(ms);
+}
+
+unsigned HeldMouseButtons()
+{
+    unsigned (*source)() = g_mouseButtons.load();
+    return source ? source() : GetHeldMouseButtons();
+}
+
+class ContextLock {
+public:
+    explicit ContextLock(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
+    ~ContextLock() { LeaveCriticalSection(&cs_); }
+
+private:
+    CRITICAL_SECTION& cs_;
+};
+
+// A float result truncated toward zero into the int range (never undefined).
+int32_t TruncateToInt(float value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    if (value >= 2147483520.0f)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0f)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+// A sample coordinate onto the context's output axis. Same signs (neither 0): straight;
+// otherwise flipped. A source extent of 0 gives the origin.
+int32_t MapAxis(int value, int sourceExtent, LONG outOrigin, LONG outExtent)
+{
+    const float source = std::fabs(static_cast<float>(sourceExtent));
+    const float scale = source > 0.0f ? std::fabs(static_cast<float>(outExtent)) / source : 0.0f;
+    const bool same = (sourceExtent > 0 && outExtent > 0) || (sourceExtent < 0 && outExtent < 0);
+    const float from = same ? static_cast<float>(value) : source - static_cast<float>(value);
+    return TruncateToInt(from * scale + static_cast<float>(outOrigin));
+}
+
+}  // namespace
+
+void SetWinTabClock(DWORD (*now)(), void (*sleep)(DWORD ms))
+{
+    g_now = now;
+    g_sleep = sleep;
+}
+
+void SetWinTabMouseButtonsSource(unsigned (*source)())
+{
+    g_mouseButtons = source;
+}
+
+// ---- WinTabContext -----------------------------------------------------------------------------------
+
+WinTabContext::WinTabContext(const LOGCONTEXTW& ctx, DWORD processId, HWND wnd, uint32_t ctxHandle)
+    : logCtx(ctx), pid(processId), window(wnd), handle(ctxHandle)
+{
+    InitializeCriticalSection(&lock);
+    memset(&building, 0, sizeof(building));
+}
+
+WinTabContext::~WinTabContext()
+{
+    DeleteCriticalSection(&lock);
+}
+
+HWND WinTabContext::MessageWindow(UINT relative) const
+{
+    // The message numbers come from the client: only the applications' own range
+    // (WM_USER and above) is used, so no system message can be made of them.
+    const uint64_t message = static_cast<uint64_t>(logCtx.lcMsgBase) + relative;
+    if (logCtx.lcMsgBase < WM_USER || message > 0xFFFF)
+        return nullptr;
+    if (!window || !IsWindow(window))
+        return nullptr;
+    return window;
+}
+
+bool WinTabContext::PostWinTabMessage(UINT relative, WPARAM wParam, LPARAM lParam) const
+{
+    HWND target = MessageWindow(relative);
+    return target && PostMessageW(target, logCtx.lcMsgBase + relative, wParam, lParam);
+}
+
+void WinTabContext::FlushQueue()
+{
+    ContextLock guard(lock);
+    queue.clear();
+}
+
+void WinTabContext::SetEnabled(bool enabled)
+{
+    if (enabled) {
+        status |= kEnabled;
+        logCtx.lcStatus &= ~CXS_DISABLED;
+    } else {
+        status &= ~kEnabled;
+        logCtx.lcStatus |= CXS_DISABLED;
+        FlushQueue();
+    }
+}
+
+void WinTabContext::SetProximity(bool outOfProximity)
+{
+    const bool now = (status & kOutOfProximity) != 0;
+    if (now == outOfProximity)
+        return;
+    if (outOfProximity)
+        status |= kOutOfProximity;
+    else
+        status &= ~kOutOfProximity;
+    PostWinTabMessage(WT_PROXIMITY, handle, outOfProximity ? kProximityLeave : kProximityEnter);
+    SendFeedText(pid, outOfProximity ? L"光标离开板子" : L"光标进入板子");
+}
+
+void WinTabContext::QueuePacket(const WinTabSample& sample)
+{
+    if (!(status & kEnabled))
+        return;
+
+    WinTabPacket& p = building;
+    memset(&p, 0, sizeof(p));
+    p.pkContext = handle;
+    p.pkStatus = 0;
+    p.pkTime = sample.time;
+    p.pkChanged = 0x15D4;
+    p.pkSerialNumber = nextSerial++;
+    p.pkCursor = static_cast<uint32_t>(sample.cursor);
+    p.pkButtons = sample.pressure > 0 ? 1 : 0;
+    const unsigned buttons = HeldMouseButtons();
+    if (buttons & 2)
+        p.pkButtons = 4;
+    else if (buttons & 4)
+        p.pkButtons = 2;
+    p.pkX = MapAxis(sample.x, sample.extentX, logCtx.lcOutOrgX, logCtx.lcOutExtX);
+    p.pkY = MapAxis(sample.y, sample.extentY, logCtx.lcOutOrgY, logCtx.lcOutExtY);
+    p.pkZ = 0;
+    p.pkNormalPressure = static_cast<uint32_t>(sample.pressure);
+    p.pkTangentPressure = sample.pressure;
+    const double tx = static_cast<double>(sample.tiltX);
+    const double ty = static_cast<double>(sample.tiltY);
+    p.orAzimuth = static_cast<int32_t>(std::atan2(-tx, -ty) * 1800.0 / 3.14159 + 1800.0);
+    p.orAltitude = static_cast<int32_t>((90.0 - std::sqrt(tx * tx + ty * ty)) * 10.0);
+
+    {
+        ContextLock guard(lock);
+        const size_t bound = queueSize <= 0 ? 0 : static_cast<size_t>(std::min(queueSize, kMaxWinTabQueueSize));
+        if (!queue.empty() && queue.size() >= bound)
+            queue.erase(queue.begin());
+    }
+
+    const DWORD now = Now();
+    if (!queuedOnce_ || now - lastPacketTick >= 50) {
+        SetProximity(true);
+        Pause(20);
+        FlushQueue();
+        SetProximity(false);
+    }
+
+    {
+        ContextLock guard(lock);
+        queue.push_back(p);
+    }
+    queuedOnce_ = true;
+    lastPacketTick = Now();
+
+    if (logCtx.lcOptions & CXO_MESSAGES)
+        PostWinTabMessage(WT_PACKET, p.pkSerialNumber, handle);
+}
+
+int WinTabContext::TakePacket(uint32_t serial, void* out)
+{
+    if (logCtx.lcStatus & CXS_DISABLED)
+        return 0;
+    ContextLock guard(lock);
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (it->pkSerialNumber == serial) {
+            memcpy(out, &*it, kPacketSize);
+            queue.erase(it);
+            return static_cast<int>(kPacketSize);
+        }
+    }
+    return 0;
+}
+
+uint32_t WinTabContext::CopyPackets(uint32_t maxPackets, void* out, uint32_t room, bool remove)
+{
+    ContextLock guard(lock);
+    uint32_t n = static_cast<uint32_t>(std::min<size_t>(maxPackets, queue.size()));
+    n = std::min(n, room);
+    if (n > 0) {
+        memcpy(out, queue.data(), n * kPacketSize);
+        if (remove)
+            queue.erase(queue.begin(), queue.begin() + n);
+    }
+    return n;
+}
+
+uint32_t WinTabContext::GetPackets(uint32_t maxPackets, void* out, uint32_t room)
+{
+    if (logCtx.lcStatus & CXS_DISABLED)
+        return 0;
+    return CopyPackets(maxPackets, out, room, true);
+}
+
+uint32_t WinTabContext::PeekPackets(uint32_t maxPackets, void* out, uint32_t room)
+{
+    return CopyPackets(maxPackets, out, room, false);
+}
+
+uint32_t WinTabContext::CopyDataRange(uint32_t begin, uint32_t end, int32_t maxPackets, void* out, uint32_t room,
+                                      bool remove)
+{
+    ContextLock guard(lock);
+    uint8_t* to = static_cast<uint8_t*>(out);
+    uint32_t count = 0;
+    for (auto it = queue.begin(); it != queue.end() && count < room;) {
+        const uint32_t serial = it->pkSerialNumber;
+        if (serial < begin) {
+            ++it;
+            continue;
+        }
+        if (serial > end)
+            break;
+        memcpy(to + count * kPacketSize, &*it, kPacketSize);
+        ++count;
+        it = remove ? queue.erase(it) : it + 1;
+        if (static_cast<int64_t>(count) >= maxPackets)
+            break;
+    }
+    return count;
+}
+
+uint32_t WinTabContext::GetDataRange(uint32_t begin, uint32_t end, int32_t maxPackets, void* out, uint32_t room)
+{
+    return CopyDataRange(begin, end, maxPackets, out, room, true);
+}
+
+uint32_t WinTabContext::PeekDataRange(uint32_t begin, uint32_t end, int32_t maxPackets, void* out, uint32_t room)
+{
+    return CopyDataRange(begin, end, maxPackets, out, room, false);
+}
+
+void WinTabContext::QueueSerialRange(uint32_t& oldest, uint32_t& newest)
+{
+    ContextLock guard(lock);
+    if (queue.empty()) {
+        oldest = newest = nextSerial;
+    } else {
+        oldest = queue.front().pkSerialNumber;
+        newest = queue.back().pkSerialNumber;
+    }
+}
+
+size_t WinTabContext::QueuedCount()
+{
+    ContextLock guard(lock);
+    return queue.size();
+}
+
+// ---- WinTabClient ----------------------------------------------------------------------------------------
+
+WinTabClient::WinTabClient(DWORD processId) : pid(processId)
+{
+    appPath = GetProcessImagePath(pid);
+}
+
+const std::wstring& WinTabClient::AppPath()
+{
+    if (appPath.empty())
+        appPath = GetProcessImagePath(pid);
+    return appPath;
+}
+
+WinTabContext* WinTabClient::FindContext(uint32_t handle)
+{
+    auto it = contexts.find(handle);
+    return it == contexts.end() ? nullptr : it->second.get();
+}
+
+WinTabContext* WinTabClient::TopContext()
+{
+    return topContext ? FindContext(topContext) : nullptr;
+}
+
+WinTabContext* WinTabClient::OpenContext(const LOGCONTEXTW& logCtx, HWND window, uint32_t handle, bool enable)
+{
+    if (FindContext(handle))
+        return nullptr;
+    std::unique_ptr<WinTabContext> context(new WinTabContext(logCtx, pid, window, handle));
+    context->status = enable ? (WinTabContext::kEnabled | WinTabContext::kOutOfProximity)
+                             : WinTabContext::kOutOfProximity;
+    context->appPath = AppPath();
+    context->mapMode = GetWindowMapMode(*context, window);
+
+    WinTabContext* raw = context.get();
+    contexts[handle] = std::move(context);
+    topContext = handle;
+    raw->logCtx.lcStatus |= CXS_ONTOP;
+    raw->SetEnabled(enable);
+    raw->PostWinTabMessage(WT_CTXOPEN, handle, CXS_ONTOP);
+    return raw;
+}
+
+void WinTabClient::CloseContext(uint32_t handle)
+{
+    auto it = contexts.find(handle);
+    if (it == contexts.end())
+        return;
+    std::unique_ptr<WinTabContext> context = std::move(it->second);
+    contexts.erase(it);
+    // The client's thread waits in its own SendMessage of the close request and so
+    // handles this one; a window that does not answer within 5 s is given up on.
+    if (HWND target = context->MessageWindow(WT_CTXCLOSE)) {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(target, context->logCtx.lcMsgBase + WT_CTXCLOSE, handle, 0, SMTO_NORMAL, 5000, &result);
+    }
+}
+
+void WinTabClient::Overlap(WinTabContext& context, bool toTop)
+{
+    if (toTop) {
+        topContext = context.handle;
+        context.logCtx.lcStatus &= ~CXS_OBSCURED;
+        context.logCtx.lcStatus |= CXS_ONTOP;
+        context.FlushQueue();
+    } else {
+        topContext = 0;
+        context.logCtx.lcStatus &= ~CXS_ONTOP;
+        context.logCtx.lcStatus |= CXS_OBSCURED;
+    }
+}
+
+void WinTabClient::BringTopContextToFront()
+{
+    WinTabContext* context = TopContext();
+    if (!context)
+        return;
+    context->logCtx.lcStatus &= ~CXS_OBSCURED;
+    context->logCtx.lcStatus |= CXS_ONTOP;
+    context->PostWinTabMessage(WT_CTXOVERLAP, context->handle, static_cast<LPARAM>(context->logCtx.lcStatus));
+    context->FlushQueue();
+}
+
+bool WinTabClient::GetTopContextInfo(LOGCONTEXTW& logCtx, int& mapMode)
+{
+    WinTabContext* context = TopContext();
+    if (!context)
+        return false;
+    logCtx = context->logCtx;
+    mapMode = context->mapMode;
+    return true;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// WinTab clients and contexts. A client is one process that opened contexts; each
+// context keeps the client's LOGCONTEXTW (with lcStatus kept current), the window that
+// receives its WinTab messages, the driver status, the mapping mode fixed when it was
+// opened and its packet queue.
+//
+// Every operation here runs with the WinTab lock held (WinTab32Interface); the queue of
+// a context is also guarded by the context's own lock, taken inside the WinTab lock.
+#include "driver/wintab/WinTabTypes.h"
+
+#include "driver/PenOutput.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Seams of packet production (tests replace them): the tick count and the 20 ms pause
+// between leaving and entering proximity. Null restores GetTickCount / Sleep.
+void SetWinTabClock(DWORD (*now)(), void (*sleep)(DWORD ms));
+// The held mouse buttons of the key action engine (1 left, 2 middle, 4 right), read for
+// each packet. Null: the key action engine's own (GetHeldMouseButtons).
+void SetWinTabMouseButtonsSource(unsigned (*source)());
+
+// Upper bound of a context's queue, whatever size a client asks for.
+constexpr int32_t kMaxWinTabQueueSize = 4096;
+
+class WinTabContext {
+public:
+    // Driver status bits.
+    static constexpr DWORD kEnabled = 1;
+    static constexpr DWORD kOutOfProximity = 2;
+
+    WinTabContext(const LOGCONTEXTW& logCtx, DWORD pid, HWND window, uint32_t handle);
+    ~WinTabContext();
+    WinTabContext(const WinTabContext&) = delete;
+    WinTabContext& operator=(const WinTabContext&) = delete;
+
+    // Sets or clears the enabled bit and CXS_DISABLED; disabling empties the queue.
+    void SetEnabled(bool enabled);
+    // Changes the out-of-proximity bit; a change posts WT_PROXIMITY and a feed line.
+    void SetProximity(bool outOfProximity);
+    void FlushQueue();
+
+    // Builds the packet of a sample and queues it (nothing while disabled).
+    void QueuePacket(const WinTabSample& sample);
+    // The packet with that serial number, removed; 72, or 0 (none, or CXS_DISABLED).
+    int TakePacket(uint32_t serial, void* out);
+    // The oldest packets (at most `maxPackets` compared unsigned, and at most `room`),
+    // removed by Get and kept by Peek; returns how many were copied. Get returns 0 and
+    // copies nothing while CXS_DISABLED is set.
+    uint32_t GetPackets(uint32_t maxPackets, void* out, uint32_t room);
+    uint32_t PeekPackets(uint32_t maxPackets, void* out, uint32_t room);
+    // Packets with serial numbers in [begin, end] (unsigned), from the oldest, until
+    // the count reaches `maxPackets` (at least one qualifies) or `room`.
+    uint32_t GetDataRange(uint32_t begin, uint32_t end, int32_t maxPackets, void* out, uint32_t room);
+    uint32_t PeekDataRange(uint32_t begin, uint32_t end, int32_t maxPackets, void* out, uint32_t room);
+    // Serial numbers of the oldest and newest queued packets; both the next serial
+    // number when the queue is empty.
+    void QueueSerialRange(uint32_t& oldest, uint32_t& newest);
+    size_t QueuedCount();
+
+    // Posts one of the WinTab messages (relative number) to the context's window, when
+    // it is still a window and the message numbers lie in the applications' range.
+    bool PostWinTabMessage(UINT relative, WPARAM wParam, LPARAM lParam) const;
+    // The window that may receive the context's messages (null when it must not).
+    HWND MessageWindow(UINT relative) const;
+
+    LOGCONTEXTW logCtx;
+    DWORD pid;
+    HWND window;
+    DWORD status = kOutOfProximity;
+    int mapMode = 0;
+    std::wstring appPath;
+    CRITICAL_SECTION lock;
+    std::vector<WinTabPacket> queue;
+    int32_t queueSize = 100;
+    WinTabPacket building;
+    uint32_t handle;
+    uint32_t nextSerial = 0;
+    DWORD lastPacketTick = 0;
+
+private:
+    uint32_t CopyPackets(uint32_t maxPackets, void* out, uint32_t room, bool remove);
+    uint32_t CopyDataRange(uint32_t begin, uint32_t end, int32_t maxPackets, void* out, uint32_t room, bool remove);
+    bool queuedOnce_ = false;
+};
+
+class WinTabClient {
+public:
+    explicit WinTabClient(DWORD pid);
+
+    WinTabContext* FindContext(uint32_t handle);
+    // WTOpenW: nothing when the handle is in use; otherwise creates the context, makes
+    // it the top one and posts WT_CTXOPEN. Returns the new context or null.
+    WinTabContext* OpenContext(const LOGCONTEXTW& logCtx, HWND window, uint32_t handle, bool enable);
+    // WTClose: sends WT_CTXCLOSE to the context's window and destroys the context. The
+    // context leaves the map before its window hears of it, so a request the window
+    // makes meanwhile cannot meet a half-closed context. The top handle stays.
+    void CloseContext(uint32_t handle);
+    // WTOverlap.
+    void Overlap(WinTabContext& context, bool toTop);
+    // "SendMsg_CTXOVERLAP": the top context gains CXS_ONTOP, loses CXS_OBSCURED, is told
+    // with WT_CTXOVERLAP and its queue is emptied.
+    void BringTopContextToFront();
+    bool GetTopContextInfo(LOGCONTEXTW& logCtx, int& mapMode);
+    WinTabContext* TopContext();
+    // The client's application path (read again while empty).
+    const std::wstring& AppPath();
+
+    std::map<uint32_t, std::unique_ptr<WinTabContext>> contexts;
+    uint32_t topContext = 0;
+    DWORD pid;
+    std::wstring appPath;
+};

@@ -1,0 +1,360 @@
+// Express keys, pen buttons, soft keys, touch keys and wheels: where each key's function
+// is looked up, the enable switches, multimedia keys, held keys released with what they
+// were pressed with, the touch-key notifications, the wheel history and the group
+// advance with its saved index; and the decoder's key events reaching them.
+#include "KeyActionsFakes.h"
+
+#include "common/JsonRead.h"
+
+#include <gtest/gtest.h>
+
+using namespace keyactions_test;
+
+namespace {
+
+std::string Text(const std::vector<std::string>& events)
+{
+    std::string out;
+    for (const std::string& e : events)
+        out += e + " ";
+    return out;
+}
+
+std::string Quoted(const std::string& text)
+{
+    Json::FastWriter w;
+    w.omitEndingLineFeed();
+    return w.write(Json::Value(text));
+}
+
+}  // namespace
+
+TEST_F(KeyActionsTest, ExpressKeysUseTheForegroundProgramsSectionAndTheEnableSwitch)
+{
+    keys->OnExpressKey(*tablet, 0, kKeyPress);
+    keys->OnExpressKey(*tablet, 0, kKeyRelease);
+    EXPECT_EQ("+11 +5A -5A -11 ", Text(input.Take()));
+
+    // Paint's own entry: Shift+B.
+    foreground.path = L"c:\\apps\\PAINT.exe";
+    keys->OnExpressKey(*tablet, 0, kKeyPress);
+    keys->OnExpressKey(*tablet, 0, kKeyRelease);
+    EXPECT_EQ("+10 +42 -42 -10 ", Text(input.Take()));
+    // Paint's entry has no key 1: no fallback to the device section.
+    keys->OnExpressKey(*tablet, 1, kKeyPress);
+    EXPECT_TRUE(input.Take().empty());
+
+    // Ctrl+Shift+Z: the whole sequence at the press, nothing at the release.
+    foreground.path = kOther;
+    keys->OnExpressKey(*tablet, 1, kKeyPress);
+    EXPECT_EQ("+11 +10 +5A* -5A* -10 -11 ", Text(input.Take()));
+    keys->OnExpressKey(*tablet, 1, kKeyRelease);
+    EXPECT_TRUE(input.Take().empty());
+
+    // Double click: once at the press, once at the release.
+    keys->OnExpressKey(*tablet, 5, kKeyPress);
+    keys->OnExpressKey(*tablet, 5, kKeyRelease);
+    EXPECT_EQ("LD LU LD LU LD LU LD LU ", Text(input.Take()));
+
+    // Windows+L.
+    keys->OnExpressKey(*tablet, 2, kKeyPress);
+    EXPECT_EQ(1, system.locks);
+    EXPECT_TRUE(input.Take().empty());
+    keys->OnExpressKey(*tablet, 2, kKeyRelease);
+
+    // Keys without a function, and "EnableHKey" off: nothing.
+    keys->OnExpressKey(*tablet, 20, kKeyPress);
+    keys->OnExpressKey(*tablet, 20, kKeyRelease);
+    SetDeviceMember("EnableHKey", false);
+    keys->OnExpressKey(*tablet, 0, kKeyPress);
+    keys->OnExpressKey(*tablet, 0, kKeyRelease);
+    EXPECT_TRUE(input.Take().empty());
+    EXPECT_TRUE(system.posted.empty());
+}
+
+TEST_F(KeyActionsTest, MultimediaExpressKeyRunsAtPressAndReleaseWhenEnabled)
+{
+    keys->OnExpressKey(*tablet, 3, kKeyPress);
+    keys->OnExpressKey(*tablet, 3, kKeyRelease);
+    EXPECT_EQ("+B3* -B3* +B3* -B3* ", Text(input.Take()));
+    // Even with "EnableHKey" off.
+    SetDeviceMember("EnableHKey", false);
+    keys->OnExpressKey(*tablet, 3, kKeyPress);
+    EXPECT_EQ("+B3* -B3* ", Text(input.Take()));
+    keys->OnExpressKey(*tablet, 3, kKeyRelease);
+    input.Take();
+
+    // "EnableMultimedia" off: an ordinary "HKeys" key.
+    SetDeviceMember("EnableHKey", true);
+    SetDeviceMember("EnableMultimedia", false);
+    keys->OnExpressKey(*tablet, 3, kKeyPress);
+    keys->OnExpressKey(*tablet, 3, kKeyRelease);
+    EXPECT_EQ("+41 -41 ", Text(input.Take()));
+}
+
+TEST_F(KeyActionsTest, PenButtonsFollowStateAndSection)
+{
+    keys->OnPenButton(*tablet, 1, kKeyPress);
+    EXPECT_EQ("RD ", Text(input.Take()));
+    EXPECT_EQ(kHeldMouseRight, GetHeldMouseButtons());
+    keys->OnPenButton(*tablet, 1, kKeyRelease);
+    EXPECT_EQ("RU ", Text(input.Take()));
+    EXPECT_EQ(0u, GetHeldMouseButtons());
+
+    keys->OnPenButton(*tablet, 2, kKeyPress);
+    keys->OnPenButton(*tablet, 2, kKeyRelease);
+    EXPECT_EQ("+11 +5A -5A -11 ", Text(input.Take()));
+
+    // Paint: button 1 mutes (press only); button 2 has no function there.
+    foreground.path = kPaint;
+    keys->OnPenButton(*tablet, 1, kKeyPress);
+    keys->OnPenButton(*tablet, 1, kKeyRelease);
+    keys->OnPenButton(*tablet, 2, kKeyPress);
+    keys->OnPenButton(*tablet, 2, kKeyRelease);
+    EXPECT_EQ("+AD* -AD* ", Text(input.Take()));
+}
+
+TEST_F(KeyActionsTest, AHeldKeyIsReleasedWithTheFunctionItWasPressedWith)
+{
+    // Ctrl+Z pressed for one program, released after Paint came to the front (Paint has
+    // Shift+B on the key): Ctrl and Z go up, Shift and B are not touched.
+    keys->OnExpressKey(*tablet, 0, kKeyPress);
+    foreground.path = kPaint;
+    keys->OnExpressKey(*tablet, 0, kKeyRelease);
+    EXPECT_EQ("+11 +5A -5A -11 ", Text(input.Take()));
+
+    // Pressed for Paint, which has nothing on button 2; released elsewhere (Ctrl+Z): no
+    // stray key-ups.
+    keys->OnPenButton(*tablet, 2, kKeyPress);
+    foreground.path = kOther;
+    keys->OnPenButton(*tablet, 2, kKeyRelease);
+    EXPECT_TRUE(input.Take().empty());
+
+    // A right button held while the settings change is still let go.
+    keys->OnPenButton(*tablet, 1, kKeyPress);
+    config->SetSettingsDocument(Json::Value(Json::objectValue));
+    keys->OnPenButton(*tablet, 1, kKeyRelease);
+    EXPECT_EQ("RD RU ", Text(input.Take()));
+    EXPECT_EQ(0u, GetHeldMouseButtons());
+
+    // Left button held by an express key, then "EnableHKey" switched off.
+    config->SetSettingsDocument(ParseJson(kSettingsText));
+    keys->OnExpressKey(*tablet, 4, kKeyPress);
+    SetDeviceMember("EnableHKey", false);
+    keys->OnExpressKey(*tablet, 4, kKeyRelease);
+    EXPECT_EQ("LD LU ", Text(input.Take()));
+    EXPECT_EQ(0u, GetHeldMouseButtons());
+}
+
+TEST_F(KeyActionsTest, TheDecodersKeyReportsPressAndReleaseThroughTheTablet)
+{
+    auto feed = [&](const std::vector<uint8_t>& r) { tablet->DispatchReport(r.data(), r.size()); };
+    feed(MaskReport(0xE0, 0x1));  // key 0 down
+    EXPECT_EQ("+11 +5A ", Text(input.Take()));
+    feed(MaskReport(0xE0, 0x2));  // key 1 instead: key 0 is released first
+    EXPECT_EQ("-5A -11 +11 +10 +5A* -5A* -10 -11 ", Text(input.Take()));
+    feed(MaskReport(0xE0, 0x0));
+    EXPECT_TRUE(input.Take().empty());
+
+    // Barrel button 1 while hovering, then the plain hover releases it.
+    feed(HoverReport(0x82, 100, 100));
+    feed(HoverReport(0x80, 100, 100));
+    EXPECT_EQ("RD RU ", Text(input.Take()));
+
+    // Touch keys: 266, then released: 267.
+    feed(MaskReport(0xE2, 0x1));
+    feed(MaskReport(0xE2, 0x0));
+    const std::vector<std::string> posted = system.Take();
+    ASSERT_EQ(2u, posted.size());
+    EXPECT_EQ(266, JsonInt(ParseJson(posted[0]), "cmd"));
+    EXPECT_EQ(267, JsonInt(ParseJson(posted[1]), "cmd"));
+}
+
+TEST_F(KeyActionsTest, SoftKeysClick)
+{
+    keys->OnSoftKey(*tablet, 0);
+    EXPECT_EQ("+12 -12 ", Text(input.Take()));
+    keys->OnSoftKey(*tablet, 15);
+    EXPECT_EQ("+AF* -AF* ", Text(input.Take()));
+    keys->OnSoftKey(*tablet, -1);
+    keys->OnSoftKey(*tablet, 3);
+    EXPECT_TRUE(input.Take().empty());
+}
+
+TEST_F(KeyActionsTest, TouchKeysShowNotifyAdvanceOrClick)
+{
+    const std::string uuid = Quoted(kDevicePath);
+    const std::string app = Quoted("C:\\Apps\\Other.exe");
+    struct Case {
+        uint32_t mask;
+        std::string posted;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {0x1, R"({"cmd":266,"param":{"HKeyIndex":0,"UUID":)" + uuid + R"(,"appPath":)" + app + "}}", ""},
+        {0x2, R"({"cmd":264,"param":{"UUID":)" + uuid + R"(,"appPath":)" + app + "}}", ""},
+        {0x4, R"({"cmd":265})", ""},
+        {0x4, R"({"cmd":265})", ""},  // every report, also a repeated one
+        {0xC, R"({"cmd":265})", ""},  // the lowest set bit counts
+        {0x8, R"({"cmd":263,"param":{"UUID":)" + uuid + R"(,"appPath":)" + app + R"(,"groupNum":1,"mkeyNum":0}})", ""},
+        {0x10, "", "+11 +43* -43* -11 "},  // a plain key function clicks
+        {0x20, "", ""},               // "ShowFunc" 3: nothing
+        {0x40, "", "+44* -44* "},     // show together with a key: only the key
+        {0x80, "", ""},               // no function
+        {0x80000000u, "", ""},
+    };
+    for (const Case& c : cases) {
+        keys->OnTouchKeys(*tablet, c.mask);
+        const std::vector<std::string> posted = system.Take();
+        if (c.posted.empty()) {
+            EXPECT_TRUE(posted.empty()) << c.mask;
+        } else {
+            ASSERT_EQ(1u, posted.size()) << c.mask;
+            EXPECT_EQ(c.posted, posted[0]) << c.mask;
+        }
+        EXPECT_EQ(c.keys, Text(input.Take())) << c.mask;
+    }
+
+    // Touch keys always come from the device's own section (Paint has none).
+    foreground.path = kPaint;
+    keys->OnTouchKeys(*tablet, 0x10);
+    EXPECT_EQ("+11 +43* -43* -11 ", Text(input.Take()));
+
+    // Release: 267 whatever the settings say.
+    SetDeviceMember("EnableHKey", false);
+    keys->OnTouchKeysReleased(*tablet);
+    EXPECT_EQ(std::vector<std::string>{R"({"cmd":267,"param":{"UUID":)" + uuid + "}}"}, system.Take());
+
+    // Disabled: "EnableHKey" off, or "EnableHKeyTouch" off.
+    keys->OnTouchKeys(*tablet, 0x4);
+    SetDeviceMember("EnableHKey", true);
+    SetDeviceMember("EnableHKeyTouch", false);
+    keys->OnTouchKeys(*tablet, 0x4);
+    keys->OnTouchKeys(*tablet, 0x10);
+    EXPECT_TRUE(system.Take().empty());
+    EXPECT_TRUE(input.Take().empty());
+}
+
+TEST_F(KeyActionsTest, GroupAdvanceWrapsIsSavedAndNeedsTheMultiFunctionKey)
+{
+    // The touch key's group switch ignores the "EnableMKey" rule.
+    SetDeviceMember("EnableMKey", false);
+    const int expected[] = {1, 2, 0, 1};
+    for (int group : expected) {
+        keys->OnTouchKeys(*tablet, 0x8);
+        const std::vector<std::string> posted = system.Take();
+        ASSERT_EQ(1u, posted.size());
+        EXPECT_EQ(group, JsonInt(JsonMember(ParseJson(posted[0]), "param"), "groupNum", -1));
+        const Json::Value saved = SavedSettings();
+        EXPECT_EQ(group, JsonInt(saved["NVX_P106"]["MKeys"]["MKey0"], "CurGroupIndex", -1));
+    }
+    // In Paint's section: its own index, 2 -> 0.
+    foreground.path = kPaint;
+    keys->OnTouchKeys(*tablet, 0x8);
+    std::vector<std::string> posted = system.Take();
+    ASSERT_EQ(1u, posted.size());
+    EXPECT_EQ(0, JsonInt(JsonMember(ParseJson(posted[0]), "param"), "groupNum", -1));
+    EXPECT_EQ(0, config->GetCurGroupIndex(kModel, 0, kPaint));
+    EXPECT_EQ(1, config->GetCurGroupIndex(kModel, 0, kOther));
+
+    // A section without "MKeys" -> "MKey0": nothing advances, nothing is posted.
+    Json::Value doc = config->GetSettingsDocument();
+    doc["NVX_P106"].removeMember("MKeys");
+    config->SetSettingsDocument(doc);
+    foreground.path = kOther;
+    EXPECT_FALSE(keys->Engine().NotifyMuxKeyDown(*tablet));
+    keys->OnTouchKeys(*tablet, 0x8);
+    EXPECT_TRUE(system.Take().empty());
+}
+
+TEST(WheelHistoryTest, DirectionOfThreePositions)
+{
+    const struct {
+        int a, b, c;
+        int expected;
+    } cases[] = {
+        {10, 20, 30, kWheelForward},   {30, 20, 10, kWheelBackward}, {250, 5, 15, kWheelForward},
+        {20, 30, 10, kWheelForward},   {5, 250, 240, kWheelBackward}, {10, 10, 20, kWheelNoStep},
+        {10, 20, 10, kWheelNoStep},    {20, 10, 30, kWheelBackward}, {30, 10, 20, kWheelForward},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, WheelDirection(c.a, c.b, c.c)) << c.a << "," << c.b << "," << c.c;
+}
+
+TEST_F(KeyActionsTest, RingStepsAfterThreePositionsAndRestartsAfterLift)
+{
+    struct Step {
+        uint8_t position;
+        const char* keys;
+    };
+    const Step steps[] = {
+        {10, ""},           {20, ""},           {30, "+31* -31* "}, {40, "+31* -31* "},
+        {35, "+32* -32* "}, {30, "+32* -32* "}, {30, ""},           {0, ""},
+        {50, ""},           {40, ""},           {30, "+32* -32* "}, {0, ""},
+        {250, ""},          {5, ""},            {15, "+31* -31* "},
+    };
+    for (const Step& s : steps) {
+        keys->OnWheel(*tablet, s.position);
+        EXPECT_EQ(s.keys, Text(input.Take())) << int(s.position);
+    }
+
+    // The current group of the foreground program's section: Paint is in group 2.
+    GlobalWheelHistory().Clear();
+    foreground.path = kPaint;
+    for (uint8_t p : {10, 20, 30})
+        keys->OnWheel(*tablet, p);
+    EXPECT_EQ("+45* -45* ", Text(input.Take()));
+}
+
+TEST_F(KeyActionsTest, RingsObeyEnableHKeyCapabilitiesAndTheTypeRule)
+{
+    struct Case {
+        const char* name;
+        bool enableHKey;
+        bool enableMKey;
+        int type;
+        bool hasCaps;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"type 2, on", true, true, 2, true, true},
+        {"type 2, EnableMKey off", true, false, 2, true, false},
+        {"type 4, EnableMKey on", true, true, 4, true, false},
+        {"type 4, EnableMKey off", true, false, 4, true, true},
+        {"EnableHKey off", false, true, 2, true, false},
+        {"no capabilities", true, true, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        GlobalWheelHistory().Clear();
+        Json::Value caps = ParseJson(kCapsText);
+        caps["NVX_P106"]["MKeyConfig"]["MKey0"]["MKeyType"] = c.type;
+        config->SetCapabilitiesDocument(c.hasCaps ? caps : Json::Value(Json::objectValue));
+        SetDeviceMember("EnableHKey", c.enableHKey);
+        SetDeviceMember("EnableMKey", c.enableMKey);
+        for (uint8_t p : {10, 20, 30})
+            keys->OnWheel(*tablet, p);
+        keys->OnWheel2(*tablet, 1);
+        EXPECT_EQ(c.runs ? "+31* -31* +32* -32* " : "", Text(input.Take())) << c.name;
+        // Without "EnableHKey" or capabilities the history is not even touched.
+        EXPECT_EQ((c.enableHKey && c.hasCaps) ? 3u : 0u, GlobalWheelHistory().Size()) << c.name;
+    }
+}
+
+TEST_F(KeyActionsTest, SecondWheelStepsAtOnceByItsValue)
+{
+    const struct {
+        uint8_t value;
+        const char* keys;
+    } cases[] = {{1, "+32* -32* "}, {0, "+31* -31* "}, {2, "+31* -31* "}, {255, "+31* -31* "}, {1, "+32* -32* "}};
+    for (const auto& c : cases) {
+        keys->OnWheel2(*tablet, c.value);
+        EXPECT_EQ(c.keys, Text(input.Take())) << int(c.value);
+    }
+    // Group 2 scrolls the mouse wheel by 80.
+    Json::Value doc = config->GetSettingsDocument();
+    doc["NVX_P106"]["MKeys"]["MKey0"]["CurGroupIndex"] = 2;
+    config->SetSettingsDocument(doc);
+    keys->OnWheel2(*tablet, 0);
+    keys->OnWheel2(*tablet, 1);
+    EXPECT_EQ("W80 W-80 ", Text(input.Take()));
+}

@@ -1,0 +1,134 @@
+// The notifications travel the real way: posted on the command bus from a reader-like
+// thread, delivered on this thread's message loop to the driver's device registry,
+// which sends them by WM_COPYDATA to the kept settings window.
+#include "KeyActionsFakes.h"
+
+#include "common/CmdMsg.h"
+#include "common/JsonRead.h"
+#include "common/PenCoreWnd.h"
+#include "driver/User.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace keyactions_test;
+
+namespace {
+
+const UINT kBusMessage = WM_APP + 77;
+
+// A message-only window: the bus pump of this process, and the settings window that
+// keeps every settings document it receives.
+struct ReceiverWindow {
+    HWND hwnd = nullptr;
+    std::vector<std::string> texts;
+    std::vector<ULONG_PTR> codes;
+    std::vector<WPARAM> wParams;
+
+    ReceiverWindow()
+    {
+        static bool registered = false;
+        HINSTANCE module = GetModuleHandleW(nullptr);
+        if (!registered) {
+            WNDCLASSEXW wc = {};
+            wc.cbSize = sizeof(wc);
+            wc.lpfnWndProc = &Proc;
+            wc.hInstance = module;
+            wc.lpszClassName = L"NorvexKeyActionsReceiver";
+            RegisterClassExW(&wc);
+            registered = true;
+        }
+        hwnd = CreateWindowExW(0, L"NorvexKeyActionsReceiver", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module,
+                               nullptr);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~ReceiverWindow()
+    {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd);
+    }
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == kBusMessage)
+            return DispatchCmdMsg(wParam);
+        ReceiverWindow* self = reinterpret_cast<ReceiverWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (message == WM_COPYDATA && self) {
+            const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            self->texts.emplace_back(static_cast<const char*>(data->lpData), data->cbData);
+            self->codes.push_back(data->dwData);
+            self->wParams.push_back(wParam);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+
+    // Runs the message loop until `count` documents arrived or 3 s passed.
+    void Pump(size_t count)
+    {
+        const DWORD start = GetTickCount();
+        while (texts.size() < count && GetTickCount() - start < 3000) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            Sleep(5);
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(KeyActionsTest, NotificationsReachTheSettingsWindowThroughTheBus)
+{
+    ReceiverWindow window;
+    ASSERT_TRUE(window.hwnd != nullptr);
+    SetCmdMsgPump(window.hwnd, kBusMessage);
+    ASSERT_EQ(window.hwnd, CmdMsgPumpWindow()) << "the bus pump of this test program is set once, here";
+    const HWND oldCfgWnd = g_User.GetCfgWnd();
+    g_User.SetCfgWnd(window.hwnd);
+
+    // The real system seam: PostCmdMsg("SendCmdToCfgWnd", ...).
+    KeyActionEnv env;
+    env.config = config.get();
+    env.input = &input;
+    env.foreground = &foreground;
+    env.brushes = &brushes;
+    ZKeyActions real(env);
+
+    // From another thread, as the tablet's reader would.
+    std::thread reader([&] {
+        real.OnTouchKeys(*tablet, 0x1);   // 266
+        real.OnTouchKeys(*tablet, 0x2);   // 264
+        real.OnTouchKeys(*tablet, 0x4);   // 265
+        real.OnTouchKeys(*tablet, 0x8);   // 263
+        real.OnTouchKeysReleased(*tablet);  // 267
+        real.OnExpressKey(*tablet, 6, kKeyPress);  // 256
+    });
+    reader.join();
+    window.Pump(6);
+    g_User.SetCfgWnd(oldCfgWnd);
+
+    ASSERT_EQ(6u, window.texts.size());
+    const int expected[] = {266, 264, 265, 263, 267, 256};
+    for (size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(static_cast<ULONG_PTR>(kSettingsProtocol), window.codes[i]);
+        EXPECT_EQ(static_cast<WPARAM>(kSettingsProtocol), window.wParams[i]);
+        // Styled JSON without a terminating NUL.
+        EXPECT_EQ(std::string::npos, window.texts[i].find('\0'));
+        const Json::Value d = ParseJson(window.texts[i]);
+        EXPECT_EQ(expected[i], JsonInt(d, "cmd"));
+    }
+    const Json::Value hkey = ParseJson(window.texts[0]);
+    EXPECT_EQ(kDevicePath, JsonString(JsonMember(hkey, "param"), "UUID"));
+    EXPECT_EQ("C:\\Apps\\Other.exe", JsonString(JsonMember(hkey, "param"), "appPath"));
+    EXPECT_EQ(0, JsonInt(JsonMember(hkey, "param"), "HKeyIndex", -1));
+    EXPECT_FALSE(ParseJson(window.texts[2]).isMember("param"));
+    const Json::Value mux = ParseJson(window.texts[3]);
+    EXPECT_EQ(1, JsonInt(JsonMember(mux, "param"), "groupNum", -1));
+    EXPECT_EQ(0, JsonInt(JsonMember(mux, "param"), "mkeyNum", -1));
+    EXPECT_EQ("NVX_P106", JsonString(JsonMember(ParseJson(window.texts[5]), "param"), "DevName"));
+}

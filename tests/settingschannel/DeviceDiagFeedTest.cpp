@@ -1,0 +1,156 @@
+// The device diagnostic feed: the driver's feed code talking to a real monitor window of
+// another process (peer_marker_window with the property "WinTabMonitor"), in-process and
+// from a running PenCoreSim.
+#include "ChannelHarness.h"
+
+#include "driver/DeviceAccessDiag.h"
+#include "driver/DeviceDiagFeed.h"
+
+#include "common/JsonRead.h"
+#include "common/Util.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+// A marker value of this test process's own: other test programs' drivers and monitors
+// run at the same time in the same window station.
+INT_PTR UniqueMarker()
+{
+    static std::atomic<int> counter{0};
+    return static_cast<INT_PTR>(0x10000000 + ((GetCurrentProcessId() & 0xFFFFF) << 6) + (++counter & 63));
+}
+
+bool IsFeedText(const CopyDataRecord& r, const std::string& text)
+{
+    return r.wParam == 0 && r.dwData == 20200805 && r.cbData == text.size() + 1 && r.bytes == text + std::string(1, '\0');
+}
+
+class DeviceDiagFeedTest : public ::testing::Test {
+protected:
+    TempDir dir{L"feed"};
+    void SetUp() override { SetMonitorWindow(nullptr); }
+    void TearDown() override
+    {
+        SetDeviceAccessDiagSink(nullptr);
+        SetMonitorWindow(nullptr);
+        SetMonitorMarkerValue(kWinTabMonitorMarker);
+    }
+};
+
+TEST_F(DeviceDiagFeedTest, TextsReachTheMonitorWindowWithTheirNul)
+{
+    const INT_PTR marker = UniqueMarker();
+    SetMonitorMarkerValue(marker);
+    // No monitor yet: nothing is sent, nothing is kept.
+    EXPECT_EQ(nullptr, FindMonitorWindow());
+    SendDeviceDiagText("lost");
+
+    MarkerWindowPeer decoy;
+    ASSERT_TRUE(decoy.Start(kWinTabMonitorProp, marker + 1, false, dir.File(L"decoy.txt")));
+    MarkerWindowPeer monitor;
+    ASSERT_TRUE(monitor.Start(kWinTabMonitorProp, marker, false, dir.File(L"monitor.txt")));
+    EXPECT_EQ(monitor.Window(), FindMonitorWindow());
+
+    SetDeviceAccessDiagSink(&SendDeviceDiagText);
+    SendDeviceDiagText("USB_GetDevDescriptor(x) faile, err:5 \n");
+    // Formatted texts are cut to 299 bytes, still NUL-terminated.
+    const std::string longPath(400, 'p');
+    DeviceAccessDiag("find a device,HIDPath=%s", longPath.c_str());
+    Json::Value params;
+    params["MaxPressure"] = 8191;
+    DeviceAccessDiagJson(params);
+
+    const std::vector<CopyDataRecord> got = monitor.Records();
+    ASSERT_EQ(3u, got.size());
+    EXPECT_TRUE(IsFeedText(got[0], "USB_GetDevDescriptor(x) faile, err:5 \n"));
+    EXPECT_TRUE(IsFeedText(got[1], ("find a device,HIDPath=" + longPath).substr(0, 299)));
+    EXPECT_EQ(300u, got[1].cbData);
+    EXPECT_TRUE(IsFeedText(got[2], Json::StyledWriter().write(params)));
+    EXPECT_TRUE(decoy.Records().empty());
+}
+
+TEST_F(DeviceDiagFeedTest, KeptWindowStaysUntilItIsGoneThenTheNextIsFound)
+{
+    const INT_PTR marker = UniqueMarker();
+    SetMonitorMarkerValue(marker);
+    MarkerWindowPeer first;
+    ASSERT_TRUE(first.Start(kWinTabMonitorProp, marker, false, dir.File(L"first.txt")));
+    ASSERT_EQ(first.Window(), FindMonitorWindow());
+
+    MarkerWindowPeer second;
+    ASSERT_TRUE(second.Start(kWinTabMonitorProp, marker, true, dir.File(L"second.txt")));
+    EXPECT_EQ(first.Window(), FindMonitorWindow());
+    first.Stop();
+    // A top-level monitor is found too once the kept one is gone.
+    EXPECT_EQ(second.Window(), FindMonitorWindow());
+    second.Stop();
+    // None left: the old handle stays and messages to it are lost.
+    EXPECT_EQ(second.Window(), FindMonitorWindow());
+    SendDeviceDiagText("nobody");
+    EXPECT_EQ(0u, first.Records().size());
+}
+
+// A running driver: discovery texts, the device parameters and the mirrors of the
+// answers 257 and 258 reach the monitor window.
+TEST(DeviceDiagFeedDriver, DiscoveryAndAnswersReachTheMonitor)
+{
+    TempDir dir(L"feedrun");
+    const INT_PTR marker = UniqueMarker();
+    MarkerWindowPeer monitor;
+    ASSERT_TRUE(monitor.Start(kWinTabMonitorProp, marker, false, dir.File(L"monitor.txt")));
+
+    ChannelDriver driver;
+    Json::Value extra;
+    extra["SimMonitorMarker"] = static_cast<Json::Int64>(marker);
+    Json::Value tablets(Json::arrayValue);
+    tablets.append(SimTablet("A"));
+    ASSERT_TRUE(driver.Start(Json::Value(), tablets, extra));
+    const std::vector<std::string> paths = driver.WaitDevices(1);
+    ASSERT_EQ(1u, paths.size());
+    const std::string path = paths[0];
+
+    const std::string found = "find a device,HIDPath=" + path;
+    bool sawFound = false, sawParams = false;
+    PumpUntil([&]() {
+        for (const CopyDataRecord& r : monitor.Records()) {
+            if (IsFeedText(r, found))
+                sawFound = true;
+            if (r.dwData == 20200805 && !r.bytes.empty() && r.bytes.back() == '\0') {
+                Json::Value p = ParseChannelText(r.bytes.substr(0, r.bytes.size() - 1));
+                if (p.isObject() && JsonString(p, "strRDCode") == "P106") {
+                    sawParams = true;
+                    EXPECT_EQ(8191, JsonInt(p, "MaxPressure"));
+                    EXPECT_EQ(50800, JsonInt(p, "MaxX"));
+                    EXPECT_EQ("NVX", JsonString(p, "strCustomerCode"));
+                }
+            }
+        }
+        return sawFound && sawParams;
+    });
+    EXPECT_TRUE(sawFound);
+    EXPECT_TRUE(sawParams);
+
+    const size_t before = monitor.Records().size();
+    // One after the other: a command that arrives while the driver waits in its answer
+    // to the previous one runs inside that wait.
+    ASSERT_TRUE(driver.SendCommand(2, ChannelDriver::Param(driver.cfg.Value())));
+    ASSERT_TRUE(PumpUntil([&]() { return driver.cfg.With(20200707).size() >= 1; }));
+    ASSERT_TRUE(driver.SendCommand(3, ChannelDriver::Param(driver.cfg.Value(), path)));
+    ASSERT_TRUE(PumpUntil([&]() { return driver.cfg.With(20200707).size() >= 2; }));
+    const std::vector<ReceivedCopy> answers = driver.cfg.With(20200707);
+    std::vector<CopyDataRecord> records;
+    ASSERT_TRUE(PumpUntil([&]() {
+        records = monitor.Records();
+        return records.size() >= before + 2;
+    }));
+    // The same text as the settings window got, plus the NUL.
+    EXPECT_TRUE(IsFeedText(records[before], answers[0].bytes));
+    EXPECT_TRUE(IsFeedText(records[before + 1], answers[1].bytes));
+    EXPECT_EQ(257, JsonInt(ParseChannelText(answers[0].bytes), "cmd"));
+    EXPECT_EQ(258, JsonInt(ParseChannelText(answers[1].bytes), "cmd"));
+}
+
+}  // namespace

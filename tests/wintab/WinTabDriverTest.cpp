@@ -1,0 +1,217 @@
+// The WinTab service inside a running driver: PenCoreSim as a second process with a
+// simulated tablet, this test process as the WinTab client (requests by WM_COPYDATA to
+// the driver's main window, answers read from the "81ukrg8" block) and as the
+// diagnostic monitor window.
+#include "DriverHarness.h"
+#include "WinTabTestSupport.h"
+
+#include "driver/wintab/WinTabFeed.h"
+
+#include "sim/SimTablet.h"
+
+#include "common/JsonRead.h"
+#include "common/PenCoreWnd.h"
+#include "common/Util.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace wintab;
+
+namespace {
+
+Json::Value DeviceSection()
+{
+    Json::Value s;
+    s["AbsoluteMode"] = true;
+    s["WinInk"] = false;
+    s["EnableSKey"] = false;
+    s["ScreenNum"] = 0;
+    s["RotateAngle"] = 0;
+    s["ScreenMapAreaLeft"] = 0.0;
+    s["ScreenMapAreaTop"] = 0.0;
+    s["ScreenMapAreaRight"] = 1.0;
+    s["ScreenMapAreaBottom"] = 1.0;
+    s["Left"] = 0.0;
+    s["Top"] = 0.0;
+    s["Right"] = 1.0;
+    s["Bottom"] = 1.0;
+    s["Ctr0X"] = 2000;
+    s["Ctr0Y"] = 2000;
+    s["Ctr1X"] = 6000;
+    s["Ctr1Y"] = 6000;
+    return s;
+}
+
+LRESULT SendRequest(HWND driver, const std::vector<uint8_t>& r)
+{
+    COPYDATASTRUCT data = {};
+    data.cbData = static_cast<DWORD>(r.size());
+    data.lpData = const_cast<uint8_t*>(r.data());
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(driver, WM_COPYDATA, kWinTabRequestWParam, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL,
+                             10000, &result))
+        return -1;
+    return static_cast<LRESULT>(result);
+}
+
+bool HasFeed(const RecordingWindow& w, const std::string& needle)
+{
+    for (const std::string& f : w.feed)
+        if (f.find(needle) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The "text" of every text line of the feed.
+std::vector<std::string> FeedTexts(const RecordingWindow& w)
+{
+    std::vector<std::string> out;
+    for (const std::string& f : w.feed) {
+        Json::Value j;
+        if (Json::Reader().parse(f.c_str(), j, false) && j.isMember("text"))
+            out.push_back(JsonString(j, "text"));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(WinTabDriver, PenReportsBecomePacketsForTheForegroundClient)
+{
+    TempDir data(L"wtdrv");
+    TestWindow cfg;
+    TestWindow reply;
+    DriverRun run(L"PenCoreSim");
+    const DWORD pid = GetCurrentProcessId();
+    const INT_PTR marker = 0x57540000 + static_cast<INT_PTR>(pid & 0xFFFF);
+
+    Json::Value settings;
+    settings["NVX_P106"] = DeviceSection();
+    std::string text = Json::FastWriter().write(settings);
+    text.push_back('\0');
+    ASSERT_TRUE(WriteWholeFile(data.File(L"EKeySetting.dt"), text));
+    Json::Value tablet;
+    tablet["id"] = "A";
+    tablet["rdCode"] = "P106";
+    tablet["instance"] = "wt_A";
+    Json::Value json;
+    json["CfgWnd"] = static_cast<Json::Int64>(reinterpret_cast<intptr_t>(cfg.Handle()));
+    json["DataPath"] = WideToUtf8(data.Path());
+    json["SimInstance"] = WideToUtf8(UniqueName(L"_wt"));
+    json["SimTablets"].append(tablet);
+    json["SimMonitorMarker"] = static_cast<Json::Int64>(marker);
+    ASSERT_TRUE(run.Start(json));
+    ASSERT_NE(nullptr, run.WaitControlWindow());
+    HWND driver = run.WaitMainWindow();
+    ASSERT_NE(nullptr, driver);
+
+    // The monitor window appears after the driver started: found within a tick.
+    RecordingWindow monitor;
+    SetPropW(monitor.Handle(), kWinTabMonitorProp, reinterpret_cast<HANDLE>(marker));
+    BlockView block(kSharedMemoryName);
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 6000) {
+        ASSERT_EQ(REQ_WTInfoW, SendRequest(driver, Record(REQ_WTInfoW, pid, {201, 1, 0, 0})));
+        monitor.Pump();
+        if (HasFeed(monitor, "REQ_WTInfoW"))
+            break;
+        Sleep(100);
+    }
+    EXPECT_TRUE(HasFeed(monitor, "Pressure Stylus"));
+    ASSERT_TRUE(block.Open());
+    EXPECT_EQ(32u, block.U(info::nDataSize));
+    EXPECT_EQ(L"Pressure Stylus", std::wstring(reinterpret_cast<const wchar_t*>(block.data + info::vData)));
+
+    // This process is the foreground program and opens a context with messages.
+    Json::Value foreground;
+    foreground["cmd"] = "foreground";
+    foreground["pid"] = static_cast<Json::UInt>(pid);
+    foreground["path"] = WideToUtf8(GetModulePath());
+    ASSERT_TRUE(run.Control(foreground));
+    RecordingWindow client;
+    LOGCONTEXTW ctx = TestContext();
+    ctx.lcOutOrgX = 0;
+    ctx.lcOutOrgY = 0;
+    ctx.lcOutExtX = 65536;
+    ctx.lcOutExtY = -65536;
+    ASSERT_EQ(REQ_WTOpenW, SendRequest(driver, OpenRecord(pid, client.Handle(), 11, true, ctx)));
+
+    // A stroke: hover, two touching points, lift, leave.
+    auto report = [&run](const std::vector<uint8_t>& bytes) {
+        Json::Value c;
+        c["cmd"] = "report";
+        c["id"] = "A";
+        for (uint8_t b : bytes)
+            c["bytes"].append(b);
+        return run.Control(c);
+    };
+    ASSERT_TRUE(report(sim::SimPenReport(0x80, 25400, 15875, 0)));
+    ASSERT_TRUE(report(sim::SimPenReport(0x81, 25400, 15875, 4000, 10, 0)));
+    ASSERT_TRUE(report(sim::SimPenReport(0x81, 50800, 31750, 8191)));
+    ASSERT_TRUE(report(sim::SimPenReport(0x80, 50800, 31750, 0)));
+    ASSERT_TRUE(report(sim::SimLeaveReport()));
+
+    std::vector<WinTabMessage> got;
+    auto packets = [&got]() {
+        size_t n = 0;
+        for (const WinTabMessage& m : got)
+            n += m.message == WT_PACKET;
+        return n;
+    };
+    auto left = [&got]() {
+        return !got.empty() && got.back().message == WT_PROXIMITY && got.back().lParam == 0;
+    };
+    const DWORD wait = GetTickCount();
+    while (GetTickCount() - wait < 10000 && !(packets() >= 4 && left())) {
+        std::vector<WinTabMessage> more = client.Take();
+        got.insert(got.end(), more.begin(), more.end());
+        monitor.Pump();
+        Sleep(20);
+    }
+    ASSERT_EQ(4u, packets());
+    ASSERT_GE(got.size(), 7u);
+    EXPECT_EQ(WT_CTXOPEN, got[0].message);
+    EXPECT_EQ(WT_PROXIMITY, got[1].message);
+    EXPECT_EQ(0x10001, got[1].lParam);
+    EXPECT_TRUE(left());
+
+    // The packets, read back through the block.
+    ASSERT_EQ(REQ_WTPacketsGet, SendRequest(driver, Record(REQ_WTPacketsGet, pid, {11, 50})));
+    ASSERT_EQ(4u, block.U(packets::cPkts));
+    std::vector<WinTabPacket> p(4);
+    memcpy(p.data(), block.data + packets::vData, 4 * kPacketSize);
+    const uint32_t pressure[] = {0, 1, 1, 0};  // 1: some pressure
+    for (size_t i = 0; i < p.size(); ++i) {
+        SCOPED_TRACE("packet " + std::to_string(i));
+        EXPECT_EQ(11u, p[i].pkContext);
+        EXPECT_EQ(i, p[i].pkSerialNumber);
+        EXPECT_EQ(1u, p[i].pkCursor);
+        EXPECT_EQ(pressure[i], p[i].pkButtons);
+        EXPECT_EQ(pressure[i] != 0, p[i].pkNormalPressure > 0);
+        EXPECT_GE(p[i].pkX, 0);
+        EXPECT_LE(p[i].pkX, 65536);
+    }
+    // The middle of the tablet, then its far corner (y grows downwards here).
+    EXPECT_NEAR(32768, p[0].pkX, 700);
+    EXPECT_NEAR(32768, p[0].pkY, 700);
+    EXPECT_NEAR(65536, p[2].pkX, 700);
+    EXPECT_NEAR(65536, p[2].pkY, 700);
+    EXPECT_GT(p[2].pkNormalPressure, p[1].pkNormalPressure);
+    EXPECT_EQ(899, p[1].orAzimuth);
+
+    // The monitor heard the proximity lines and the packet request.
+    monitor.Pump();
+    const std::vector<std::string> lines = FeedTexts(monitor);
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), WideToUtf8(L"光标进入板子")));
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), WideToUtf8(L"光标离开板子")));
+    EXPECT_TRUE(HasFeed(monitor, "REQ_WTPacketsGet"));
+
+    // The client goes away; the driver keeps running and ends with its settings window.
+    EXPECT_EQ(0, SendRequest(driver, Record(REQ_ReleaseWT, pid, {})));
+    EXPECT_TRUE(run.Running());
+    cfg.Destroy();
+    EXPECT_TRUE(run.WaitExit(8000));
+}

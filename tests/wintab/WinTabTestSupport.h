@@ -1,0 +1,90 @@
+#pragma once
+// A WinTab server on a thread of its own (a message-only window that hands WM_COPYDATA
+// with wParam 32 to the server, as the driver's main window does), a client window on
+// the test thread that records the WinTab messages it receives, request records, the
+// answer block opened by name, and a monitor window that records the feed.
+#include "driver/wintab/WinTab32Interface.h"
+#include "driver/wintab/WinTabTypes.h"
+
+#include <windows.h>
+
+#include <json/json.h>
+
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The block name of this test program (set before the first request).
+const std::string& TestBlockName();
+
+class ServerThread {
+public:
+    ServerThread();
+    ~ServerThread();
+    HWND Window() const { return window_; }
+    // Sends a record to the server window the way wintab32.dll does.
+    LRESULT Send(const void* record, DWORD size);
+
+private:
+    std::thread thread_;
+    HWND window_ = nullptr;
+    DWORD threadId_ = 0;
+};
+
+struct WinTabMessage {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// A message-only window of the test thread; records every message from lcMsgBase up.
+class RecordingWindow {
+public:
+    explicit RecordingWindow(UINT msgBase = 0x7FF0, const wchar_t* title = L"");
+    ~RecordingWindow();
+    HWND Handle() const { return hwnd_; }
+    // Dispatches what is queued for the test thread.
+    void Pump();
+    std::vector<WinTabMessage> Take();
+    // Received copies of the diagnostic feed (dwData 20200731): raw bytes.
+    std::vector<std::string> feed;
+    std::vector<WinTabMessage> messages;
+    UINT base;
+
+private:
+    static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
+    HWND hwnd_ = nullptr;
+};
+
+// The answer block, opened by name (null view when it does not exist).
+class BlockView {
+public:
+    explicit BlockView(const std::string& name);
+    ~BlockView();
+    bool Open();
+    uint8_t* data = nullptr;
+    int32_t I(size_t offset) const { return wintab::ReadI32(data, offset); }
+    uint32_t U(size_t offset) const { return wintab::ReadU32(data, offset); }
+
+private:
+    std::string name_;
+    HANDLE mapping_ = nullptr;
+};
+
+// Request records.
+std::vector<uint8_t> Record(int32_t type, DWORD pid, std::initializer_list<int32_t> fields, size_t size = 0);
+LOGCONTEXTW TestContext(UINT msgBase = 0x7FF0, UINT options = wintab::CXO_MESSAGES);
+std::vector<uint8_t> OpenRecord(DWORD pid, HWND window, uint32_t hCtx, bool enable, const LOGCONTEXTW& ctx);
+
+WinTabSample Sample(int pressure, int x, int y, int extentX = 1000, int extentY = 1000, int8_t tiltX = 0,
+                    int8_t tiltY = 0);
+
+// A controllable clock for packet production (tick count and the 20 ms pause).
+struct FakeClock {
+    static DWORD now;
+    static DWORD Now() { return now; }
+    static void Sleep(DWORD ms) { now += ms; }
+    FakeClock(DWORD start = 100000) { now = start; SetWinTabClock(&FakeClock::Now, &FakeClock::Sleep); }
+    ~FakeClock() { SetWinTabClock(nullptr, nullptr); }
+};
