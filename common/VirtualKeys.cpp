@@ -75,23 +75,54 @@ bool IsCapturableKey(unsigned code)
 
 // ---- device record ----------------------------------------------------------------
 
+namespace {
+
+// The index n of a member named "Key%d" (decimal, as that format writes it); false for
+// any other name.
+bool MultimediaKeyIndex(const std::string& member, int& index)
+{
+    if (member.size() < 4 || member.size() > 12 || member.compare(0, 3, "Key") != 0)
+        return false;
+    if (member[3] == '0' && member.size() > 4)
+        return false;
+    long long value = 0;
+    for (size_t i = 3; i < member.size(); ++i) {
+        if (member[i] < '0' || member[i] > '9')
+            return false;
+        value = value * 10 + (member[i] - '0');
+    }
+    if (value > 0x7FFFFFFF)
+        return false;
+    index = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
 bool DeviceRecord::GetMultimediaFuncType(int keyCode, int& funcType) const
 {
     if (!multimedia.isObject())
         return false;
-    int count = JsonInt(multimedia, "KeyCount");
-    for (int i = 0; i < count; ++i) {
-        char name[32];
-        snprintf(name, sizeof(name), "Key%d", i);
-        const Json::Value& key = JsonMember(multimedia, name);
-        if (!key.isObject())
+    // "KeyCount" arrives with the driver's device description: only the "Key%d" members
+    // that exist are looked at, so a huge count costs nothing. The lowest matching index
+    // below "KeyCount" wins, as a walk from "Key0" upwards finds it.
+    const int count = JsonInt(multimedia, "KeyCount");
+    int best = -1;
+    const Json::Value* bestKey = nullptr;
+    for (const std::string& member : multimedia.getMemberNames()) {
+        int index = 0;
+        if (!MultimediaKeyIndex(member, index) || index >= count || (best >= 0 && index >= best))
             continue;
-        if (JsonInt(key, "KeyCode") == keyCode) {
-            funcType = JsonInt(key, "FuncType");
-            return true;
-        }
+        const Json::Value& key = JsonMember(multimedia, member.c_str());
+        if (!key.isObject() || JsonInt(key, "KeyCode") != keyCode)
+            continue;
+        best = index;
+        bestKey = &key;
     }
-    return false;
+    if (!bestKey)
+        return false;
+    funcType = JsonInt(*bestKey, "FuncType");
+    return true;
 }
 
 std::wstring DeviceRecord::GetProductName() const

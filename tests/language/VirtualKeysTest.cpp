@@ -159,6 +159,20 @@ TEST(DeviceRecord, MultimediaFunctionByKeyCode)
     EXPECT_EQ(-1, func);
     EXPECT_FALSE(r.GetMultimediaFuncType(0, func));
 
+    // The count comes from another process: a huge one must not make the lookup walk
+    // every index. The lowest matching index wins; names that "Key%d" cannot write
+    // ("Key01", "Key-1") are no keys.
+    r.multimedia = Parse(R"({"KeyCount": 2147483647,
+        "Key01": {"KeyCode": 5, "FuncType": 8},
+        "Key-1": {"KeyCode": 5, "FuncType": 8},
+        "Key2147483646": {"KeyCode": 7, "FuncType": 6},
+        "Key2147483647": {"KeyCode": 5, "FuncType": 8},
+        "Key20": {"KeyCode": 7, "FuncType": 2},
+        "Key3": {"KeyCode": 7, "FuncType": 5}})");
+    EXPECT_TRUE(r.GetMultimediaFuncType(7, func));
+    EXPECT_EQ(5, func);
+    EXPECT_FALSE(r.GetMultimediaFuncType(5, func));
+
     r.multimedia = Parse(R"({"KeyCount": "2", "Key0": {"KeyCode": 6, "FuncType": 3}})");
     EXPECT_FALSE(r.GetMultimediaFuncType(6, func));
     r.multimedia = Parse(R"([{"KeyCode": 6}])");
