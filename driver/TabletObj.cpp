@@ -77,6 +77,8 @@ void ZTabletObj::ReadLoop()
 
 void ZTabletObj::ApplySettings()
 {
+    // Lock order: this lock, then the configuration lock (inside ReadTabletSettings).
+    std::lock_guard<std::mutex> applying(applyLock_);
     TabletSettings settings;
     if (env_.settings)
         env_.settings->ReadTabletSettings(modelKey_, settings);

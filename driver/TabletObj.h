@@ -148,6 +148,10 @@ private:
     std::shared_ptr<const RoadState> State() const;
 
     mutable std::mutex stateLock_;  // guards the pointer only
+    // Serialises whole applications of the settings (the reader's reopening and a
+    // reload on another thread), so the one that read the newer settings is the one
+    // whose state stays.
+    std::mutex applyLock_;
     std::shared_ptr<const RoadState> state_;
 
     // Reader-thread state.

@@ -337,6 +337,51 @@ TEST_F(PenRoadTest, SettingsReloadOnAnotherThreadNeverTearsTheTables)
     }
 }
 
+// The reader reopening the device applies settings it read just before a reload
+// replaced them; the reload, arriving meanwhile on another thread, must be the one
+// whose settings stay.
+TEST_F(PenRoadTest, AReloadDuringASlowApplicationKeepsTheNewerSettings)
+{
+    class GatedSettings : public ITabletSettingsSource {
+    public:
+        GatedSettings()
+            : entered(CreateEventW(nullptr, TRUE, FALSE, nullptr)), release(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+        {
+        }
+        ~GatedSettings() override
+        {
+            CloseHandle(entered);
+            CloseHandle(release);
+        }
+        void ReadTabletSettings(const std::wstring&, TabletSettings& out) override
+        {
+            const int n = ++calls;
+            out.hasSection = true;
+            out.winInk = n != 1;  // the first read sees the old file: "WinInk" off
+            if (n == 1) {
+                SetEvent(entered);
+                WaitForSingleObject(release, 5000);
+            }
+        }
+        HANDLE entered;
+        HANDLE release;
+        std::atomic<int> calls{0};
+    } gated;
+    env.settings = &gated;
+    ZTabletObj t(MakeEntry(), env);
+
+    std::thread reopening([&] { t.ApplySettings(); });
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(gated.entered, 5000));
+    std::thread reload([&] { t.ApplySettings(); });
+    Sleep(100);  // time enough for an unserialised reload to finish first
+    SetEvent(gated.release);
+    reopening.join();
+    reload.join();
+
+    EXPECT_EQ(2, gated.calls.load());
+    EXPECT_TRUE(t.GetWindowsInk());
+}
+
 namespace {
 
 std::vector<int32_t> g_received;
