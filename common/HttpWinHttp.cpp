@@ -1,0 +1,291 @@
+// The WinHTTP request path of ZHttpObj and its wrapper WinHttpClient. Kept apart
+// from the WinINet path because <wininet.h> and <winhttp.h> cannot share a
+// translation unit.
+#include "common/HttpClient.h"
+
+#include <winhttp.h>
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+const DWORD kCrackBufferChars = 10240;
+const size_t kInitialBodyBuffer = 1024 * 1024;
+
+bool HasControlChars(const std::wstring& text)
+{
+    for (wchar_t c : text) {
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+// Closes a WinHTTP handle when it goes out of scope.
+class WinHttpHandle {
+public:
+    explicit WinHttpHandle(HINTERNET h = nullptr) : h_(h) {}
+    ~WinHttpHandle() { if (h_) WinHttpCloseHandle(h_); }
+    WinHttpHandle(const WinHttpHandle&) = delete;
+    WinHttpHandle& operator=(const WinHttpHandle&) = delete;
+    HINTERNET Get() const { return h_; }
+    explicit operator bool() const { return h_ != nullptr; }
+private:
+    HINTERNET h_;
+};
+
+void FreeIeProxyConfig(WINHTTP_CURRENT_USER_IE_PROXY_CONFIG& config)
+{
+    if (config.lpszAutoConfigUrl) GlobalFree(config.lpszAutoConfigUrl);
+    if (config.lpszProxy) GlobalFree(config.lpszProxy);
+    if (config.lpszProxyBypass) GlobalFree(config.lpszProxyBypass);
+    config = WINHTTP_CURRENT_USER_IE_PROXY_CONFIG();
+}
+
+} // namespace
+
+// ---- WinHttpClient -----------------------------------------------------------------
+
+WinHttpClient::WinHttpClient(const std::wstring& requestUrl) : url(requestUrl) {}
+
+WinHttpClient::~WinHttpClient()
+{
+    if (root_)
+        WinHttpCloseHandle(static_cast<HINTERNET>(root_));
+}
+
+void WinHttpClient::SetTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs)
+{
+    resolveTimeout = resolveMs;
+    connectTimeout = connectMs;
+    sendTimeout = sendMs;
+    receiveTimeout = receiveMs;
+}
+
+bool WinHttpClient::SplitUrl(const std::wstring& requestUrl, HttpUrlParts& parts)
+{
+    parts = HttpUrlParts();
+    if (requestUrl.empty() || HasControlChars(requestUrl)) {
+        SetLastError(ERROR_WINHTTP_INVALID_URL);
+        return false;
+    }
+    std::vector<wchar_t> scheme(32), hostName(kCrackBufferChars), path(kCrackBufferChars),
+        extra(kCrackBufferChars);
+    URL_COMPONENTS uc = {};
+    uc.dwStructSize = sizeof(uc);
+    uc.lpszScheme = scheme.data();
+    uc.dwSchemeLength = static_cast<DWORD>(scheme.size());
+    uc.lpszHostName = hostName.data();
+    uc.dwHostNameLength = kCrackBufferChars;
+    uc.lpszUrlPath = path.data();
+    uc.dwUrlPathLength = kCrackBufferChars;
+    uc.lpszExtraInfo = extra.data();
+    uc.dwExtraInfoLength = kCrackBufferChars;
+    if (!WinHttpCrackUrl(requestUrl.c_str(), static_cast<DWORD>(requestUrl.size()), 0, &uc))
+        return false;
+    if (uc.nScheme != INTERNET_SCHEME_HTTP && uc.nScheme != INTERNET_SCHEME_HTTPS) {
+        SetLastError(ERROR_WINHTTP_UNRECOGNIZED_SCHEME);
+        return false;
+    }
+    if (uc.dwHostNameLength == 0) {
+        SetLastError(ERROR_WINHTTP_INVALID_URL);
+        return false;
+    }
+    parts.scheme.assign(scheme.data(), uc.dwSchemeLength);
+    parts.host.assign(hostName.data(), uc.dwHostNameLength);
+    parts.objectPath.assign(path.data(), uc.dwUrlPathLength);
+    parts.objectPath.append(extra.data(), uc.dwExtraInfoLength);
+    // A fragment stays on the client side.
+    size_t hash = parts.objectPath.find(L'#');
+    if (hash != std::wstring::npos)
+        parts.objectPath.erase(hash);
+    if (parts.objectPath.empty() || parts.objectPath[0] != L'/')
+        parts.objectPath.insert(0, 1, L'/');
+    parts.port = uc.nPort;
+    parts.secure = (uc.nScheme == INTERNET_SCHEME_HTTPS);
+    return true;
+}
+
+bool WinHttpClient::SendHttpRequest(const std::wstring& verb)
+{
+    statusText.clear();
+    body.clear();
+    if (url.empty()) {
+        lastError = 3;
+        return false;
+    }
+    const wchar_t* verbText = (_wcsicmp(verb.c_str(), L"GET") == 0) ? L"GET" : L"POST";
+
+    if (!root_) {
+        root_ = WinHttpOpen(userAgent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                            WINHTTP_NO_PROXY_BYPASS, 0);
+        if (!root_) {
+            lastError = GetLastError();
+            return false;
+        }
+    }
+    HINTERNET root = static_cast<HINTERNET>(root_);
+    WinHttpSetTimeouts(root, resolveTimeout, connectTimeout, sendTimeout, receiveTimeout);
+
+    HttpUrlParts parts;
+    if (!SplitUrl(url, parts)) {
+        lastError = GetLastError();
+        return false;
+    }
+    WinHttpHandle connection(WinHttpConnect(root, parts.host.c_str(), parts.port, 0));
+    if (!connection) {
+        lastError = GetLastError();
+        return false;
+    }
+    WinHttpHandle request(WinHttpOpenRequest(connection.Get(), verbText, parts.objectPath.c_str(), nullptr,
+                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                             parts.secure ? WINHTTP_FLAG_SECURE : 0));
+    if (!request) {
+        lastError = GetLastError();
+        return false;
+    }
+    // Waiting for the response headers has a limit of its own (90 s or none,
+    // depending on the system); hold it to the receive time-out so a server that
+    // accepts and never answers cannot stall each attempt.
+    if (receiveTimeout > 0) {
+        DWORD headerWait = static_cast<DWORD>(receiveTimeout);
+        WinHttpSetOption(request.Get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headerWait,
+                         sizeof(headerWait));
+    }
+
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!extraHeaders.empty())
+            WinHttpAddRequestHeaders(request.Get(), extraHeaders.c_str(), static_cast<DWORD>(-1L),
+                                     WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_COALESCE);
+        DWORD disable = WINHTTP_DISABLE_REDIRECTS;
+        WinHttpSetOption(request.Get(), WINHTTP_OPTION_DISABLE_FEATURE, &disable, sizeof(disable));
+
+        BOOL sent = WinHttpSendRequest(request.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                                       WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
+        if (!sent) {
+            lastError = GetLastError();
+            // The direct way failed: try the user's configured proxy.
+            WINHTTP_CURRENT_USER_IE_PROXY_CONFIG ie = {};
+            if (!WinHttpGetIEProxyConfigForCurrentUser(&ie)) {
+                lastError = GetLastError();
+                continue;
+            }
+            if (ie.lpszAutoConfigUrl) {
+                WINHTTP_AUTOPROXY_OPTIONS options = {};
+                options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
+                options.lpszAutoConfigUrl = ie.lpszAutoConfigUrl;
+                options.fAutoLogonIfChallenged = TRUE;
+                WINHTTP_PROXY_INFO proxy = {};
+                if (WinHttpGetProxyForUrl(root, url.c_str(), &options, &proxy)) {
+                    WinHttpSetOption(request.Get(), WINHTTP_OPTION_PROXY, &proxy, sizeof(proxy));
+                    if (proxy.lpszProxy) GlobalFree(proxy.lpszProxy);
+                    if (proxy.lpszProxyBypass) GlobalFree(proxy.lpszProxyBypass);
+                }
+                FreeIeProxyConfig(ie);
+                sent = WinHttpSendRequest(request.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                                          WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
+                if (!sent) {
+                    lastError = GetLastError();
+                    continue;
+                }
+            } else if (ie.lpszProxy) {
+                WINHTTP_PROXY_INFO proxy = {};
+                proxy.dwAccessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+                proxy.lpszProxy = ie.lpszProxy;
+                proxy.lpszProxyBypass = ie.lpszProxyBypass;
+                WinHttpSetOption(request.Get(), WINHTTP_OPTION_PROXY, &proxy, sizeof(proxy));
+                FreeIeProxyConfig(ie);
+                continue;
+            } else {
+                FreeIeProxyConfig(ie);
+                continue;
+            }
+        }
+
+        if (!WinHttpReceiveResponse(request.Get(), nullptr)) {
+            lastError = GetLastError();
+            continue;
+        }
+
+        wchar_t status[32] = {};
+        DWORD statusSize = sizeof(status);
+        if (WinHttpQueryHeaders(request.Get(), WINHTTP_QUERY_STATUS_CODE, WINHTTP_HEADER_NAME_BY_INDEX,
+                                status, &statusSize, WINHTTP_NO_HEADER_INDEX))
+            statusText.assign(status, statusSize / sizeof(wchar_t));
+        else
+            statusText.clear();
+
+        // Body: whatever is available, until nothing remains. The buffer starts at
+        // 1 MiB and at least doubles when it must grow.
+        body.clear();
+        bool readFailed = false;
+        try {
+            body.reserve(kInitialBodyBuffer);
+            for (;;) {
+                DWORD available = 0;
+                if (!WinHttpQueryDataAvailable(request.Get(), &available)) {
+                    lastError = GetLastError();
+                    readFailed = true;
+                    break;
+                }
+                if (available == 0)
+                    break;
+                const size_t needed = body.size() + available;
+                if (needed > body.capacity())
+                    body.reserve(std::max(body.capacity() * 2, needed + 1));
+                const size_t offset = body.size();
+                body.resize(needed);
+                DWORD got = 0;
+                if (!WinHttpReadData(request.Get(), body.data() + offset, available, &got)) {
+                    lastError = GetLastError();
+                    body.resize(offset);
+                    readFailed = true;
+                    break;
+                }
+                body.resize(offset + got);
+            }
+        } catch (const std::bad_alloc&) {
+            body.clear();
+            body.shrink_to_fit();
+            lastError = ERROR_NOT_ENOUGH_MEMORY;
+            return false;
+        }
+        if (readFailed) {
+            // A body cut short is no answer: try again.
+            body.clear();
+            statusText.clear();
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+// ---- ZHttpObj's WinHTTP path ------------------------------------------------------
+
+std::string ZHttpObj::GetWinHttp(const std::wstring& url, const std::wstring& headers)
+{
+    return RequestWinHttp(url, headers);
+}
+
+std::string ZHttpObj::RequestWinHttp(const std::wstring& url, const std::wstring& headers)
+{
+    WinHttpClient client(url);
+    client.SetAdditionalRequestHeaders(headers.empty() ? BuildHeaders() : headers);
+    const int t = static_cast<int>(timeoutMs);
+    client.SetTimeouts(t, t, t, t);
+    lastErrorText = L"Success";
+
+    if (!client.SendHttpRequest(L"GET")) {
+        lastErrorText = L"网络异常,请检查网络设置。" + std::to_wstring(static_cast<unsigned>(client.lastError));
+        return std::string();
+    }
+    const std::wstring& status = client.GetStatusCode();
+    if (status == L"200" || status.compare(0, 2, L"30") == 0) {
+        const std::vector<char>& bytes = client.GetResponseBytes();
+        return std::string(bytes.begin(), bytes.end());
+    }
+    lastErrorText = L"网络异常,请检查网络设置. RetCode:" + status;
+    return std::string();
+}

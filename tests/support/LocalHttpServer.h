@@ -1,0 +1,92 @@
+#pragma once
+// A tiny HTTP/1.1 server for tests, inside the test process: it listens on
+// 127.0.0.1 only, on an ephemeral port, answers each connection on its own thread
+// with what a handler returns, always closes the connection after one answer, and
+// stops by itself after a number of connections or a lifetime, whichever comes first.
+//
+//   LocalHttpServer server;
+//   ASSERT_TRUE(server.Start([](const LocalHttpRequest& r) {
+//       LocalHttpResponse a;
+//       a.body = r.path == "/x" ? "hello" : "";
+//       return a;
+//   }));
+//   std::wstring url = server.Url(L"/x?y=1");   // http://127.0.0.1:<port>/x?y=1
+//   ... server.Requests() lists what arrived ...
+//
+// Programs that use it link ws2_32 (target_link_libraries(test_<group> PRIVATE ws2_32)).
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct LocalHttpRequest {
+    std::string method;   // "GET"
+    std::string target;   // request target as sent: "/a/b?x=1"
+    std::string path;     // target before '?'
+    std::string query;    // target after '?' (empty when none)
+    std::string headerBlock;                    // header lines as received
+    std::map<std::string, std::string> headers; // lower-case name -> value (last one wins)
+    // The value of a header (name in any case); empty when absent.
+    std::string Header(const std::string& name) const;
+};
+
+struct LocalHttpResponse {
+    int status = 200;
+    std::string reason;   // empty: a standard phrase for the status
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;  // extra header lines
+    // Wait this long before answering (the wait ends early when the server stops).
+    DWORD stallMs = 0;
+    // After the wait, close the connection without any answer.
+    bool closeWithoutAnswer = false;
+};
+
+using LocalHttpHandler = std::function<LocalHttpResponse(const LocalHttpRequest&)>;
+
+class LocalHttpServer {
+public:
+    LocalHttpServer() = default;
+    ~LocalHttpServer();
+    LocalHttpServer(const LocalHttpServer&) = delete;
+    LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+    // Starts listening. The handler runs on connection threads, one call at a
+    // time. maxConnections and lifetimeMs bound the server's work.
+    bool Start(LocalHttpHandler handler, int maxConnections = 64, DWORD lifetimeMs = 30000);
+    // Stops accepting, ends stalled answers and waits for every thread.
+    void Stop();
+
+    unsigned short Port() const { return port_; }
+    // "http://127.0.0.1:<port>" + pathAndQuery.
+    std::wstring Url(const std::wstring& pathAndQuery) const;
+
+    // Copies of the requests received so far, in arrival order.
+    std::vector<LocalHttpRequest> Requests() const;
+    size_t RequestCount() const;
+    void ClearRequests();
+
+    // A loopback port that nothing listens on (bound, then closed at once).
+    static unsigned short ClosedPort();
+
+private:
+    void AcceptLoop();
+    void Serve(uintptr_t socket);
+
+    LocalHttpHandler handler_;
+    uintptr_t listener_ = ~static_cast<uintptr_t>(0);
+    unsigned short port_ = 0;
+    HANDLE stopEvent_ = nullptr;
+    ULONGLONG deadline_ = 0;
+    int maxConnections_ = 0;
+    bool wsaStarted_ = false;
+    std::thread acceptThread_;
+    std::mutex threadsLock_;
+    std::vector<std::thread> connectionThreads_;
+    mutable std::mutex requestsLock_;
+    std::vector<LocalHttpRequest> requests_;
+    std::mutex handlerLock_;
+};
