@@ -105,8 +105,14 @@ bool ParseSettingsCommandText(const char* text, size_t size, int& cmd, Json::Val
     Json::Value document;
     Json::Reader reader;
     const char* begin = text ? text : "";
-    if (!reader.parse(begin, begin + (text ? size : 0), document, false))
+    // Any local process may send this text: the reader throws on nesting deeper than
+    // its stack limit, and such a text is as unusable as one that does not parse.
+    try {
+        if (!reader.parse(begin, begin + (text ? size : 0), document, false))
+            return false;
+    } catch (...) {
         return false;
+    }
     cmd = JsonInt(document, "cmd", 0);
     const Json::Value& p = JsonMember(document, "param");
     param = p.isObject() ? p : Json::Value();

@@ -319,7 +319,9 @@ TEST(SettingsChannel, CalibrationStreamSendsTouchDownPointsAndMovesNoPointer)
     // Stream on for another path: nothing changes for this tablet.
     ASSERT_TRUE(driver.SendCommand(6, ChannelDriver::Param(calib.Value(), path + "x")));
     // Stream on: hover, two touching samples, lift: exactly one point, the first touch.
+    // A stop for another path leaves this tablet's stream on.
     ASSERT_TRUE(driver.SendCommand(6, ChannelDriver::Param(calib.Value(), path)));
+    ASSERT_TRUE(driver.SendCommand(7, ChannelDriver::Param(0, path + "x")));
     for (const auto& r : {sim::SimPenReport(0x80, 100, 200, 0), sim::SimPenReport(0x81, 1234, 5678, 900),
                           sim::SimPenReport(0x81, 1300, 5700, 1500), sim::SimPenReport(0x80, 1300, 5700, 0)})
         ASSERT_TRUE(driver.Report("A", r));
@@ -473,6 +475,9 @@ TEST(SettingsChannel, MalformedAndIgnoredMessagesDoNothing)
         texts.push_back("2");
         texts.push_back("\"cmd\"");
         texts.push_back("{\"cmd\": 2, \"param\": null}");
+        // Nested deeper than the JSON reader's stack limit, complete and cut short.
+        texts.push_back("{\"cmd\": 2, \"param\": " + std::string(5000, '[') + std::string(5000, ']') + "}");
+        texts.push_back(std::string(5000, '['));
     }
     for (const std::string& t : texts)
         EXPECT_TRUE(driver.SendRaw(t.data(), static_cast<DWORD>(t.size()), cfgValue, kProtocol)) << t;
