@@ -158,12 +158,15 @@ LRESULT WinTab32Interface::DispatchRequest(HWND, const COPYDATASTRUCT& request)
         return type;
     }
     case REQ_ReleaseWT: {
-        const DWORD pid = ReadU32(record, kOffPid);
+        // The sender's data is gone once it has been replied to: keep the record first.
+        uint8_t header[kOffPid + 4];
+        memcpy(header, record, sizeof(header));
+        const DWORD pid = ReadU32(header, kOffPid);
         ReplyMessage(0);
         WinTabLockGuard guard(*this);
         ReleaseClient(pid);
         // Every request is mirrored but those whose table row says otherwise.
-        MirrorRequest(record, request.cbData);
+        MirrorRequest(header, sizeof(header));
         return 0;
     }
     case REQ_WTPacket: {
@@ -447,7 +450,7 @@ void WinTab32Interface::OnWTQueueSizeSet(uint8_t* block)
         if (WinTabContext* context = FindContext(ReadU32(block, kOffPid), ReadU32(block, qsizeset::hCtx))) {
             // Kept as asked (WTQueueSizeGet returns it); the queue itself never grows
             // beyond kMaxWinTabQueueSize.
-            context->queueSize = ReadI32(block, qsizeset::nSize);
+            context->SetQueueSize(ReadI32(block, qsizeset::nSize));
             WriteU32(block, qsizeset::bRet, 1);
         }
     }

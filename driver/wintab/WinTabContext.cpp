@@ -93,6 +93,17 @@ WinTabContext::WinTabContext(const LOGCONTEXTW& ctx, DWORD processId, HWND wnd, 
 {
     InitializeCriticalSection(&lock);
     memset(&building, 0, sizeof(building));
+    // Room for a full queue up front: queueing a packet on the pen road never allocates.
+    queue.reserve(static_cast<size_t>(queueSize));
+}
+
+void WinTabContext::SetQueueSize(int32_t size)
+{
+    queueSize = size;
+    const size_t bound = size <= 0 ? 1 : static_cast<size_t>(std::min(size, kMaxWinTabQueueSize));
+    ContextLock guard(lock);
+    if (queue.capacity() < bound)
+        queue.reserve(bound);
 }
 
 WinTabContext::~WinTabContext()
@@ -108,6 +119,11 @@ HWND WinTabContext::MessageWindow(UINT relative) const
     if (logCtx.lcMsgBase < WM_USER || message > 0xFFFF)
         return nullptr;
     if (!window || !IsWindow(window))
+        return nullptr;
+    // The window comes from the client too: only a window of the client's own process
+    // hears of its contexts, so no request can make the driver message a stranger's.
+    DWORD owner = 0;
+    if (!GetWindowThreadProcessId(window, &owner) || owner != pid)
         return nullptr;
     return window;
 }

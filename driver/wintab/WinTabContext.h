@@ -41,6 +41,9 @@ public:
     // Changes the out-of-proximity bit; a change posts WT_PROXIMITY and a feed line.
     void SetProximity(bool outOfProximity);
     void FlushQueue();
+    // WTQueueSizeSet: the size is kept as asked; room for the bounded queue is made now,
+    // on the requesting thread, so that packet production never allocates.
+    void SetQueueSize(int32_t size);
 
     // Builds the packet of a sample and queues it (nothing while disabled).
     void QueuePacket(const WinTabSample& sample);

@@ -3,6 +3,8 @@
 // shared-memory block, and WinTab messages arrive at a real window of the client.
 #include "WinTabTestSupport.h"
 
+#include "AllocationCounter.h"
+
 #include "driver/wintab/WinTabFeed.h"
 #include "driver/wintab/WinTabInfo.h"
 #include "driver/wintab/WinTabMapMode.h"
@@ -477,6 +479,35 @@ TEST_F(WinTabServer, MalformedRequestsDoNothing)
     client.Pump();
     EXPECT_TRUE(IsWindow(client.Handle()));
     EXPECT_TRUE(client.messages.empty());
+
+    // A record that claims another process but names this window: that client gets its
+    // context and packets, but this window hears nothing of them.
+    EXPECT_EQ(REQ_WTOpenW, Req(OpenRecord(stranger, client.Handle(), 22, true, TestContext())));
+    ASSERT_NE(nullptr, WinTab32Interface::Instance()->FindClient(stranger));
+    FakeClock::now += 5;
+    WinTabPenSink().ProducePackets(stranger, Sample(10, 1, 1));
+    Req(Record(REQ_WTPacketsPeek, stranger, {22, 10}));
+    EXPECT_EQ(1, block.I(packets::cPkts));
+    Req(Record(REQ_WTClose, stranger, {22}));
+    EXPECT_EQ(0, Req(Record(REQ_ReleaseWT, stranger, {})));
+    client.Pump();
+    EXPECT_TRUE(client.messages.empty());
+}
+
+TEST_F(WinTabServer, QueueingPacketsDoesNotAllocate)
+{
+    Open(30);
+    ASSERT_TRUE(block.Open() || (Req(REQ_WTInfoW, {0, 0, 0}), block.Open()));
+    client.Take();
+    Produce(Sample(10, 1, 1));
+    // A larger queue asked for makes its room when asked, not while packets arrive.
+    ASSERT_EQ(REQ_WTQueueSizeSet, Req(REQ_WTQueueSizeSet, {30, 300, 0}));
+    const long long before = AllocationCount();
+    for (int i = 0; i < 400; ++i)
+        Produce(Sample(10 + i, i, i), 1);
+    EXPECT_EQ(0, AllocationCount() - before);
+    Req(REQ_WTQueuePacketsEx, {30, 0, 0, 0});
+    EXPECT_EQ(299, block.I(qpex::nNewNumber) - block.I(qpex::nOldNumber));
 }
 
 TEST_F(WinTabServer, MapModesFromTheFile)
