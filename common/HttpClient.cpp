@@ -95,3 +95,12 @@ std::string HttpGetWithFallback(const std::wstring& url)
 {
     return ProcessHttpFallback().Get(url);
 }
+
+bool UrlHasControlChars(const std::wstring& url)
+{
+    for (wchar_t c : url) {
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    }
+    return false;
+}

@@ -146,3 +146,7 @@ HttpFallbackGetter& ProcessHttpFallback();
 // One GET by WinINet, then by WinHTTP when the result is not "Success"; returns the
 // body bytes (UTF-8 text for the callers).
 std::string HttpGetWithFallback(const std::wstring& url);
+
+// True when the URL holds a control character (CR, LF, ...): such a URL could smuggle
+// text into the request line or a header, so both request paths refuse it.
+bool UrlHasControlChars(const std::wstring& url);

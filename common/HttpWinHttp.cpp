@@ -13,15 +13,6 @@ namespace {
 const DWORD kCrackBufferChars = 10240;
 const size_t kInitialBodyBuffer = 1024 * 1024;
 
-bool HasControlChars(const std::wstring& text)
-{
-    for (wchar_t c : text) {
-        if (c < 0x20 || c == 0x7f)
-            return true;
-    }
-    return false;
-}
-
 // Closes a WinHTTP handle when it goes out of scope.
 class WinHttpHandle {
 public:
@@ -66,7 +57,7 @@ void WinHttpClient::SetTimeouts(int resolveMs, int connectMs, int sendMs, int re
 bool WinHttpClient::SplitUrl(const std::wstring& requestUrl, HttpUrlParts& parts)
 {
     parts = HttpUrlParts();
-    if (requestUrl.empty() || HasControlChars(requestUrl)) {
+    if (requestUrl.empty() || UrlHasControlChars(requestUrl)) {
         SetLastError(ERROR_WINHTTP_INVALID_URL);
         return false;
     }

@@ -6,15 +6,6 @@
 
 namespace {
 
-bool HasControlChars(const std::wstring& text)
-{
-    for (wchar_t c : text) {
-        if (c < 0x20 || c == 0x7f)
-            return true;
-    }
-    return false;
-}
-
 // Closes a WinINet handle when it goes out of scope.
 class InetHandle {
 public:
@@ -54,7 +45,7 @@ std::wstring ProgramAgentName()
 bool ZHttpObj::SplitUrl(const std::wstring& url, HttpUrlParts& parts)
 {
     parts = HttpUrlParts();
-    if (url.empty() || HasControlChars(url)) {
+    if (url.empty() || UrlHasControlChars(url)) {
         SetLastError(ERROR_INTERNET_INVALID_URL);
         return false;
     }
