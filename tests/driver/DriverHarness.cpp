@@ -266,3 +266,22 @@ std::string StatusTabletPath(const Json::Value& status, const std::string& id, c
     }
     return std::string();
 }
+
+Json::Value WholeTabletSection(int rotate)
+{
+    Json::Value s;
+    s["AbsoluteMode"] = true;
+    s["WinInk"] = false;
+    s["EnableSKey"] = false;
+    s["ScreenNum"] = 0;
+    s["RotateAngle"] = rotate;
+    s["ScreenMapAreaLeft"] = 0.0;
+    s["ScreenMapAreaTop"] = 0.0;
+    s["ScreenMapAreaRight"] = 1.0;
+    s["ScreenMapAreaBottom"] = 1.0;
+    s["Left"] = 0.0;
+    s["Top"] = 0.0;
+    s["Right"] = 1.0;
+    s["Bottom"] = 1.0;
+    return s;
+}

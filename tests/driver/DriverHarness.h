@@ -104,3 +104,7 @@ std::string StatusTabletPath(const Json::Value& status, const std::string& id, c
 
 // Lines of one log file, decoded as ReadDriverLogs does.
 std::vector<std::wstring> ReadDriverLogFile(const std::wstring& path);
+
+// A device section of "EKeySetting.dt" that maps the whole tablet in absolute mode onto
+// the whole of screen 0, turned by `rotate`, with WinInk and the soft keys off.
+Json::Value WholeTabletSection(int rotate = 0);

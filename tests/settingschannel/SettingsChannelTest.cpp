@@ -61,20 +61,7 @@ Json::Value Screens()
 // screen, turned by `rotate`.
 Json::Value Settings(int rotate)
 {
-    Json::Value s;
-    s["AbsoluteMode"] = true;
-    s["WinInk"] = false;
-    s["EnableSKey"] = false;
-    s["ScreenNum"] = 0;
-    s["RotateAngle"] = rotate;
-    s["ScreenMapAreaLeft"] = 0.0;
-    s["ScreenMapAreaTop"] = 0.0;
-    s["ScreenMapAreaRight"] = 1.0;
-    s["ScreenMapAreaBottom"] = 1.0;
-    s["Left"] = 0.0;
-    s["Top"] = 0.0;
-    s["Right"] = 1.0;
-    s["Bottom"] = 1.0;
+    Json::Value s = WholeTabletSection(rotate);
     Json::Value doc;
     doc["NVX_P106"] = s;
     return doc;

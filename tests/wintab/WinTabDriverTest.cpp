@@ -24,20 +24,7 @@ namespace {
 
 Json::Value DeviceSection()
 {
-    Json::Value s;
-    s["AbsoluteMode"] = true;
-    s["WinInk"] = false;
-    s["EnableSKey"] = false;
-    s["ScreenNum"] = 0;
-    s["RotateAngle"] = 0;
-    s["ScreenMapAreaLeft"] = 0.0;
-    s["ScreenMapAreaTop"] = 0.0;
-    s["ScreenMapAreaRight"] = 1.0;
-    s["ScreenMapAreaBottom"] = 1.0;
-    s["Left"] = 0.0;
-    s["Top"] = 0.0;
-    s["Right"] = 1.0;
-    s["Bottom"] = 1.0;
+    Json::Value s = WholeTabletSection(0);
     s["Ctr0X"] = 2000;
     s["Ctr0Y"] = 2000;
     s["Ctr1X"] = 6000;
