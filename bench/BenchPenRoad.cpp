@@ -11,6 +11,7 @@
 // --check: exit code 1 when a road allocates in steady state (the time is printed
 // only: under Wine it is too noisy to gate on).
 #include "AllocationCounter.h"
+#include "PenRoadFakes.h"
 
 #include "common/Display.h"
 #include "driver/DriverConfig.h"
@@ -27,6 +28,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using namespace penroad_test;
 
 namespace {
 
@@ -189,37 +192,6 @@ std::vector<Report> MakeStroke()
 }
 
 // ---- the tablet -----------------------------------------------------------------------------------
-
-PressureCurvePoints Curve(int c0x, int c0y, int c1x, int c1y)
-{
-    PressureCurvePoints c;
-    c.ctr0x = c0x;
-    c.ctr0y = c0y;
-    c.ctr1x = c1x;
-    c.ctr1y = c1y;
-    return c;
-}
-
-DisplayInfo Display(int x, int y, int w, int h, const wchar_t* name)
-{
-    DisplayInfo d;
-    d.x = x;
-    d.y = y;
-    d.width = w;
-    d.height = h;
-    d.deviceName = name;
-    return d;
-}
-
-MonitorInfo Monitor(RECT r, bool primary, const wchar_t* name)
-{
-    MonitorInfo m;
-    m.monitorRect = r;
-    m.workRect = r;
-    m.primary = primary;
-    m.deviceName = name;
-    return m;
-}
 
 void FillSettings(TabletSettings& s)
 {

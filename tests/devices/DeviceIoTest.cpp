@@ -13,13 +13,6 @@ using sim::SimTabletConfig;
 
 namespace {
 
-SimTabletConfig OnBus(SimBus bus)
-{
-    SimTabletConfig config;
-    config.bus = bus;
-    return config;
-}
-
 int BusKindOf(SimBus bus)
 {
     return bus == SimBus::WinUsb ? kBusKindWinUsb : kBusKindHid;

@@ -39,4 +39,12 @@ protected:
 
 std::string Narrow(const std::wstring& text);
 
+// A simulated tablet of the default model on the given bus.
+inline sim::SimTabletConfig OnBus(sim::SimBus bus)
+{
+    sim::SimTabletConfig config;
+    config.bus = bus;
+    return config;
+}
+
 } // namespace devtest

@@ -11,13 +11,6 @@ using sim::SimTabletConfig;
 
 namespace {
 
-SimTabletConfig OnBus(SimBus bus)
-{
-    SimTabletConfig config;
-    config.bus = bus;
-    return config;
-}
-
 bool Identify(SimTablet& tablet, DeviceInfo& info)
 {
     SimTabletConfig config = tablet.Config();

@@ -58,6 +58,16 @@ inline AreaFractions Fractions(float l, float t, float r, float b)
     return f;
 }
 
+inline PressureCurvePoints Curve(int c0x, int c0y, int c1x, int c1y)
+{
+    PressureCurvePoints c;
+    c.ctr0x = c0x;
+    c.ctr0y = c0y;
+    c.ctr1x = c1x;
+    c.ctr1y = c1y;
+    return c;
+}
+
 inline DisplayInfo Display(int x, int y, int w, int h, const wchar_t* name)
 {
     DisplayInfo d;
