@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs everything a fresh Debian 12 machine needs to build and test the suite:
 # the mingw-w64 toolchains, Wine, and the jsoncpp / minizip sources (Debian source
-# packages, fetched once into a cache). Safe to run again: every step is skipped when done.
+# packages, fetched once into a cache), and what the windows need: a virtual display,
+# fonts, and rsvg-convert for the art. Safe to run again: every step is skipped when done.
 set -euo pipefail
 
 PKGS=(cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-      libz-mingw-w64-dev googletest wine wine64 python3 zip dpkg-dev)
+      libz-mingw-w64-dev googletest wine wine64 python3 zip dpkg-dev
+      xvfb xcompmgr x11-utils imagemagick xdotool fonts-wine fonts-wqy-microhei librsvg2-bin)
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
