@@ -1,4 +1,4 @@
-#include "settings/Calibration.h"
+#include "settings/core/Calibration.h"
 
 #include "common/BrandConfig.h"
 #include "common/CmdMsg.h"

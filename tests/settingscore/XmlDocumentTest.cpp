@@ -1,4 +1,4 @@
-#include "settings/XmlDocument.h"
+#include "settings/core/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
