@@ -287,7 +287,7 @@ function(norvex_embed_art target)
   set(rc_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_art${calls}.rc)
   file(CONFIGURE OUTPUT ${rc_file} CONTENT "${rc}" @ONLY)
   target_sources(${target} PRIVATE ${rc_file})
-  set_source_files_properties(${rc_file} PROPERTIES OBJECT_DEPENDS "${files}")
+  set_source_files_properties(${rc_file} TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS "${files}")
 endfunction()
 
 # The skins of the suite.
