@@ -7,8 +7,11 @@ norvex_add_skin(install RESOURCE ZIPRES 178
   PICTURE ${_norvex_shared}/edit.svg edit.png
   PICTURE ${_norvex_shared}/check_normal.svg check_normal.png
   PICTURE ${_norvex_shared}/check_selected.svg check_selected.png)
+# The uninstaller carries the check boxes too, for an option such as cleaning user data.
 norvex_add_skin(uninstall RESOURCE ZIPRES 147
   CODE setup
-  TREE ${CMAKE_CURRENT_LIST_DIR}/uninstall .)
+  TREE ${CMAKE_CURRENT_LIST_DIR}/uninstall .
+  PICTURE ${_norvex_shared}/check_normal.svg check_normal.png
+  PICTURE ${_norvex_shared}/check_selected.svg check_selected.png)
 norvex_add_icon(install ${CMAKE_CURRENT_LIST_DIR}/icons/install.svg)
 norvex_add_icon(uninstall ${CMAKE_CURRENT_LIST_DIR}/icons/uninstall.svg)
