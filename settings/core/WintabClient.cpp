@@ -160,11 +160,11 @@ bool WintabClient::CloseWintabContext()
     return closed != FALSE;
 }
 
-bool WintabClient::ReadWintabPacket(HCTX context, UINT serial, WintabProgramPacket& out)
+bool WintabClient::ReadWintabPacket(HCTX context, UINT serial, WintabPenPacket& out)
 {
     if (!packet_)
         return false;
-    WintabProgramPacket packet = {};
+    WintabPenPacket packet = {};
     BOOL read = FALSE;
     DWORD code = 0;
     const WTPacketFn readPacket = packet_;
@@ -176,4 +176,9 @@ bool WintabClient::ReadWintabPacket(HCTX context, UINT serial, WintabProgramPack
         return false;
     out = packet;
     return true;
+}
+
+bool WintabClient::ReadPacket(LPARAM context, WPARAM serial, WintabPenPacket& out)
+{
+    return ReadWintabPacket(reinterpret_cast<HCTX>(context), static_cast<UINT>(serial), out);
 }

@@ -16,7 +16,9 @@
 // with the thread's last error) and that call fails.
 //
 // User-interface thread only.
+#include "settings/core/DriverLink.h"
 #include "settings/core/FaultGuard.h"
+#include "settings/core/PageController.h"
 #include "settings/core/WintabApi.h"
 
 #include <windows.h>
@@ -24,14 +26,8 @@
 #include <functional>
 #include <string>
 
-// The fields of the program's context's packets: buttons, x, y, normal pressure.
-struct WintabProgramPacket {
-    DWORD buttons = 0;
-    LONG x = 0;
-    LONG y = 0;
-    UINT normalPressure = 0;
-};
-static_assert(sizeof(WintabProgramPacket) == 16, "the program's packet is 16 bytes");
+// The program's context's packets hold buttons, x, y and normal pressure (WintabPenPacket).
+static_assert(sizeof(WintabPenPacket) == 16, "the program's packet is 16 bytes");
 
 struct WintabClientEnv {
     // The library to bind (LoadLibrary's search rules apply).
@@ -40,7 +36,7 @@ struct WintabClientEnv {
     std::function<void(const std::wstring&)> log;
 };
 
-class WintabClient {
+class WintabClient : public IWintabContextOwner, public IWintabPacketReader {
 public:
     // What the program's context asks for.
     static constexpr UINT kContextOptions = wintab_api::CXO_PEN | wintab_api::CXO_MESSAGES;
@@ -62,14 +58,16 @@ public:
 
     // Opens the program's context on `window`, closing an open one first. Opens nothing
     // when the default context cannot be read.
-    void OpenWintabContext(HWND window);
+    void OpenWintabContext(HWND window) override;
     // Closes the open context; false when nothing was bound or WTClose failed. The
     // context is forgotten either way.
-    bool CloseWintabContext();
+    bool CloseWintabContext() override;
     wintab_api::HCTX OpenContext() const { return context_; }
 
     // One packet of a context (WTPacket); false when it could not be read.
-    bool ReadWintabPacket(wintab_api::HCTX context, UINT serial, WintabProgramPacket& out);
+    bool ReadWintabPacket(wintab_api::HCTX context, UINT serial, WintabPenPacket& out);
+    // The same for the main window's WT_PACKET (0x7FF0): context in lParam, serial in wParam.
+    bool ReadPacket(LPARAM context, WPARAM serial, WintabPenPacket& out) override;
 
 private:
     void Log(const std::wstring& text) const;

@@ -84,7 +84,7 @@ TEST(WintabBinding, MissingOrIncompleteLibraryCountsAsAbsent)
         EXPECT_EQ(nullptr, GetModuleHandleW((std::wstring(name) + L".dll").c_str())) << "the library is freed";
         client.OpenWintabContext(HWND_MESSAGE);
         EXPECT_EQ(nullptr, client.OpenContext());
-        WintabProgramPacket packet;
+        WintabPenPacket packet;
         EXPECT_FALSE(client.ReadWintabPacket(reinterpret_cast<HCTX>(1), 1, packet));
         EXPECT_FALSE(client.CloseWintabContext());
         EXPECT_TRUE(logged.lines.empty());
@@ -104,12 +104,12 @@ TEST(WintabBinding, OneContextWithTheProgramsFieldsAtATime)
     client.OpenWintabContext(HWND_MESSAGE);
     client.OpenWintabContext(HWND_MESSAGE);
     EXPECT_EQ(reinterpret_cast<HCTX>(2), client.OpenContext());
-    WintabProgramPacket packet;
+    WintabPenPacket packet;
     ASSERT_TRUE(client.ReadWintabPacket(client.OpenContext(), 7, packet));
     EXPECT_EQ(1u, packet.buttons);
     EXPECT_EQ(7, packet.x);
     EXPECT_EQ(8, packet.y);
-    EXPECT_EQ(70u, packet.normalPressure);
+    EXPECT_EQ(70u, packet.pressure);
     EXPECT_TRUE(client.CloseWintabContext());
     EXPECT_EQ(nullptr, client.OpenContext());
     EXPECT_EQ("WTInfoA(3,0);WTOpenA(" + kOpenArgs + ");WTInfoA(3,0);WTClose(1);WTOpenA(" + kOpenArgs +
@@ -163,7 +163,7 @@ TEST(WintabBinding, FaultInsideTheLibraryIsLoggedAndSurvived)
             fake.Fault(c.function, c.how);
 
             client.OpenWintabContext(HWND_MESSAGE);
-            WintabProgramPacket packet;
+            WintabPenPacket packet;
             const bool read = client.ReadWintabPacket(client.OpenContext(), 3, packet);
             if (std::string(c.function) == "WTPacket") {
                 EXPECT_FALSE(read);

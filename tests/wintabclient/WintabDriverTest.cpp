@@ -90,20 +90,20 @@ TEST(WintabDriver, PenStrokeArrivesAsPacketsOfTheProgramsContext)
     ASSERT_TRUE(PumpUntil([&] { return window.Count(kPacketMessage) >= 4; }, 10000));
     EXPECT_EQ(4u, window.Count(kPacketMessage));
 
-    std::vector<WintabProgramPacket> packets;
+    std::vector<WintabPenPacket> packets;
     for (const RecordedMessage& m : window.Messages()) {
         if (m.msg != kPacketMessage)
             continue;
         EXPECT_EQ(reinterpret_cast<HCTX>(m.lParam), client.OpenContext());
-        WintabProgramPacket p;
+        WintabPenPacket p;
         ASSERT_TRUE(client.ReadWintabPacket(reinterpret_cast<HCTX>(m.lParam), static_cast<UINT>(m.wParam), p));
         packets.push_back(p);
     }
     ASSERT_EQ(4u, packets.size());
-    EXPECT_EQ(0u, packets[0].normalPressure);
-    EXPECT_GT(packets[1].normalPressure, 0u);
-    EXPECT_GT(packets[2].normalPressure, packets[1].normalPressure);
-    EXPECT_EQ(0u, packets[3].normalPressure);
+    EXPECT_EQ(0u, packets[0].pressure);
+    EXPECT_GT(packets[1].pressure, 0u);
+    EXPECT_GT(packets[2].pressure, packets[1].pressure);
+    EXPECT_EQ(0u, packets[3].pressure);
     EXPECT_EQ(0u, packets[0].buttons);
     EXPECT_EQ(1u, packets[1].buttons);
     // The default context's output is the virtual screen with y growing upwards: the
@@ -115,7 +115,7 @@ TEST(WintabDriver, PenStrokeArrivesAsPacketsOfTheProgramsContext)
     EXPECT_NEAR(width, packets[2].x, 2);
     EXPECT_NEAR(0, packets[2].y, 2);
     // A packet is handed out once.
-    WintabProgramPacket again;
+    WintabPenPacket again;
     const RecordedMessage first =
         *std::find_if(window.Messages().begin(), window.Messages().end(), [](const RecordedMessage& m) { return m.msg == kPacketMessage; });
     EXPECT_FALSE(client.ReadWintabPacket(client.OpenContext(), static_cast<UINT>(first.wParam), again));
