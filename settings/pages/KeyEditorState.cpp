@@ -1,0 +1,6 @@
+#include "settings/pages/KeyEditorState.h"
+
+bool IsKeyEditorOpen()
+{
+    return false;
+}
