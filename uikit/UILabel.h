@@ -26,7 +26,7 @@ public:
     void SetFont(int index);
     RECT GetTextPadding() const { return m_rcTextPadding; }
     void SetTextPadding(const RECT& padding);
-    // Text with simple markup: {b}..{/b}, {i}..{/i}, {u}..{/u}, {c #AARRGGBB}..{/c}, {n}.
+    // Text with markup (see CRenderEngine::DrawHtmlText).
     bool IsShowHtml() const { return m_bShowHtml; }
     void SetShowHtml(bool showHtml = true);
     // Draws the text anti-aliased with GDI+ instead of GDI.

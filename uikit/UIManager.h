@@ -194,14 +194,16 @@ public:
     // ---- tooltips --------------------------------------------------------------------------
     // The tooltip window (nullptr until a tooltip was shown).
     HWND GetTooltipWindow() const { return m_hwndTooltip; }
+    // The text of the tooltip being shown (empty when none is). Off screen it is the
+    // tooltip a window would show.
+    const std::wstring& GetTooltipText() const { return m_sTooltipText; }
     void SetHoverTime(UINT ms) { m_uHoverTime = ms; }
     UINT GetHoverTime() const { return m_uHoverTime; }
 
     // ---- messages --------------------------------------------------------------------------
-    // Pre-translation for a message loop: the pre-message filters of the manager of the
-    // message's window. True when the message was consumed.
-    bool PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
     // The kit's handling of one window message. True when handled (lRes is the result).
+    // The pre-message filters see the message first, then the message filters, then the
+    // kit. A manager that has neither a window nor an off-screen size ignores messages.
     bool MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
 
     // Number of images decoded by the kit so far (the picture cache works when it stays put).
@@ -211,9 +213,12 @@ public:
 
 private:
     struct TimerInfo;
+    struct DispatchGuard;
+    friend struct DispatchGuard;
     friend class CControlUI;
 
     bool IsLive() const;
+    bool PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
     void EnsureBackBuffer(int cx, int cy);
     void ReleaseBackBuffer();
     void PaintWindow();
@@ -286,6 +291,7 @@ private:
 
     HWND m_hwndTooltip = nullptr;
     CControlUI* m_pTooltipControl = nullptr;
+    std::wstring m_sTooltipText;
     UINT m_uHoverTime = 400;
 };
 

@@ -65,7 +65,8 @@ public:
     // the rectangle is set to the size the text needs and nothing is drawn.
     static void DrawText(HDC hDC, CPaintManagerUI* manager, RECT& rc, const std::wstring& text, DWORD argb,
                          int font, UINT style);
-    // The same with simple markup ({b} {i} {u} {c #AARRGGBB} {n} and closing tags).
+    // Text with markup: the tags in braces ({b}, {/b}, {c #FF0000}, ...) are dropped and
+    // {n} breaks the line.
     static void DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, const std::wstring& text,
                              DWORD argb, int font, UINT style);
     // Anti-aliased (GDI+) text.

@@ -37,7 +37,7 @@ public:
 
 protected:
     // The filled part of the control for the current value.
-    RECT GetFillRect() const;
+    virtual RECT GetFillRect() const;
 
     bool m_bHorizontal = true;
     bool m_bStretchForeImage = true;
@@ -73,6 +73,9 @@ public:
     void DoEvent(TEventUI& event) override;
     void SetAttribute(const std::wstring& name, const std::wstring& value) override;
     void PaintStatusImage(HDC hDC) override;
+
+protected:
+    RECT GetFillRect() const override;
 
 private:
     int ValueAtPoint(POINT pt) const;
