@@ -1,7 +1,7 @@
 #pragma once
-// What the user-interface language needs of a window control: the window kit's control
-// base implements it, so one control is one ILangControl pointer for its whole life, and
-// the language layer (the set-text and destruction hooks) works on that pointer.
+// What the user-interface language code needs of a window-kit control. The kit's
+// control base implements it, so one control is one ILangControl pointer for its
+// whole life; the settings program's text hooks remember and translate through it.
 #include <string>
 
 class ILangControl {
@@ -15,3 +15,4 @@ public:
     virtual void SetTextNoHook(const std::wstring& text) = 0;
     virtual void SetToolTip(const std::wstring& text) = 0;
 };
+

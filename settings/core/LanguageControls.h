@@ -11,9 +11,6 @@
 #include <cstdint>
 #include <string>
 
-// ---- the window kit's side -------------------------------------------------------
-// The kit's controls are ILangControl (common/LangControl.h).
-
 // Class names of the kit's plain control and label, which get no tool tip on a switch.
 extern const wchar_t* const kKitPlainControlClass;  // "ControlUI"
 extern const wchar_t* const kKitLabelClass;         // "LabelUI"
