@@ -5,6 +5,8 @@
 #include "uikit/UIScrollBar.h"
 #include "uikit/UIWindow.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <cwchar>
 
@@ -55,8 +57,18 @@ public:
         if (!Create(ownerWnd, nullptr, WS_POPUP, WS_EX_TOOLWINDOW, origin.x, origin.y, width, height)) return false;
         ::ShowWindow(m_hWnd, SW_SHOW);
         ::SendMessageW(ownerWnd, WM_NCACTIVATE, TRUE, 0);
+        // Clicks anywhere come here while the list is open: outside it they close it.
+        ::SetCapture(m_hWnd);
         return true;
     }
+
+    // Closes the list and brings back the selection it opened with.
+    void Cancel() {
+        m_owner->SelectItem(m_oldSel, false, true);
+        PostMessage(WM_CLOSE);
+    }
+
+    void Choose() { PostMessage(WM_CLOSE); }
 
     CContainerUI* GetBody() const { return m_body; }
 
@@ -89,26 +101,41 @@ protected:
             m_pm.UpdateLayout();
             EnsureVisible(m_owner->GetCurSel());
             return 0;
-        case WM_KILLFOCUS:
-            if (reinterpret_cast<HWND>(wParam) != m_hWnd) PostMessage(WM_CLOSE);
+        case WM_ACTIVATEAPP:
+            if (!wParam) PostMessage(WM_CLOSE);  // the program went to the background
             break;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            RECT client;
+            GetClientRect(m_hWnd, &client);
+            if (!PtInRect(&client, pt)) {
+                PostMessage(WM_CLOSE);
+                return 0;
+            }
+            break;
+        }
         case WM_LBUTTONUP: {
             CControlUI* pressed = m_pm.GetPushedControl();
             m_pm.MessageHandler(uMsg, wParam, lParam, lRes);
-            const bool onScrollBar = pressed && _wcsicmp(pressed->GetClass(), L"ScrollBarUI") == 0;
-            if (!onScrollBar) PostMessage(WM_CLOSE);
+            if (!pressed) break;  // the release of the click that opened the list
+            if (_wcsicmp(pressed->GetClass(), L"ScrollBarUI") == 0)
+                ::SetCapture(m_hWnd);
+            else
+                Choose();
             return 0;
         }
         case WM_KEYDOWN:
-            switch (wParam) {
-            case VK_ESCAPE:
-                m_owner->SelectItem(m_oldSel, false, true);
-                PostMessage(WM_CLOSE);
+            if (wParam == VK_ESCAPE) {
+                Cancel();
                 return 0;
-            case VK_RETURN:
-                PostMessage(WM_CLOSE);
+            }
+            if (wParam == VK_RETURN) {
+                Choose();
                 return 0;
-            default: {
+            }
+            {
                 TEventUI event;
                 event.Type = UiEvent::KeyDown;
                 event.pSender = m_owner;
@@ -117,10 +144,8 @@ protected:
                 event.lParam = lParam;
                 event.dwTimestamp = GetTickCount();
                 m_owner->DoEvent(event);
-                EnsureVisible(m_owner->GetCurSel());
-                return 0;
             }
-            }
+            return 0;
         default:
             break;
         }
@@ -363,6 +388,7 @@ void CComboUI::DoEvent(TEventUI& event) {
         CControlUI::DoEvent(event);
         return;
     case UiEvent::ButtonDown:
+    case UiEvent::DblClick:  // a quick second click opens the list again
         if (IsEnabled()) {
             Activate();
             m_uButtonState |= UiState::Pushed | UiState::Captured;
@@ -383,6 +409,18 @@ void CComboUI::DoEvent(TEventUI& event) {
         case VK_F4:
             Activate();
             return;
+        case VK_ESCAPE:
+            if (m_pWindow) {
+                m_pWindow->Cancel();
+                return;
+            }
+            break;
+        case VK_RETURN:
+            if (m_pWindow) {
+                m_pWindow->Choose();
+                return;
+            }
+            break;
         case VK_UP: {
             const int next = FindSelectable(this, m_iCurSel - 1, false);
             if (next >= 0) SelectItem(next);

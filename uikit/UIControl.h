@@ -15,7 +15,7 @@
 // before any control exists.
 #include "uikit/UIDefine.h"
 
-#include "common/Language.h"
+#include "common/LangControl.h"
 
 #include <memory>
 #include <string>

@@ -56,8 +56,7 @@ public:
         if (m_owner->IsPasswordMode()) ::SendMessageW(m_hwnd, EM_SETPASSWORDCHAR, m_owner->GetPasswordChar(), 0);
         SetText(m_owner->m_sText);
         ApplyIme(m_owner->IsImeEnabled());
-        ::SendMessageW(m_hwnd, EM_SETSEL, static_cast<WPARAM>(m_owner->m_selStart),
-                       static_cast<LPARAM>(m_owner->m_selEnd));
+        SetSel(m_owner->m_selStart, m_owner->m_selEnd);
         ::ShowWindow(m_hwnd, SW_SHOWNOACTIVATE);
         ::SetFocus(m_hwnd);
         return true;
@@ -103,6 +102,14 @@ public:
         m_settingText = true;
         SetWindowTextW(m_hwnd, text.c_str());
         m_settingText = false;
+    }
+
+    // -1 as start or end means the end of the text.
+    void SetSel(long start, long end) {
+        if (!m_hwnd) return;
+        const long length = GetWindowTextLengthW(m_hwnd);
+        ::SendMessageW(m_hwnd, EM_SETSEL, static_cast<WPARAM>(start < 0 ? length : start),
+                       static_cast<LPARAM>(end < 0 ? length : end));
     }
 
     void ApplyIme(bool enabled) {
@@ -309,8 +316,7 @@ void CEditUI::SetNativeEditTextColor(DWORD argb) {
 void CEditUI::SetSel(long startChar, long endChar) {
     m_selStart = startChar;
     m_selEnd = endChar;
-    if (HWND hwnd = GetNativeEditHWND())
-        ::SendMessageW(hwnd, EM_SETSEL, static_cast<WPARAM>(startChar), static_cast<LPARAM>(endChar));
+    if (m_pWindow) m_pWindow->SetSel(startChar, endChar);
 }
 
 void CEditUI::SetSelAll() { SetSel(0, -1); }

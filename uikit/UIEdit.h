@@ -55,7 +55,9 @@ public:
     void SetNativeEditTextColor(DWORD argb);
     DWORD GetNativeEditTextColor() const { return m_dwEditTextColor; }
 
-    // Selection (and caret) in the text; -1 as end means the end of the text.
+    // Selection (and caret) in the text; -1 as start or end means the end of the text
+    // (SetSel(-1, -1) puts the caret after the last character). Kept for the next time
+    // the native window opens.
     void SetSel(long startChar, long endChar);
     void SetSelAll();
     void SetReplaceSel(const std::wstring& text);

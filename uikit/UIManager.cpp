@@ -801,6 +801,10 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         if (!handled && IsLive()) {
             handled = true;
             lRes = 0;
+            // Input that arrives before the first paint finds the controls in place.
+            if (m_bUpdateNeeded && m_pRoot && ((uMsg >= WM_MOUSEFIRST && uMsg <= WM_MOUSELAST) ||
+                                               (uMsg >= WM_KEYFIRST && uMsg <= WM_KEYLAST) || uMsg == WM_MOUSEHOVER))
+                DoLayout();
             const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             switch (uMsg) {
             case WM_PAINT:
@@ -884,6 +888,16 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
                 break;
             }
             case WM_MOUSEWHEEL: {
+                if (m_hWndPaint) {
+                    // The wheel turns what is under the pointer, also another window of ours
+                    // (a drop-down list) that does not have the keyboard focus.
+                    HWND under = WindowFromPoint(pt);
+                    if (under && under != m_hWndPaint && !IsChild(m_hWndPaint, under) &&
+                        GetWindowThreadProcessId(under, nullptr) == GetCurrentThreadId()) {
+                        lRes = ::SendMessageW(under, uMsg, wParam, lParam);
+                        break;
+                    }
+                }
                 POINT client = pt;
                 if (m_hWndPaint) ScreenToClient(m_hWndPaint, &client);
                 HideTooltip();

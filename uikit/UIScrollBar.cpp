@@ -180,9 +180,13 @@ void CScrollBarUI::DoEvent(TEventUI& event) {
             m_ptLastMouse = pt;
             m_nLastScrollPos = m_nScrollPos;
         } else {
-            // The rail: a page towards the point.
-            const int page = std::max<int>(1, m_bHorizontal ? m_rcThumb.right - m_rcThumb.left
-                                                           : m_rcThumb.bottom - m_rcThumb.top);
+            // The rail: a page (the owner's visible length) towards the point.
+            int page = m_bHorizontal ? m_rcItem.right - m_rcItem.left : m_rcItem.bottom - m_rcItem.top;
+            if (m_pOwner) {
+                const RECT& owner = m_pOwner->GetPos();
+                page = m_bHorizontal ? owner.right - owner.left : owner.bottom - owner.top;
+            }
+            page = std::max(1, page);
             const bool before = m_bHorizontal ? pt.x < m_rcThumb.left : pt.y < m_rcThumb.top;
             m_nRepeatDelta = before ? -page : page;
         }

@@ -69,6 +69,11 @@ bool PumpInput(DWORD timeoutMs)
     return PumpUntil([] { return HIWORD(GetQueueStatus(QS_INPUT)) == 0; }, timeoutMs);
 }
 
+void PumpFor(DWORD ms)
+{
+    PumpUntil([] { return false; }, ms);
+}
+
 HWND WaitForWindow(const wchar_t* className, const wchar_t* title, DWORD timeoutMs, bool anyProcess)
 {
     FindArgs args{className, title, anyProcess, nullptr};
