@@ -11,11 +11,11 @@
 #include "common/BrandConfig.h"
 #include "common/JsonRead.h"
 #include "common/PenCoreWnd.h"
-#include "common/KeySettings.h"
+#include "settings/core/KeySettings.h"
 #include "common/Util.h"
 #include "driver/Pressure.h"
 #include "sim/SimTablet.h"
-#include "support/MessagePump.h"
+#include "support/Wait.h"
 #include "support/PeerProcess.h"
 
 #include <gtest/gtest.h>
