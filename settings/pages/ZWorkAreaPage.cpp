@@ -46,7 +46,7 @@ uikit::CButtonUI* BarButton(const wchar_t* name, const wchar_t* text)
     return button;
 }
 
-ZComboUI* RotationCombo()
+ZComboUI* MakeRotationCombo()
 {
     auto* combo = new ZComboUI;
     combo->SetName(kRotation);
@@ -106,7 +106,7 @@ uikit::CControlUI* ZWorkAreaPage::BuildBar()
     areaButtons->Add(BarButton(kScreenRatio, L"与屏幕等比例"));
     areaButtons->Add(Space());
 
-    rotation_ = RotationCombo();
+    rotation_ = MakeRotationCombo();
     auto* rotationRow = new ZHorizontalBox;
     rotationRow->SetFixedWidth(100);
     rotationRow->SetFixedHeight(34);
