@@ -236,6 +236,10 @@ LRESULT ZScreenMappingUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam
 {
     if (uMsg == kShowMappingMessage) {
         bHandled = true;
+        // The tab that shows this control may have been selected a moment ago: lay the
+        // window out first, so that the pictures are made at the control's size.
+        if (GetManager())
+            GetManager()->UpdateLayout();
         if (!geometry_.HasThumbnails())
             BuildScreenThumbnails();
         ApplyMapping();
