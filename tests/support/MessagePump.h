@@ -29,6 +29,7 @@ public:
     // Pumps until a message of that number arrived (true) or the time ran out.
     bool WaitFor(UINT message, DWORD timeoutMs);
     size_t Count(UINT message) const;
+    void Clear() { entries_.clear(); }
 
 private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
