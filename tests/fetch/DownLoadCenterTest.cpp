@@ -7,7 +7,7 @@
 
 #include "FetchTestUtil.h"
 #include "support/LocalHttpServer.h"
-#include "support/MessagePump.h"
+#include "support/Wait.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ protected:
     const std::string picture_ = BinaryBody(150000);
     LocalHttpServer server_;
     TempDir dir_{L"center"};
-    MessageRecorder recorder_{kReady, kFailed};
+    MessageRecorder recorder_{{kReady, kFailed}, false};
     RecordingNotify watcher_;
     std::unique_ptr<IDownLoader> downloader_;
     std::unique_ptr<ZNetImgDownLoadCenter> center_;
@@ -80,7 +80,7 @@ TEST_F(DownLoadCenterTest, FinishedFileTakesItsFinalNameAndTheTaskIsForgotten)
     ASSERT_GT(id, 0);
 
     ASSERT_TRUE(recorder_.WaitFor(kReady, 20000));
-    EXPECT_EQ(static_cast<WPARAM>(id), recorder_.Entries().front().wParam);
+    EXPECT_EQ(static_cast<WPARAM>(id), recorder_.Messages().front().wParam);
     EXPECT_TRUE(ReadWholeFile(finalPath) == picture_);
     EXPECT_EQ(std::vector<std::wstring>{L"picture.png"}, ListFolder(dir_.Path()));
     DownFileInfo info;
@@ -109,7 +109,7 @@ TEST_F(DownLoadCenterTest, FailedTaskIsReportedAndForgotten)
     const int64_t id = downloader_->AddTask(server_.Url(L"/missing.png"), dir_.File(L"missing.png.tmp"));
     ASSERT_GT(id, 0);
     ASSERT_TRUE(recorder_.WaitFor(kFailed, 20000));
-    EXPECT_EQ(static_cast<WPARAM>(id), recorder_.Entries().front().wParam);
+    EXPECT_EQ(static_cast<WPARAM>(id), recorder_.Messages().front().wParam);
     EXPECT_EQ(0u, recorder_.Count(kReady));
     DownFileInfo info;
     EXPECT_EQ(0, downloader_->DownInfoByGUID(id, info));
@@ -122,8 +122,8 @@ TEST_F(DownLoadCenterTest, UnknownTaskChangesNothingAndPostsNothing)
     ASSERT_TRUE(WriteWholeFile(kept, "kept"));
     center_->DownFinished(987654);
     // A posted message would be here once the queue is drained.
-    PumpMessagesUntil([] { return false; }, 0);
-    EXPECT_TRUE(recorder_.Entries().empty());
+    PumpPending();
+    EXPECT_TRUE(recorder_.Messages().empty());
     EXPECT_EQ(std::vector<std::wstring>{L"kept.png.tmp"}, ListFolder(dir_.Path()));
 }
 

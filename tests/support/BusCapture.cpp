@@ -1,6 +1,6 @@
 #include "support/BusCapture.h"
 
-#include "support/MessagePump.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void BusCapture::OnCmdMsg(std::wstring name, Json::Value* param)
 
 bool BusCapture::WaitFor(const std::wstring& name, DWORD timeoutMs)
 {
-    return PumpMessagesUntil([&] { return Count(name) > 0; }, timeoutMs);
+    return PumpUntil([&] { return Count(name) > 0; }, timeoutMs);
 }
 
 size_t BusCapture::Count(const std::wstring& name) const

@@ -9,7 +9,7 @@
 #include "common/BrandConfig.h"
 #include "common/Util.h"
 #include "support/BusCapture.h"
-#include "support/MessagePump.h"
+#include "support/Wait.h"
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
 
@@ -132,7 +132,7 @@ protected:
     LocalHttpServer server_;
     TempDir parent_{L"upd"};
     RecordingOpener opener_;
-    MessageRecorder messages_{kProgress, kFailed};
+    MessageRecorder messages_{{kProgress, kSucceeded, kFailed}, false};
 };
 
 TEST_F(UpdateDownloadTest, AnnouncedPackageIsDownloadedCheckedAndStarted)
@@ -151,8 +151,8 @@ TEST_F(UpdateDownloadTest, AnnouncedPackageIsDownloadedCheckedAndStarted)
     ASSERT_TRUE(messages_.WaitFor(kSucceeded, 30000));
     EXPECT_EQ(0u, messages_.Count(kFailed));
     WPARAM last = 0;
-    for (const auto& e : messages_.Entries()) {
-        if (e.message != kProgress)
+    for (const auto& e : messages_.Messages()) {
+        if (e.msg != kProgress)
             continue;
         EXPECT_EQ(0, e.lParam);
         EXPECT_GE(e.wParam, last);
@@ -278,8 +278,8 @@ TEST_F(UpdateDownloadTest, CancelAndExitEndARunningDownloadAtOnce)
 {
     stall_ = true;  // a third of the package, then nothing until the server stops
     auto somePercent = [this] {
-        for (const auto& e : messages_.Entries()) {
-            if (e.message == kProgress && e.lParam == 0 && e.wParam > 0 && e.wParam < 100)
+        for (const auto& e : messages_.Messages()) {
+            if (e.msg == kProgress && e.lParam == 0 && e.wParam > 0 && e.wParam < 100)
                 return true;
         }
         return false;
@@ -290,7 +290,7 @@ TEST_F(UpdateDownloadTest, CancelAndExitEndARunningDownloadAtOnce)
     // Cancelled (device removed): the dialog hears of the failure.
     ZUpdateObj cancelled(s);
     cancelled.QueueDownload(server_.Url(L"/pkg/NorvexSetup.exe"), messages_.Window());
-    ASSERT_TRUE(PumpMessagesUntil(somePercent, 30000));
+    ASSERT_TRUE(PumpUntil(somePercent, 30000));
     cancelled.CancelDownload();
     ASSERT_TRUE(messages_.WaitFor(kFailed, 30000));
     EXPECT_EQ(0u, messages_.Count(kSucceeded));
@@ -299,9 +299,9 @@ TEST_F(UpdateDownloadTest, CancelAndExitEndARunningDownloadAtOnce)
     messages_.Clear();
     auto exiting = std::make_unique<ZUpdateObj>(s);
     exiting->QueueDownload(server_.Url(L"/pkg/Other.exe"), messages_.Window());
-    ASSERT_TRUE(PumpMessagesUntil(somePercent, 30000));
+    ASSERT_TRUE(PumpUntil(somePercent, 30000));
     exiting.reset();
-    PumpMessagesUntil([] { return false; }, 0);
+    PumpPending();
     EXPECT_EQ(0u, messages_.Count(kSucceeded));
 }
 
