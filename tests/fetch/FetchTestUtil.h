@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -70,17 +69,5 @@ inline std::string BinaryBody(size_t size)
     return s;
 }
 
-
-// Checks a condition every 20 ms until it holds (true) or the time runs out (false).
-inline bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs)
-{
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    while (!done()) {
-        if (GetTickCount64() >= deadline)
-            return false;
-        Sleep(20);
-    }
-    return true;
-}
 
 } // namespace fetch_test

@@ -6,6 +6,7 @@
 #include "FetchTestUtil.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -177,7 +178,7 @@ TEST_F(SynDownObjTest, CancelFromAnotherThreadEndsAStalledTransferAtOnce)
     }
     // The abandoned transfers end with the server's connections and remove their files.
     server_.Stop();
-    EXPECT_TRUE(WaitUntil([&] { return ListFolder(dir_.Path()).empty(); }, 20000));
+    EXPECT_TRUE(PumpUntil([&] { return ListFolder(dir_.Path()).empty(); }, 20000));
 }
 
 TEST_F(SynDownObjTest, StalledServerIsBoundedByTheTimeouts)
