@@ -9,7 +9,7 @@
 #include "common/CmdMsg.h"
 #include "common/HttpClient.h"
 #include "common/Util.h"
-#include "support/BusCapture.h"
+#include "support/BusRecorder.h"
 #include "support/LocalHttpServer.h"
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
@@ -123,9 +123,9 @@ protected:
         bus_.Clear();
         for (int i = 0; i < PromoController::kTicksPerQuery; ++i)
             controller_->OnTick();
-        ASSERT_TRUE(bus_.WaitFor(L"ShowAdInfo", 30000));
+        ASSERT_TRUE(bus_.WaitFor(L"ShowAdInfo", 1, 30000));
         if (controller_->PictureInProgress()) {
-            ASSERT_TRUE(bus_.WaitFor(L"AdPictureReady", 30000));
+            ASSERT_TRUE(bus_.WaitFor(L"AdPictureReady", 1, 30000));
         }
     }
     size_t Requests(const std::string& prefix) const
@@ -150,7 +150,7 @@ protected:
     TempDir data_{L"promo"};
     FakeView view_;
     RecordingOpener opener_;
-    BusCapture bus_;
+    BusRecorder bus_;
     Forwarder forwarder_;
     std::unique_ptr<promo::ZUser> worker_;
     std::unique_ptr<PromoController> controller_;
@@ -166,7 +166,7 @@ TEST_F(PromoControllerTest, QueryEveryTenMinutesWithTheCountryOfTheLocale)
     ASSERT_EQ(1u, server_.RequestCount());
     bus_.Clear();
     controller_->OnTick();
-    ASSERT_TRUE(bus_.WaitFor(L"ShowAdInfo", 30000));
+    ASSERT_TRUE(bus_.WaitFor(L"ShowAdInfo", 1, 30000));
 
     const std::vector<LocalHttpRequest> requests = server_.Requests();
     ASSERT_EQ(2u, requests.size());
@@ -322,7 +322,7 @@ TEST_F(PromoControllerTest, CloseIsHandledWhileThePictureStalls)
     answer_ = Answer("https://shop.example.com/tablet", PictureUrl("slow.jpg"));
     for (int i = 0; i < PromoController::kTicksPerQuery; ++i)
         controller_->OnTick();
-    ASSERT_TRUE(bus_.WaitFor(L"ShowAdInfo", 30000));
+    ASSERT_TRUE(bus_.WaitFor(L"ShowAdInfo", 1, 30000));
     ASSERT_TRUE(controller_->PictureInProgress());
 
     // The window's thread is free: the close command is taken at once.
@@ -332,8 +332,8 @@ TEST_F(PromoControllerTest, CloseIsHandledWhileThePictureStalls)
 
     // At the window's end the stalled download is cancelled and the worker ends.
     worker_->Cancel();
-    ASSERT_TRUE(bus_.WaitFor(L"AdPictureReady", 30000));
-    EXPECT_FALSE(bus_.Last(L"AdPictureReady")["ok"].asBool());
+    ASSERT_TRUE(bus_.WaitFor(L"AdPictureReady", 1, 30000));
+    EXPECT_FALSE(bus_.Named(L"AdPictureReady").back().param["ok"].asBool());
     EXPECT_TRUE(view_.shown.empty());
     EXPECT_EQ("", RecordedImage());
 }

@@ -8,7 +8,7 @@
 #include "UpdateTestUtil.h"
 #include "common/BrandConfig.h"
 #include "common/Util.h"
-#include "support/BusCapture.h"
+#include "support/BusRecorder.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST_F(UpdateCheckTest, EveryAnswerEndsInOneAnnouncement)
         {"empty answer", 200, "", false},
     };
     settings::ZUser user;
-    BusCapture bus;
+    BusRecorder bus;
     int sender = 40;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -79,14 +79,14 @@ TEST_F(UpdateCheckTest, EveryAnswerEndsInOneAnnouncement)
         bus.Clear();
         user.RequestUpdateCheck(++sender, L"");
         const wchar_t* expected = c.needUpdate ? L"AppNeedUpdate" : L"AppNotNeedUpdate";
-        ASSERT_TRUE(bus.WaitFor(expected, 30000));
-        const Json::Value result = bus.Last(expected);
+        ASSERT_TRUE(bus.WaitFor(expected, 1, 30000));
+        const Json::Value result = bus.Named(expected).back().param;
         EXPECT_EQ(sender, result["SenderID"].asInt64());
         if (c.needUpdate)
             EXPECT_EQ(package, result["DownURL"].asString());
         else
             EXPECT_FALSE(result.isMember("DownURL"));
-        EXPECT_EQ(1u, bus.All().size());
+        EXPECT_EQ(1u, bus.events.size());
     }
 }
 
@@ -97,11 +97,11 @@ TEST_F(UpdateCheckTest, UnreachableServiceIsNoUpdate)
         "http://127.0.0.1:" + std::to_string(LocalHttpServer::ClosedPort()) + "/update.xml";
     SetBrandConfig(brand);
     settings::ZUser user;
-    BusCapture bus;
+    BusRecorder bus;
     user.RequestUpdateCheck(-7, L"");
-    ASSERT_TRUE(bus.WaitFor(L"AppNotNeedUpdate", 60000));
+    ASSERT_TRUE(bus.WaitFor(L"AppNotNeedUpdate", 1, 60000));
     // The identifier comes back sign-extended.
-    EXPECT_EQ(-7, bus.Last(L"AppNotNeedUpdate")["SenderID"].asInt64());
+    EXPECT_EQ(-7, bus.Named(L"AppNotNeedUpdate").back().param["SenderID"].asInt64());
 }
 
 TEST_F(UpdateCheckTest, CheckWithoutProgramVersionIsNoUpdate)

@@ -8,7 +8,7 @@
 #include "UpdateTestUtil.h"
 #include "common/BrandConfig.h"
 #include "common/Util.h"
-#include "support/BusCapture.h"
+#include "support/BusRecorder.h"
 #include "support/Wait.h"
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
@@ -139,10 +139,10 @@ TEST_F(UpdateDownloadTest, AnnouncedPackageIsDownloadedCheckedAndStarted)
 {
     // The check announces the package ...
     settings::ZUser user;
-    BusCapture bus;
+    BusRecorder bus;
     user.RequestUpdateCheck(1, L"");
-    ASSERT_TRUE(bus.WaitFor(L"AppNeedUpdate", 30000));
-    const std::wstring address = Utf8ToWide(bus.Last(L"AppNeedUpdate")["DownURL"].asString());
+    ASSERT_TRUE(bus.WaitFor(L"AppNeedUpdate", 1, 30000));
+    const std::wstring address = Utf8ToWide(bus.Named(L"AppNeedUpdate").back().param["DownURL"].asString());
 
     // ... which downloads with progress ...
     FakeVerifier verifier(PackageTrust::Trusted);
