@@ -44,6 +44,10 @@ protected:
             LocalHttpResponse a;
             if (r.path == "/missing.png") {
                 a.status = 404;
+            } else if (r.path == "/stalled.png") {
+                a.body = picture_;
+                a.bodyBytesBeforeCut = 1000;
+                a.midBodyStallMs = 600000;  // until the server stops
             } else {
                 a.body = picture_;
             }
@@ -114,6 +118,27 @@ TEST_F(DownLoadCenterTest, FailedTaskIsReportedAndForgotten)
     DownFileInfo info;
     EXPECT_EQ(0, downloader_->DownInfoByGUID(id, info));
     EXPECT_TRUE(ListFolder(dir_.Path()).empty());
+}
+
+TEST_F(DownLoadCenterTest, DeletingARunningTaskCancelsIt)
+{
+    const int64_t id = downloader_->AddTask(server_.Url(L"/stalled.png"), dir_.File(L"stalled.png.tmp"));
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(watcher_.WaitForBytes(20000));
+    DownFileInfo info;
+    ASSERT_EQ(1, downloader_->DownInfoByGUID(id, info));
+    EXPECT_EQ(DownTaskState::Running, info.state);
+    EXPECT_EQ(server_.Url(L"/stalled.png"), info.url);
+
+    downloader_->Delete(id);
+    EXPECT_EQ(0, downloader_->DownInfoByGUID(id, info));
+    // The stalled transfer ends at once: the receivers hear of the failure.
+    ASSERT_TRUE(recorder_.WaitFor(kFailed, 20000));
+    EXPECT_EQ(NoteKind::Failed, watcher_.Notes().back().kind);
+    EXPECT_EQ(0u, recorder_.Count(kReady));
+    // The abandoned transfer removes its file once its connection ends.
+    server_.Stop();
+    EXPECT_TRUE(PumpUntil([this] { return ListFolder(dir_.Path()).empty(); }, 20000));
 }
 
 TEST_F(DownLoadCenterTest, UnknownTaskChangesNothingAndPostsNothing)
