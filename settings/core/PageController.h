@@ -13,7 +13,7 @@
 // when there is no link or no driver.
 //
 // User-interface thread only.
-#include "common/KeySettings.h"
+#include "settings/core/KeySettings.h"
 #include "common/VirtualKeys.h"
 
 #include <windows.h>

@@ -10,9 +10,9 @@
 #include "common/BrandConfig.h"
 #include "common/DataArchive.h"
 #include "common/KeyLayout.h"
-#include "common/KeySettings.h"
+#include "settings/core/KeySettings.h"
 #include "common/Util.h"
-#include "support/MessagePump.h"
+#include "support/Wait.h"
 #include "support/PeerProcess.h"
 
 #include <gtest/gtest.h>

@@ -63,6 +63,11 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
     }
 }
 
+void PumpFor(DWORD ms)
+{
+    PumpUntil([] { return false; }, ms);
+}
+
 HWND WaitForWindow(const wchar_t* className, const wchar_t* title, DWORD timeoutMs, bool anyProcess)
 {
     FindArgs args{className, title, anyProcess, nullptr};

@@ -28,7 +28,9 @@
 void PumpPending();
 // Pumps until done() is true (checked before each wait) or timeoutMs has passed; done()'s last
 // answer.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 8000);
+// Pumps for `ms` milliseconds (while another process or thread sends to this thread's windows).
+void PumpFor(DWORD ms);
 
 // A visible or hidden top-level window of this class (nullptr: any) and title (nullptr: any),
 // of this process unless anyProcess; nullptr after the time-out.
