@@ -29,7 +29,8 @@ void PumpPending();
 // Pumps until done() is true (checked before each wait) or timeoutMs has passed; done()'s last
 // answer.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 8000);
-// Pumps for `ms` milliseconds (while another process or thread sends to this thread's windows).
+// Dispatches this thread's messages for `ms` milliseconds (while another process or thread
+// sends to a window of this thread, or while posted bus commands and timers are due).
 void PumpFor(DWORD ms);
 
 // A visible or hidden top-level window of this class (nullptr: any) and title (nullptr: any),
