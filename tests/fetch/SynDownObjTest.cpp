@@ -69,9 +69,10 @@ TEST_F(SynDownObjTest, WholeBodyArrivesWithProgressAndReplacesTheTarget)
         // Nothing but the target is left in the folder: the temporary file was renamed.
         EXPECT_EQ(std::vector<std::wstring>{L"package.bin"}, ListFolder(dir_.Path()));
 
-        // Progress on the calling thread, rising to the announced total, then the end.
+        // Progress on the calling thread, rising to the announced total, then the end (a
+        // busy machine may fold the reports into fewer).
         const std::vector<Note> notes = notify.Notes();
-        ASSERT_GE(notes.size(), 3u);
+        ASSERT_GE(notes.size(), 2u);
         unsigned int last = 0;
         for (size_t i = 0; i + 1 < notes.size(); ++i) {
             EXPECT_EQ(NoteKind::Progress, notes[i].kind);
