@@ -9,6 +9,7 @@
 #include "support/BusRecorder.h"
 #include "support/Image32.h"
 #include "support/Input.h"
+#include "support/Placement.h"
 #include "support/KitSkin.h"
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
@@ -126,12 +127,14 @@ TEST_F(PromoWindowTest, ClickOpensTheLinkAndTheCloseButtonOnlyHides)
     const std::wstring picture = WritePicture(dir_, L"p.png", 800, 400, 0xFF2E7D32, 0xFF66BB6A);
     PictureArrives(picture, "https://shop.example.com/pen", "https://cdn.example.com/a.png");
     ASSERT_TRUE(IsWindowVisible(hwnd));
+    ASSERT_TRUE(MoveWhereUncovered(hwnd));
     MouseClick(hwnd, {150, 120});
     ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(hwnd); }, 5000));
     EXPECT_EQ(std::vector<std::wstring>{L"https://shop.example.com/pen"}, opener_.opened);
 
     PictureArrives(picture, "https://shop.example.com/pen", "https://cdn.example.com/b.png");
     ASSERT_TRUE(IsWindowVisible(hwnd));
+    ASSERT_TRUE(MoveWhereUncovered(hwnd));
     const RECT close = frame_.CloseButton()->GetPos();
     MouseClick(hwnd, {(close.left + close.right) / 2, (close.top + close.bottom) / 2});
     ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(hwnd); }, 5000));

@@ -6,6 +6,7 @@
 
 #include "support/BusRecorder.h"
 #include "support/Input.h"
+#include "support/Placement.h"
 #include "support/KitSkin.h"
 #include "support/Screens.h"
 #include "support/TempDir.h"
@@ -50,6 +51,7 @@ TEST(PromoPopupScreens, NoticeInItsCorner)
     PumpPending();
     EXPECT_TRUE(SaveScreen(L"promo", L"popup", CaptureClient(hwnd)));
 
+    ASSERT_TRUE(MoveWhereUncovered(hwnd));
     const RECT close = frame.CloseButton()->GetPos();
     MouseMove(hwnd, {(close.left + close.right) / 2, (close.top + close.bottom) / 2});
     uikit::CButtonUI* button = frame.CloseButton();
