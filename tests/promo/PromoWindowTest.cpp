@@ -68,6 +68,19 @@ protected:
         controller_->OnCommand(L"AdPictureReady", ready);
         PumpPending();
     }
+    // Clicks the pop-up at a client point until it hides: a click that another test
+    // program's window caught on its way is tried again at a new place.
+    bool ClickUntilHidden(POINT client)
+    {
+        const HWND hwnd = frame_.GetHWND();
+        for (int attempt = 0; attempt < 3 && IsWindowVisible(hwnd); ++attempt) {
+            if (!MoveWhereUncovered(hwnd))
+                continue;
+            MouseClick(hwnd, client);
+            PumpUntil([&] { return !IsWindowVisible(hwnd); }, 3000);
+        }
+        return !IsWindowVisible(hwnd);
+    }
     RECT WindowRect() const
     {
         RECT r = {};
@@ -127,17 +140,13 @@ TEST_F(PromoWindowTest, ClickOpensTheLinkAndTheCloseButtonOnlyHides)
     const std::wstring picture = WritePicture(dir_, L"p.png", 800, 400, 0xFF2E7D32, 0xFF66BB6A);
     PictureArrives(picture, "https://shop.example.com/pen", "https://cdn.example.com/a.png");
     ASSERT_TRUE(IsWindowVisible(hwnd));
-    ASSERT_TRUE(MoveWhereUncovered(hwnd));
-    MouseClick(hwnd, {150, 120});
-    ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(hwnd); }, 5000));
+    ASSERT_TRUE(ClickUntilHidden({150, 120}));
     EXPECT_EQ(std::vector<std::wstring>{L"https://shop.example.com/pen"}, opener_.opened);
 
     PictureArrives(picture, "https://shop.example.com/pen", "https://cdn.example.com/b.png");
     ASSERT_TRUE(IsWindowVisible(hwnd));
-    ASSERT_TRUE(MoveWhereUncovered(hwnd));
     const RECT close = frame_.CloseButton()->GetPos();
-    MouseClick(hwnd, {(close.left + close.right) / 2, (close.top + close.bottom) / 2});
-    ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(hwnd); }, 5000));
+    ASSERT_TRUE(ClickUntilHidden({(close.left + close.right) / 2, (close.top + close.bottom) / 2}));
     EXPECT_EQ(1u, opener_.opened.size());
     // The close button sits against the right edge, 3 pixels from the top.
     RECT client;
