@@ -216,6 +216,14 @@ TEST(KitWindow, BorderlessFrameHitTestAndSizes) {
     EXPECT_EQ(hit(90, 60), HTCLIENT);    // a button inside the caption stays clickable
     EXPECT_EQ(hit(200, 60), HTCAPTION);  // the row around it drags
     EXPECT_EQ(hit(90, 120), HTCLIENT);   // below the caption
+    // Centred on the work area of its monitor (it has no owner).
+    window.CenterWindow();
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi);
+    GetWindowRect(hwnd, &frame);
+    EXPECT_EQ(frame.left, (mi.rcWork.left + mi.rcWork.right) / 2 - 120);
+    EXPECT_EQ(frame.top, (mi.rcWork.top + mi.rcWork.bottom) / 2 - 80);
     MINMAXINFO mmi{};
     SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
     EXPECT_EQ(mmi.ptMinTrackSize.x, 200);
