@@ -230,6 +230,15 @@ TEST(KitWindow, BorderlessFrameHitTestAndSizes) {
     EXPECT_EQ(mmi.ptMinTrackSize.y, 100);
     EXPECT_EQ(mmi.ptMaxTrackSize.x, 400);
     EXPECT_EQ(mmi.ptMaxTrackSize.y, 300);
+
+    // A window of no size lays out and paints nothing, and takes input without failing.
+    pm.SetMinInfo(0, 0);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+    PumpPending();
+    EXPECT_TRUE(IsWindow(hwnd));
     DestroyWindow(hwnd);
 }
 
