@@ -189,10 +189,12 @@ void CPaintManagerUI::OnMouseWheel(POINT pt, WPARAM wParam) {
 }
 
 // ---- messages ------------------------------------------------------------------------------------------------------------
-bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
-    const std::vector<IMessageFilterUI*> filters = m_preFilters;
+namespace {
+// Offers a message to a list of filters (which may change meanwhile); true when one took it.
+bool RunFilters(const std::vector<IMessageFilterUI*>& live, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    const std::vector<IMessageFilterUI*> filters = live;
     for (IMessageFilterUI* filter : filters) {
-        if (!ListContains(m_preFilters, filter)) continue;
+        if (!ListContains(live, filter)) continue;
         bool handled = false;
         const LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, handled);
         if (handled) {
@@ -202,6 +204,7 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
     }
     return false;
 }
+}  // namespace
 
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
     if (!IsLive()) return false;
@@ -213,20 +216,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     bool handled = false;
     {
         DispatchGuard depth(this);
-        handled = PreMessageHandler(uMsg, wParam, lParam, lRes);
-        if (!handled) {
-            const std::vector<IMessageFilterUI*> filters = m_filters;
-            for (IMessageFilterUI* filter : filters) {
-                if (!ListContains(m_filters, filter)) continue;
-                bool filterHandled = false;
-                const LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, filterHandled);
-                if (filterHandled) {
-                    lRes = result;
-                    handled = true;
-                    break;
-                }
-            }
-        }
+        handled = RunFilters(m_preFilters, uMsg, wParam, lParam, lRes) ||
+                  RunFilters(m_filters, uMsg, wParam, lParam, lRes);
         if (!handled && IsLive()) {
             handled = true;
             lRes = 0;

@@ -55,15 +55,8 @@ void CPaintManagerUI::EnsureBackBuffer(int cx, int cy) {
     if (m_hDcBack && m_szBack.cx == cx && m_szBack.cy == cy) return;
     ReleaseBackBuffer();
     if (cx <= 0 || cy <= 0) return;
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = cx;
-    bmi.bmiHeader.biHeight = -cy;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    m_hbmpBack = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_hbmpBack = CRenderEngine::CreateDib32(cx, cy, &bits);
     if (!m_hbmpBack) return;
     m_hDcBack = CreateCompatibleDC(nullptr);
     m_hbmpBackOld = SelectObject(m_hDcBack, m_hbmpBack);

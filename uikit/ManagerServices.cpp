@@ -12,7 +12,7 @@ namespace {
 
 constexpr UINT_PTR kTimerIdBase = 0x7F000000;
 
-HFONT CreateFontFrom(const std::wstring& name, int size, bool bold, bool underline, bool italic) {
+TFontInfo MakeFont(const std::wstring& name, int size, bool bold, bool underline, bool italic) {
     LOGFONTW lf{};
     lf.lfHeight = -std::abs(size);
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
@@ -21,21 +21,21 @@ HFONT CreateFontFrom(const std::wstring& name, int size, bool bold, bool underli
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = CLEARTYPE_QUALITY;
     lstrcpynW(lf.lfFaceName, name.c_str(), LF_FACESIZE);
-    return CreateFontIndirectW(&lf);
+    TFontInfo info;
+    info.hFont = CreateFontIndirectW(&lf);
+    info.sFontName = name;
+    info.iSize = size;
+    info.bBold = bold;
+    info.bUnderline = underline;
+    info.bItalic = italic;
+    return info;
 }
 
 }  // namespace
 
 // ---- fonts -----------------------------------------------------------------------------------------
 int CPaintManagerUI::AddFont(const std::wstring& fontName, int size, bool bold, bool underline, bool italic) {
-    TFontInfo info;
-    info.hFont = CreateFontFrom(fontName, size, bold, underline, italic);
-    info.sFontName = fontName;
-    info.iSize = size;
-    info.bBold = bold;
-    info.bUnderline = underline;
-    info.bItalic = italic;
-    m_fonts.push_back(info);
+    m_fonts.push_back(MakeFont(fontName, size, bold, underline, italic));
     return static_cast<int>(m_fonts.size()) - 1;
 }
 
@@ -64,22 +64,14 @@ const TFontInfo* CPaintManagerUI::GetDefaultFontInfo() {
             face = ncm.lfMessageFont.lfFaceName;
             if (ncm.lfMessageFont.lfHeight != 0) size = std::abs(ncm.lfMessageFont.lfHeight);
         }
-        m_defaultFont.hFont = CreateFontFrom(face, size, false, false, false);
-        m_defaultFont.sFontName = face;
-        m_defaultFont.iSize = size;
+        m_defaultFont = MakeFont(face, size, false, false, false);
     }
     return EnsureFont(m_defaultFont);
 }
 
 void CPaintManagerUI::SetDefaultFont(const std::wstring& fontName, int size, bool bold, bool underline, bool italic) {
     if (m_defaultFont.hFont) DeleteObject(m_defaultFont.hFont);
-    m_defaultFont = TFontInfo();
-    m_defaultFont.hFont = CreateFontFrom(fontName, size, bold, underline, italic);
-    m_defaultFont.sFontName = fontName;
-    m_defaultFont.iSize = size;
-    m_defaultFont.bBold = bold;
-    m_defaultFont.bUnderline = underline;
-    m_defaultFont.bItalic = italic;
+    m_defaultFont = MakeFont(fontName, size, bold, underline, italic);
 }
 
 HFONT CPaintManagerUI::GetFont(int index) { return GetFontInfo(index)->hFont; }

@@ -218,7 +218,6 @@ private:
     friend class CControlUI;
 
     bool IsLive() const;
-    bool PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
     void EnsureBackBuffer(int cx, int cy);
     void ReleaseBackBuffer();
     void PaintWindow();
