@@ -167,6 +167,8 @@ void CPaintManagerUI::OnButtonDown(UINT uMsg, POINT pt, WPARAM keys) {
     m_pEventClick = control;
     control->SetFocus();
     if (m_pEventClick != control) return;  // the focus change took it away
+    // The press holds the mouse until the release, unless the window holds it already.
+    m_bPressCapture = !m_bMouseCapture;
     SetCapture();
     FireEvent(control, uMsg == WM_LBUTTONDBLCLK ? UiEvent::DblClick : UiEvent::ButtonDown, pt, 0, 0,
               static_cast<WORD>(keys));
@@ -174,7 +176,8 @@ void CPaintManagerUI::OnButtonDown(UINT uMsg, POINT pt, WPARAM keys) {
 
 void CPaintManagerUI::OnButtonUp(POINT pt, WPARAM keys) {
     m_ptLastMousePos = pt;
-    ReleaseCapture();
+    if (m_bPressCapture) ReleaseCapture();
+    m_bPressCapture = false;
     CControlUI* control = m_pEventClick;
     m_pEventClick = nullptr;
     if (control) FireEvent(control, UiEvent::ButtonUp, pt, 0, 0, static_cast<WORD>(keys));
