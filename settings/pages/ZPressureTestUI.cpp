@@ -58,8 +58,11 @@ void ZPressureTestUI::SetPos(RECT rc, bool needInvalidate)
     CControlUI::SetPos(rc, needInvalidate);
     const int w = GetWidth(), h = GetHeight();
     canvas_.reset();
-    if (w > 0 && h > 0)
-        canvas_.reset(new Gdiplus::Bitmap(w, h, PixelFormat32bppARGB));
+    if (w > 0 && h > 0) {
+        canvas_.reset(new CanvasSurface(w, h));
+        if (!canvas_->Valid())
+            canvas_.reset();
+    }
 }
 
 void ZPressureTestUI::DoPaint(HDC hDC, const RECT& rcPaint)
@@ -68,16 +71,13 @@ void ZPressureTestUI::DoPaint(HDC hDC, const RECT& rcPaint)
     RECT overlap;
     if (!canvas_ || !IntersectRect(&overlap, &rcPaint, &GetPos()))
         return;
-    Gdiplus::Graphics graphics(hDC);
-    graphics.DrawImage(canvas_.get(), GetX(), GetY(), GetWidth(), GetHeight());
+    canvas_->Draw(hDC, GetX(), GetY());
 }
 
 void ZPressureTestUI::Clear()
 {
-    if (canvas_) {
-        Gdiplus::Graphics graphics(canvas_.get());
-        graphics.Clear(Gdiplus::Color(GetBkColor()));
-    }
+    if (canvas_)
+        canvas_->Fill(GetBkColor());
     Invalidate();
 }
 
@@ -92,7 +92,7 @@ void ZPressureTestUI::AddStrokePoint(POINT pt)
     path.AddBezier(recent_[0], recent_[1], recent_[2], recent_[3]);
     path.Flatten(nullptr, 2.0f);
     {
-        Gdiplus::Graphics graphics(canvas_.get());
+        Gdiplus::Graphics graphics(canvas_->Bitmap());
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         graphics.DrawPath(pen_.get(), &path);
     }

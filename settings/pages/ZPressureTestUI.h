@@ -3,6 +3,7 @@
 // (left button held); the stroke's width follows the pen pressure the pressure page
 // gives it (SetPenPressure). Each move after the fourth of a stroke draws one cubic
 // segment through the four oldest of the last five points. A new layout empties it.
+#include "settings/pages/CanvasSurface.h"
 #include "settings/pages/CursorClip.h"
 
 #include "uikit/UIlib.h"
@@ -30,7 +31,7 @@ public:
     float PenWidth() const;
     // Fills the canvas with the control's background colour.
     void Clear();
-    Gdiplus::Bitmap* Canvas() const { return canvas_.get(); }
+    Gdiplus::Bitmap* Canvas() const { return canvas_ ? canvas_->Bitmap() : nullptr; }
     bool IsDrawing() const { return drawing_; }
 
     void DoInit() override;
@@ -48,7 +49,7 @@ private:
     std::unique_ptr<Gdiplus::Pen> pen_;
     unsigned lastPressure_ = 0;
     bool drawing_ = false;
-    std::unique_ptr<Gdiplus::Bitmap> canvas_;
+    std::unique_ptr<CanvasSurface> canvas_;
     std::deque<Gdiplus::Point> recent_;
     CursorClip clip_;
     uikit::CPaintManagerUI* registeredWith_ = nullptr;
