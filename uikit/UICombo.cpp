@@ -82,7 +82,16 @@ protected:
     const wchar_t* GetWindowClassName() const override { return L"uikit.ComboDrop"; }
     UINT GetClassStyle() const override { return CS_DBLCLKS | CS_DROPSHADOW; }
 
+    // The list may be closed from inside its own handling (a notification handler that
+    // empties the combo): the object then goes once that handling is over.
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+        ++m_depth;
+        const LRESULT result = Dispatch(uMsg, wParam, lParam);
+        if (--m_depth == 0 && m_deletePending) delete this;
+        return result;
+    }
+
+    LRESULT Dispatch(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         LRESULT lRes = 0;
         switch (uMsg) {
         case WM_CREATE:
@@ -160,7 +169,10 @@ protected:
         for (int i = 0; i < m_owner->GetCount(); ++i)
             m_owner->GetItemAt(i)->SetManager(ownerManager, m_owner, false);
         m_owner->OnDropClosed();
-        delete this;
+        if (m_depth > 0)
+            m_deletePending = true;
+        else
+            delete this;
     }
 
 private:
@@ -168,6 +180,8 @@ private:
     int m_oldSel;
     CPaintManagerUI m_pm;
     CVerticalLayoutUI* m_body = nullptr;
+    int m_depth = 0;
+    bool m_deletePending = false;
 };
 
 // ---- CComboUI ----------------------------------------------------------------------------------------------

@@ -52,16 +52,32 @@ HFONT CreateFontFrom(const std::wstring& name, int size, bool bold, bool underli
     return CreateFontIndirectW(&lf);
 }
 
+// Handling in progress on this thread, over all managers (a handler running for one
+// window may remove controls of another), and the managers holding removed controls.
+thread_local int g_threadDispatchDepth = 0;
+thread_local std::vector<CPaintManagerUI*> g_managersWithDeletes;
+
 }  // namespace
 
 // Keeps count of nested message and notification handling; controls removed meanwhile
-// are deleted, and off-screen posted notifications delivered, when the outermost ends.
+// are deleted when the outermost handling of the thread ends, and off-screen posted
+// notifications are delivered when this manager's outermost handling ends.
 struct CPaintManagerUI::DispatchGuard {
-    explicit DispatchGuard(CPaintManagerUI* manager) : m_manager(manager) { ++m_manager->m_dispatchDepth; }
+    explicit DispatchGuard(CPaintManagerUI* manager) : m_manager(manager) {
+        ++m_manager->m_dispatchDepth;
+        ++g_threadDispatchDepth;
+    }
     ~DispatchGuard() {
-        if (--m_manager->m_dispatchDepth != 0) return;
-        m_manager->FlushDelayedDeletes();
-        if (!m_manager->m_hWndPaint && !m_manager->m_asyncNotify.empty()) m_manager->FlushAsyncNotify();
+        --g_threadDispatchDepth;
+        if (--m_manager->m_dispatchDepth == 0 && !m_manager->m_hWndPaint && !m_manager->m_asyncNotify.empty())
+            m_manager->FlushAsyncNotify();
+        if (g_threadDispatchDepth == 0) {
+            while (!g_managersWithDeletes.empty()) {
+                CPaintManagerUI* pending = g_managersWithDeletes.back();
+                g_managersWithDeletes.pop_back();
+                pending->FlushDelayedDeletes();
+            }
+        }
     }
     DispatchGuard(const DispatchGuard&) = delete;
     DispatchGuard& operator=(const DispatchGuard&) = delete;
@@ -81,6 +97,8 @@ CPaintManagerUI::CPaintManagerUI() = default;
 
 CPaintManagerUI::~CPaintManagerUI() {
     m_bTearingDown = true;
+    g_managersWithDeletes.erase(std::remove(g_managersWithDeletes.begin(), g_managersWithDeletes.end(), this),
+                                g_managersWithDeletes.end());
     RemoveAllTimers();
     if (m_hwndTooltip && IsWindow(m_hwndTooltip)) DestroyWindow(m_hwndTooltip);
     m_hwndTooltip = nullptr;
@@ -283,10 +301,12 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
 
 void CPaintManagerUI::DelayedDelete(CControlUI* control) {
     if (!control) return;
-    if (m_dispatchDepth > 0 && !m_bTearingDown) {
+    if (g_threadDispatchDepth > 0 && !m_bTearingDown) {
         // Out of the tree at once; deleted when the message being handled is done.
         control->SetManager(this, nullptr, false);
         m_delayedDeletes.push_back(control);
+        if (std::find(g_managersWithDeletes.begin(), g_managersWithDeletes.end(), this) == g_managersWithDeletes.end())
+            g_managersWithDeletes.push_back(this);
         return;
     }
     delete control;
