@@ -97,6 +97,14 @@ TEST(KitWindow, ThePressedControlKeepsThePointerUntilRelease) {
     EXPECT_TRUE(PumpUntil([&] { return GetCapture() == nullptr; }, kWait));
     PumpPending();
     EXPECT_FALSE(window.HasNote(L"click:one"));
+
+    // A window that holds the mouse (a popup menu) keeps it through a click on its controls.
+    window.Manager().SetCapture();
+    MouseClickScreen(center);
+    EXPECT_TRUE(PumpUntil([&] { return window.HasNote(L"click:one"); }, kWait));
+    EXPECT_EQ(GetCapture(), window.GetHWND());
+    window.Manager().ReleaseCapture();
+    EXPECT_EQ(GetCapture(), nullptr);
     window.Close();
     PumpUntil([&] { return window.GetHWND() == nullptr; }, kWait);
 }
