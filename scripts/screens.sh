@@ -31,7 +31,7 @@ cd "$build"
 trap './wine-prefix.sh stop >/dev/null 2>&1; ./wine-x11-prefix.sh stop >/dev/null 2>&1; true' EXIT
 ctest -L screens -j 4 --output-on-failure "$@"
 # The contact sheets of the skins (build/screens/art-<skin>.png).
-if ninja -C "$build" -t targets all 2>/dev/null | grep -q '^art_sheets:'; then
+if ninja -C "$build" -t query art_sheets >/dev/null 2>&1; then
   cmake --build "$build" --target art_sheets -- -j4 >/dev/null
 fi
 
