@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Renders the device pictures of data.rs from their SVG sources with rsvg-convert.
+
+Sources (beside this script, folder DevImg/):
+  <MODEL>/<MODEL>.svg   the picture of a model (or pen) named in TabletLayout.json,
+                        rendered at the layout's "Size"
+  state_key.svg         the pressed or selected state of an express key ("HKeys")
+  state_wheel.svg       the same for a multi-function key ("MKeys")
+  state_area.svg        the same for the active area ("WorkArea") and the soft-key strip
+                        ("SKeyArea")
+Every "StatuImg" of a layout is rendered from its state source at the size of the key's
+"Pos" rectangle, unless <MODEL>/<StatuImg name>.svg exists. State sources are templates:
+{w} {h} are the picture's size, {w3} {h3} the size less 3, {r} a corner radius fitting
+the size, {rmax} half the shorter side less 1.5.
+
+Output: <out>/<MODEL>/<name>.png, the archive members "DevImg/<MODEL>/<name>.png".
+Run: render_devimg.py <data folder> <out folder> [rsvg-convert]
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+STATE_SOURCES = {"WorkArea": "state_area.svg", "SKeyArea": "state_area.svg",
+                 "HKeys": "state_key.svg", "MKeys": "state_wheel.svg"}
+
+
+def render(rsvg, svg_text, width, height, target):
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    subprocess.run([rsvg, "-w", str(width), "-h", str(height), "-o", target],
+                   input=svg_text.encode("utf-8"), check=True)
+
+
+def fill_template(text, width, height):
+    shorter = min(width, height)
+    return text.format(w=width, h=height, w3=width - 3, h3=height - 3,
+                       r=max(2, min(10, shorter // 4)), rmax=max(2.0, shorter / 2.0 - 1.5))
+
+
+def size_of(rect):
+    return int(rect.get("right", 0)) - int(rect.get("left", 0)), int(rect.get("bottom", 0)) - int(rect.get("top", 0))
+
+
+def state_pictures(layout):
+    """(StatuImg name, state source, width, height) of every picture a layout names."""
+    for member in ("WorkArea", "SKeyArea"):
+        entry = layout.get(member)
+        if isinstance(entry, dict) and entry.get("StatuImg"):
+            yield (entry["StatuImg"], STATE_SOURCES[member]) + size_of(entry.get("Pos", {}))
+    for member in ("HKeys", "MKeys"):
+        keys = layout.get(member)
+        if not isinstance(keys, dict):
+            continue
+        for entry in keys.values():
+            if isinstance(entry, dict) and entry.get("StatuImg"):
+                yield (entry["StatuImg"], STATE_SOURCES[member]) + size_of(entry.get("Pos", {}))
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__)
+        return 2
+    data, out = argv[1], argv[2]
+    rsvg = argv[3] if len(argv) > 3 else shutil.which("rsvg-convert")
+    if not rsvg:
+        print("rsvg-convert not found")
+        return 2
+    sources = os.path.join(data, "DevImg")
+    with open(os.path.join(data, "TabletLayout.json"), encoding="utf-8") as f:
+        layouts = json.load(f)
+    if os.path.isdir(out):
+        shutil.rmtree(out)
+    for model, layout in sorted(layouts.items()):
+        if model == "EKeyView" or not isinstance(layout, dict):
+            continue
+        picture = os.path.join(sources, model, model + ".svg")
+        size = layout.get("Size", {})
+        if os.path.exists(picture):
+            with open(picture, encoding="utf-8") as f:
+                render(rsvg, f.read(), size.get("width"), size.get("height"),
+                       os.path.join(out, model, model + ".png"))
+        for name, source, width, height in state_pictures(layout):
+            if width <= 0 or height <= 0:
+                continue
+            own = os.path.join(sources, model, os.path.splitext(name)[0] + ".svg")
+            with open(own if os.path.exists(own) else os.path.join(sources, source), encoding="utf-8") as f:
+                render(rsvg, fill_template(f.read(), width, height), width, height, os.path.join(out, model, name))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
