@@ -39,9 +39,8 @@ std::string SerializeKeySettings(const Json::Value& document);
 // failed; the old file is then untouched and no temporary file is left behind.
 bool WriteKeySettingsFile(const std::wstring& path, const Json::Value& document);
 
-// The same way of writing for bytes that are already in the file's form (the default
-// document copied out of data.rs).
-bool WriteFileReplacing(const std::wstring& path, const void* bytes, size_t size);
+// Bytes that are already in the file's form (the default document copied out of
+// data.rs) are written the same way with WriteFileReplacing (common/Util.h).
 
 // ---- application profiles --------------------------------------------------------------------
 

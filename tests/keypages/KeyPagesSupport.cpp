@@ -1,23 +1,11 @@
 #include "KeyPagesSupport.h"
 
+#include "support/BusRecorder.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 using namespace uikit;
-
-namespace {
-
-constexpr UINT kBusMessage = 1063;
-
-LRESULT CALLBACK BusPumpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == kBusMessage)
-        return DispatchCmdMsg(wParam);
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-}  // namespace
 
 void LoadSettingsSkin()
 {
@@ -33,32 +21,6 @@ void LoadSettingsSkin()
         CPaintManagerUI::SetResourceZip(LockResource(data), SizeofResource(nullptr, res));
     else
         ADD_FAILURE() << "the settings skin is not embedded in the test program";
-}
-
-void EnsureBusPump()
-{
-    if (CmdMsgPumpWindow())
-        return;
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = BusPumpProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"KeyPagesBusPump";
-    RegisterClassW(&wc);
-    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    SetCmdMsgPump(hwnd, kBusMessage);
-}
-
-void BusEventLog::OnCmdMsg(std::wstring name, Json::Value* param)
-{
-    events.push_back({name, param ? *param : Json::Value()});
-}
-
-size_t BusEventLog::Count(const std::wstring& name) const
-{
-    size_t n = 0;
-    for (const Event& e : events)
-        n += e.name == name ? 1 : 0;
-    return n;
 }
 
 void AddMainWindowFonts(CPaintManagerUI& manager)
@@ -83,7 +45,7 @@ KitHostWindow::~KitHostWindow()
 HWND KitHostWindow::Open(int x, int y)
 {
     LoadSettingsSkin();
-    EnsureBusPump();
+    EnsureTestBusPump();
     Create(nullptr, L"keys", WS_POPUP | WS_VISIBLE, 0, x, y, m_width, m_height);
     ::SetForegroundWindow(m_hWnd);
     ::SetActiveWindow(m_hWnd);

@@ -1,8 +1,6 @@
 #pragma once
 // What the key-page tests share: the settings program's skin loaded into the window kit,
-// a command-bus pump for this test process with a recorder of delivered events, and a
-// host window with the main window's font list whose root container a test fills.
-#include "common/CmdMsg.h"
+// and a host window with the main window's font list whose root container a test fills.
 #include "uikit/UIlib.h"
 
 #include <functional>
@@ -11,23 +9,6 @@
 
 // Loads the settings skin embedded in the test program (once per process).
 void LoadSettingsSkin();
-
-// Makes sure posted bus events are delivered on this thread (once per process).
-void EnsureBusPump();
-
-// Records every bus event delivered while it exists.
-class BusEventLog : public ICmdMsgHandler {
-public:
-    void OnCmdMsg(std::wstring name, Json::Value* param) override;
-    size_t Count(const std::wstring& name) const;
-    void Clear() { events.clear(); }
-
-    struct Event {
-        std::wstring name;
-        Json::Value param;
-    };
-    std::vector<Event> events;
-};
 
 // Adds the main window's fonts: default "微软雅黑" 12; 0..11 sizes 12..22 and 30; 12..23 the
 // same, bold.

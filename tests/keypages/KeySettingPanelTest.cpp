@@ -6,6 +6,7 @@
 #include "KeyPagesSupport.h"
 
 #include "common/Language.h"
+#include "support/BusRecorder.h"
 #include "support/Input.h"
 #include "support/Wait.h"
 
@@ -89,7 +90,7 @@ protected:
         return option && option->IsSelected();
     }
 
-    BusEventLog bus;
+    BusRecorder bus;
     std::unique_ptr<KitHostWindow> host;
     ZKeySettingPanel2* panel = nullptr;
 };

@@ -5,7 +5,7 @@
 #include "common/BrandConfig.h"
 #include "common/DataArchive.h"
 #include "common/KeyLayout.h"
-#include "common/KeySettings.h"
+#include "settings/core/KeySettings.h"
 #include "common/Util.h"
 #include "support/MessagePump.h"
 #include "support/PeerProcess.h"

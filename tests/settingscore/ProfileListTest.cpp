@@ -10,7 +10,7 @@
 #include "settings/core/ProfileList.h"
 
 #include "common/JsonRead.h"
-#include "common/KeySettings.h"
+#include "settings/core/KeySettings.h"
 #include "common/PenCoreWnd.h"
 #include "common/Util.h"
 #include "support/MessagePump.h"

@@ -11,7 +11,7 @@
 #include "common/BrandConfig.h"
 #include "common/JsonRead.h"
 #include "common/PenCoreWnd.h"
-#include "common/KeySettings.h"
+#include "settings/core/KeySettings.h"
 #include "common/Util.h"
 #include "driver/Pressure.h"
 #include "sim/SimTablet.h"

@@ -5,7 +5,7 @@
 #include "common/DataArchive.h"
 #include "common/JsonRead.h"
 #include "common/KeyLayout.h"
-#include "common/KeySettings.h"
+#include "settings/core/KeySettings.h"
 #include "common/PenCoreWnd.h"
 #include "common/Util.h"
 #include "driver/sim/SimControl.h"
