@@ -65,20 +65,20 @@ namespace {
 int DialCommand(const DeviceKeySettings& settings)
 {
     const uint32_t both = KeyEnableHKey | KeyEnableMKey;
-    return static_cast<int>((settings.enableFlags & both) == both ? DeviceFeatureCommand::DialKeysOn
-                                                                  : DeviceFeatureCommand::DialKeysOff);
+    return static_cast<int>((settings.enableFlags & both) == both ? DriverCmd::CmdSetDialKeysOn
+                                                                  : DriverCmd::CmdSetDialKeysOff);
 }
 
 int MultimediaCommand(const DeviceKeySettings& settings)
 {
-    return static_cast<int>((settings.enableFlags & KeyEnableMultimedia) ? DeviceFeatureCommand::MultimediaOn
-                                                                         : DeviceFeatureCommand::MultimediaOff);
+    return static_cast<int>((settings.enableFlags & KeyEnableMultimedia) ? DriverCmd::CmdSetMultimediaOn
+                                                                         : DriverCmd::CmdSetMultimediaOff);
 }
 
 int TouchMonitorCommand(const DeviceKeySettings& settings)
 {
-    return static_cast<int>((settings.enableFlags & KeyEnableTouchMonitor) ? DeviceFeatureCommand::TouchMonitorOn
-                                                                           : DeviceFeatureCommand::TouchMonitorOff);
+    return static_cast<int>((settings.enableFlags & KeyEnableTouchMonitor) ? DriverCmd::CmdSetTouchMonitorOn
+                                                                           : DriverCmd::CmdSetTouchMonitorOff);
 }
 
 }  // namespace

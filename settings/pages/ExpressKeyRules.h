@@ -6,22 +6,13 @@
 #include "common/KeyAction.h"
 #include "common/KeyLayout.h"
 #include "common/VirtualKeys.h"
+#include "settings/core/DriverProtocol.h"
 #include "settings/core/KeySettings.h"
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
-
-// Device-feature commands of the settings channel (the driver passes them to the tablet).
-enum class DeviceFeatureCommand : int {
-    MultimediaOff = 24,
-    MultimediaOn = 25,
-    DialKeysOn = 26,
-    DialKeysOff = 27,
-    TouchMonitorOn = 28,
-    TouchMonitorOff = 29,
-};
 
 // "MKeyType" of a dial.
 constexpr uint32_t kDialKeyType = 4;

@@ -2,6 +2,8 @@
 
 #include "settings/pages/PageText.h"
 
+#include "settings/core/BusEvents.h"
+
 #include "common/CmdMsg.h"
 #include "common/Util.h"
 
@@ -14,7 +16,7 @@ namespace {
 
 ZKeySettingPanel2* g_panel = nullptr;
 
-constexpr wchar_t kKeySettingPanelOK[] = L"ZKeySettingPanel_OK";
+using BusEvent::kZKeySettingPanelOK;
 
 constexpr wchar_t kKeyBoxName[] = L"ZKeySettingPanel2_ZEdit_Keys";
 constexpr wchar_t kCustomNameName[] = L"ZKeySettingPanel2_ZEdit_CustomKeyName";
@@ -365,7 +367,7 @@ void ZKeySettingPanel2::CommitKeyFunction()
 {
     CollectKeyFunction();
     SetVisible(false);
-    PostCmdMsg(kKeySettingPanelOK, Json::Value(0));
+    PostCmdMsg(kZKeySettingPanelOK, Json::Value(0));
 }
 
 void ZKeySettingPanel2::ClearKeys()

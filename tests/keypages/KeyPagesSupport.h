@@ -1,9 +1,15 @@
 #pragma once
 // What the key-page tests share: the settings program's skin loaded into the window kit,
-// and a host window with the main window's font list whose root container a test fills.
+// a host window with the main window's font list whose root container a test fills, and
+// the settings program's state around a page (user data, layouts, current tablet, a
+// driver that records the commands it gets).
+#include "common/VirtualKeys.h"
+#include "settings/core/DriverLink.h"
+#include "support/TempDir.h"
 #include "uikit/UIlib.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,3 +49,38 @@ private:
     int m_height;
     Builder m_build;
 };
+
+// ---- the settings program's state around a key page ---------------------------------------
+
+// A window standing in for the driver: it records the number of every settings command
+// it receives.
+class DriverCommandSink {
+public:
+    DriverCommandSink();
+    ~DriverCommandSink();
+    HWND Window() const { return hwnd_; }
+    std::vector<int> commands;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    HWND hwnd_ = nullptr;
+};
+
+// A user data folder of the test's own holding the archive's default key settings, the
+// archive's key layouts, no current tablet, and a driver link whose driver is a
+// DriverCommandSink (not started: commands go straight to the sink).
+class KeyPageEnvironment {
+public:
+    KeyPageEnvironment();
+    ~KeyPageEnvironment();
+    // Sets the window the commands name as the settings window.
+    void SetSettingsWindow(HWND window) { link->SetWindow(window); }
+
+    TempDir dir{L"keypages"};
+    DriverCommandSink driver;
+    std::unique_ptr<ZVirtualDevice> link;
+};
+
+// A described tablet of a sample model as the driver describes it (counts, capabilities,
+// multi-function key types and multimedia keys of the archive's model data), made current.
+DeviceRecord MakeCurrentTablet(const std::wstring& model);
