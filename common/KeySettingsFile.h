@@ -39,9 +39,6 @@ std::string SerializeKeySettings(const Json::Value& document);
 // failed; the old file is then untouched and no temporary file is left behind.
 bool WriteKeySettingsFile(const std::wstring& path, const Json::Value& document);
 
-// Bytes that are already in the file's form (the default document copied out of
-// data.rs) are written the same way with WriteFileReplacing (common/Util.h).
-
 // ---- application profiles --------------------------------------------------------------------
 
 // The trimmed "AppPath" of an "Apps" element (empty for an element without one).

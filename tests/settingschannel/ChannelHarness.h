@@ -5,7 +5,7 @@
 // blocking sends that wait for this thread).
 #include "DriverHarness.h"
 
-#include "support/MessagePump.h"
+#include "support/Wait.h"
 
 #include <windows.h>
 

@@ -11,7 +11,7 @@
 #include "common/JsonRead.h"
 #include "common/KeyLayout.h"
 #include "common/Util.h"
-#include "support/MessagePump.h"
+#include "support/Wait.h"
 
 namespace {
 

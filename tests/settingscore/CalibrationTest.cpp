@@ -5,7 +5,7 @@
 #include "settings/core/KeySettings.h"
 #include "driver/PenMapping.h"
 #include "support/BusRecorder.h"
-#include "support/MessagePump.h"
+#include "support/Wait.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "common/KeyLayout.h"
 #include "settings/core/KeySettings.h"
 #include "common/Util.h"
-#include "support/MessagePump.h"
+#include "support/Wait.h"
 #include "support/PeerProcess.h"
 
 void SettingsCoreTest::SetUp()

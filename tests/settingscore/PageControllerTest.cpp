@@ -12,7 +12,7 @@
 #include "common/JsonRead.h"
 #include "settings/core/KeySettings.h"
 #include "common/Util.h"
-#include "support/MessagePump.h"
+#include "support/Wait.h"
 
 #include <deque>
 

@@ -13,7 +13,7 @@
 #include "settings/core/KeySettings.h"
 #include "common/PenCoreWnd.h"
 #include "common/Util.h"
-#include "support/MessagePump.h"
+#include "support/Wait.h"
 #include "support/PeerProcess.h"
 
 namespace {

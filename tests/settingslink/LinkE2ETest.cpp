@@ -15,7 +15,7 @@
 #include "common/Util.h"
 #include "driver/Pressure.h"
 #include "sim/SimTablet.h"
-#include "support/MessagePump.h"
+#include "support/Wait.h"
 #include "support/PeerProcess.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "settings/core/DriverLink.h"
 
 #include "support/BusRecorder.h"
-#include "support/MessagePump.h"
+#include "support/Wait.h"
 #include "support/TempDir.h"
 
 #include <windows.h>

@@ -1,6 +1,6 @@
 #include "support/BusRecorder.h"
 
-#include "support/MessagePump.h"
+#include "support/Wait.h"
 
 namespace {
 

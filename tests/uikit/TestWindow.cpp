@@ -1,7 +1,6 @@
 #include "TestWindow.h"
 
 #include <algorithm>
-#include <cstdio>
 
 using namespace uikit;
 
@@ -35,6 +34,17 @@ POINT TestWindow::ScreenPoint(int x, int y) const {
     return pt;
 }
 
+void TestWindow::HoverOver(CControlUI* control) {
+    const POINT center = ScreenCenterOf(control);
+    MouseMoveScreen(POINT{center.x + 1, center.y});
+    MouseMoveScreen(center);
+}
+
+POINT TestWindow::ScreenToClientPoint(POINT screen) const {
+    ScreenToClient(m_hWnd, &screen);
+    return screen;
+}
+
 POINT TestWindow::ScreenCenterOf(CControlUI* control) const {
     const RECT& rc = control->GetPos();
     return ScreenPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
@@ -59,50 +69,6 @@ std::vector<std::wstring> TestWindow::TakeNotes() {
 
 bool TestWindow::HasNote(const std::wstring& note) const {
     return std::find(notes.begin(), notes.end(), note) != notes.end();
-}
-
-namespace {
-void SendMouse(DWORD flags, LONG dx = 0, LONG dy = 0, DWORD data = 0) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    input.mi.dx = dx;
-    input.mi.dy = dy;
-    input.mi.mouseData = data;
-    SendInput(1, &input, sizeof(input));
-}
-}  // namespace
-
-void MouseMoveTo(POINT pt) {
-    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    // The smallest normalised value that maps onto the pixel.
-    const LONG dx = static_cast<LONG>((pt.x * 65536LL + w - 1) / w);
-    const LONG dy = static_cast<LONG>((pt.y * 65536LL + h - 1) / h);
-    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, dx, dy);
-    POINT now{};
-    if (!PumpUntil([&] { return GetCursorPos(&now) && now.x == pt.x && now.y == pt.y; }, 2000))
-        fprintf(stderr, "cursor at %ld,%ld instead of %ld,%ld\n", now.x, now.y, pt.x, pt.y);
-    PumpPending();
-}
-
-void MouseDown(bool right) { SendMouse(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN); }
-void MouseUp(bool right) { SendMouse(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP); }
-
-void MouseClickAt(POINT pt) {
-    MouseMoveTo(pt);
-    MouseDown();
-    MouseUp();
-}
-
-void MouseWheel(int delta) { SendMouse(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(delta)); }
-
-void KeyPress(WORD vk) {
-    INPUT inputs[2]{};
-    inputs[0].type = INPUT_KEYBOARD;
-    inputs[0].ki.wVk = vk;
-    inputs[1] = inputs[0];
-    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, inputs, sizeof(INPUT));
 }
 
 }  // namespace kittest
