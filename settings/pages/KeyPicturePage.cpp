@@ -8,6 +8,7 @@
 #include "settings/core/DeviceImage.h"
 #include "settings/core/DeviceRecords.h"
 #include "settings/core/PageController.h"
+#include "settings/ui/ZComboUI.h"
 
 #include "common/JsonRead.h"
 #include "common/Util.h"
@@ -91,7 +92,7 @@ CTabLayoutUI* KeyPicturePage::MakeKeyPopup()
     m_popupLabel->SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     m_popup->Add(m_popupLabel);
 
-    m_list = new CComboUI;
+    m_list = new ZComboUI;
     m_list->SetFixedWidth(width);
     m_list->SetFixedHeight(kPopupHeight);
     m_list->SetBkColor(kPopupColour);

@@ -3,6 +3,7 @@
 #include "settings/pages/PageText.h"
 
 #include "settings/core/BusEvents.h"
+#include "settings/ui/ZEditUI.h"
 
 #include "common/CmdMsg.h"
 #include "common/Util.h"
@@ -63,9 +64,9 @@ CLabelUI* Label(const std::wstring& text, int height, DWORD colour, UINT style)
 }
 
 // The program's boxed edit: 260 x 43 on "UI\edit.png", no input-method input.
-CEditUI* MakeEditBox(const std::wstring& name, RECT textPadding)
+ZEditUI* MakeEditBox(const std::wstring& name, RECT textPadding)
 {
-    auto* edit = new CEditUI;
+    auto* edit = new ZEditUI;
     edit->SetName(name);
     edit->SetFixedWidth(260);
     edit->SetFixedHeight(43);
@@ -74,6 +75,7 @@ CEditUI* MakeEditBox(const std::wstring& name, RECT textPadding)
     edit->SetNormalImage(L"file='UI\\edit.png' corner='10,10,10,10'");
     edit->SetTextPadding(textPadding);
     edit->SetImeEnabled(false);
+    edit->SetAllowIme(false);
     return edit;
 }
 
@@ -183,7 +185,9 @@ void ZKeySettingPanel2::Build()
     auto* nameRow = new CHorizontalLayoutUI;
     nameRow->SetFixedHeight(53);
     nameRow->SetInset(MakeRect(16, 6, 10, 6));
-    m_customName = new CEditUI;
+    auto* customName = new ZEditUI;
+    customName->SetPrompt(L"点击自定义名称");
+    m_customName = customName;
     m_customName->SetName(kCustomNameName);
     m_customName->SetMaxChar(kCustomNameMaxChars);
     m_customName->SetTextColor(0xFF333333);
@@ -287,7 +291,9 @@ CControlUI* ZKeySettingPanel2::BuildRunPage()
     auto* page = new CVerticalLayoutUI;
     page->Add(Label(L"选择程序", 20, 0xFF333333, DT_LEFT | DT_VCENTER | DT_SINGLELINE));
     page->Add(Space(0, 15));
-    m_programPath = MakeEditBox(kProgramPathName, MakeRect(15, 0, 15, 0));
+    ZEditUI* programPath = MakeEditBox(kProgramPathName, MakeRect(15, 0, 15, 0));
+    programPath->SetPrompt(L"程序路径");
+    m_programPath = programPath;
     m_programPath->SetMaxChar(MAX_PATH);
     page->Add(m_programPath);
     page->Add(Space(0, 15));

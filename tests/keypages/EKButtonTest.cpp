@@ -7,28 +7,13 @@
 #include "common/DataArchive.h"
 #include "common/KeyLayout.h"
 #include "settings/core/DeviceImage.h"
+#include "settings/ui/GdiplusGuard.h"
 #include "uikit/Offscreen.h"
 
 #include <gtest/gtest.h>
 
 using namespace uikit;
 
-namespace {
-
-class GdiplusRunning {
-public:
-    GdiplusRunning()
-    {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-    }
-    ~GdiplusRunning() { Gdiplus::GdiplusShutdown(token_); }
-
-private:
-    ULONG_PTR token_ = 0;
-};
-
-}  // namespace
 
 TEST(EKButton, FramesAreThirdsOfTheStripDrawnCentredAtEvenSize)
 {
@@ -56,7 +41,7 @@ TEST(EKButton, FramesAreThirdsOfTheStripDrawnCentredAtEvenSize)
 
 TEST(EKButton, DrawsItsPictureFromTheArchiveOnlyWhileEnabled)
 {
-    GdiplusRunning gdiplus;
+    GdiplusGuard gdiplus;
     // The sample tablet's express key 0: a 60 x 40 key, a 60 x 120 strip.
     ASSERT_TRUE(LoadTabletLayout(GetDataRsPath()));
     const std::wstring path = GetLayoutStatusImage(kLayoutImageHardKey, std::wstring(L"NVX_P106"), 0);
