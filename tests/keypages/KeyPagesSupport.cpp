@@ -10,6 +10,7 @@
 #include "common/Util.h"
 
 #include "support/BusRecorder.h"
+#include "support/KitSkin.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,7 @@ void LoadSettingsSkin()
         return;
     loaded = true;
     CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
-    CPaintManagerUI::SetResourcePath(L"Images1\\");
-    HRSRC res = FindResourceW(nullptr, MAKEINTRESOURCEW(137), L"ZIP");
-    HGLOBAL data = res ? LoadResource(nullptr, res) : nullptr;
-    if (data)
-        CPaintManagerUI::SetResourceZip(LockResource(data), SizeofResource(nullptr, res));
-    else
-        ADD_FAILURE() << "the settings skin is not embedded in the test program";
+    EXPECT_TRUE(UseSkinResource(L"ZIP", 137, L"Images1\\")) << "the settings skin is not embedded in the test program";
 }
 
 void AddMainWindowFonts(CPaintManagerUI& manager)
