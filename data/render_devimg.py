@@ -4,18 +4,17 @@
 Sources (beside this script, folder DevImg/):
   <MODEL>/<MODEL>.svg   the picture of a model (or pen) named in TabletLayout.json,
                         rendered at the layout's "Size"
-  state_key.svg         the pressed or selected state of an express key ("HKeys")
-  state_wheel.svg       the same for a multi-function key ("MKeys")
-  state_area.svg        the same for the active area ("WorkArea") and the soft-key strip
-                        ("SKeyArea")
-Every "StatuImg" of a layout is rendered from its state source, unless
-<MODEL>/<StatuImg name>.svg exists. The key buttons draw the pictures of keys ("HKeys",
-"MKeys", "SKeyArea") as vertical strips of three frames of the key's size: normal (empty:
-the device picture shows the key), hot (the state drawn half transparent) and pressed or
-selected (the state); a soft key is one sixteenth of the strip. The active area's
-picture is one frame of the area's size. State sources are templates: {w} {h} are the
-frame's size, {w3} {h3} the size less 3, {r} a corner radius fitting the size, {rmax}
-half the shorter side less 1.5.
+  state_key.svg         the states of an express key ("HKeys")
+  state_wheel.svg       the states of a multi-function key ("MKeys")
+  state_area.svg        the states of the active area ("WorkArea") and of each soft key
+                        ("SKeyArea": one picture serves all 16 keys of the strip)
+Every "StatuImg" of a layout is a strip of three frames stacked top to bottom (normal,
+hot, pressed or selected), each of the size of the key's "Pos" rectangle (for the
+soft-key strip: of one of its 16 keys), rendered from its state source unless
+<MODEL>/<StatuImg name>.svg exists. State sources are templates: {w} {h} are one frame's
+size, {h3} the strip's height, {y1h} the second frame's top plus half a pixel, {y2} the
+third frame's top, {wi} {hi} the frame's size less one pixel, {rround} the corner radius
+that makes the frame round at its ends.
 
 Output: <out>/<MODEL>/<name>.png, the archive members "DevImg/<MODEL>/<name>.png".
 Run: render_devimg.py <data folder> <out folder> [rsvg-convert]
@@ -37,48 +36,35 @@ def render(rsvg, svg_text, width, height, target):
 
 
 def fill_template(text, width, height):
-    shorter = min(width, height)
-    return text.format(w=width, h=height, w3=width - 3, h3=height - 3,
-                       r=max(2, min(10, shorter // 4)), rmax=max(2.0, shorter / 2.0 - 1.5))
+    return text.format(w=width, h=height, h3=3 * height, y1h=height + 0.5, y2=2 * height,
+                       wi=width - 1, hi=height - 1, rround=min(width, height) / 2.0)
 
 
 def size_of(rect):
     return int(rect.get("right", 0)) - int(rect.get("left", 0)), int(rect.get("bottom", 0)) - int(rect.get("top", 0))
 
 
-def soft_key_size(rect):
-    """One of the 16 soft keys the strip is cut into, along its longer side."""
-    width, height = size_of(rect)
-    return (width // 16, height) if width >= height else (width, height // 16)
+def soft_key_size(width, height):
+    """One of the 16 keys of a soft-key strip (cut along its longer side)."""
+    return (width, height // 16) if width < height else (width // 16, height)
 
 
 def state_pictures(layout):
-    """(StatuImg name, state source, width, height, frames) of every picture a layout names."""
-    area = layout.get("WorkArea")
-    if isinstance(area, dict) and area.get("StatuImg"):
-        yield (area["StatuImg"], STATE_SOURCES["WorkArea"]) + size_of(area.get("Pos", {})) + (1,)
-    strip = layout.get("SKeyArea")
-    if isinstance(strip, dict) and strip.get("StatuImg"):
-        yield (strip["StatuImg"], STATE_SOURCES["SKeyArea"]) + soft_key_size(strip.get("Pos", {})) + (3,)
+    """(StatuImg name, state source, frame width, frame height) of every picture a layout names."""
+    for member in ("WorkArea", "SKeyArea"):
+        entry = layout.get(member)
+        if isinstance(entry, dict) and entry.get("StatuImg"):
+            size = size_of(entry.get("Pos", {}))
+            if member == "SKeyArea":
+                size = soft_key_size(*size)
+            yield (entry["StatuImg"], STATE_SOURCES[member]) + size
     for member in ("HKeys", "MKeys"):
         keys = layout.get(member)
         if not isinstance(keys, dict):
             continue
         for entry in keys.values():
             if isinstance(entry, dict) and entry.get("StatuImg"):
-                yield (entry["StatuImg"], STATE_SOURCES[member]) + size_of(entry.get("Pos", {})) + (3,)
-
-
-def key_strip(svg_text, width, height):
-    """The three frames of a key picture (normal, hot, pressed) stacked top to bottom."""
-    body = svg_text[svg_text.index(">", svg_text.index("<svg")) + 1:svg_text.rindex("</svg>")]
-
-    def frame(top, attributes):
-        return (f'<svg x="0" y="{top}" width="{width}" height="{height}" viewBox="0 0 {width} {height}">'
-                f'<g{attributes}>{body}</g></svg>')
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{3 * height}" '
-            f'viewBox="0 0 {width} {3 * height}">' + frame(height, ' opacity="0.5"') + frame(2 * height, "") +
-            "</svg>")
+                yield (entry["StatuImg"], STATE_SOURCES[member]) + size_of(entry.get("Pos", {}))
 
 
 def main(argv):
@@ -104,16 +90,13 @@ def main(argv):
             with open(picture, encoding="utf-8") as f:
                 render(rsvg, f.read(), size.get("width"), size.get("height"),
                        os.path.join(out, model, model + ".png"))
-        for name, source, width, height, frames in state_pictures(layout):
+        for name, source, width, height in state_pictures(layout):
             if width <= 0 or height <= 0:
                 continue
             own = os.path.join(sources, model, os.path.splitext(name)[0] + ".svg")
             with open(own if os.path.exists(own) else os.path.join(sources, source), encoding="utf-8") as f:
-                text = fill_template(f.read(), width, height)
-            if frames == 3:
-                render(rsvg, key_strip(text, width, height), width, 3 * height, os.path.join(out, model, name))
-            else:
-                render(rsvg, text, width, height, os.path.join(out, model, name))
+                render(rsvg, fill_template(f.read(), width, height), width, 3 * height,
+                       os.path.join(out, model, name))
     return 0
 
 

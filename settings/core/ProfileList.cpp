@@ -6,6 +6,7 @@
 #include "settings/core/PageController.h"
 
 #include "common/CmdMsg.h"
+#include "common/KeySettingsFile.h"
 #include "common/Util.h"
 
 std::wstring AppDisplayName(const std::wstring& path)
@@ -47,7 +48,7 @@ void SelectProfileRow(const ProfileListModel& list, int row)
 int FindProfileRow(const ProfileListModel& list, const std::wstring& path)
 {
     for (size_t i = 0; i < list.rows.size(); ++i) {
-        if (list.rows[i].userData == path)
+        if (list.rows[i].kind == ProfileRowKind::Application && AppPathMatches(list.rows[i].userData, path))
             return static_cast<int>(i);
     }
     return -1;
@@ -68,7 +69,7 @@ void DeleteProfile(const std::wstring& path)
 {
     const std::wstring selected = GetCurrentAppPath(GetCurrentAppIndex());
     RemoveCurrentApp(path);
-    if (selected.empty() || TrimWhiteSpace(selected) == TrimWhiteSpace(path))
+    if (selected.empty() || AppPathMatches(selected, path))
         SetCurrentAppIndex(-1);
     else
         SetCurrentAppIndex(FindCurrentAppIndex(selected));

@@ -43,11 +43,12 @@ ProfileListModel BuildProfileList();
 // nothing.
 void SelectProfileRow(const ProfileListModel& list, int row);
 
-// The first row whose user data is the path, or -1.
+// The first application row of that program (paths compared as profiles are matched:
+// trimmed, ignoring letter case), or -1.
 int FindProfileRow(const ProfileListModel& list, const std::wstring& path);
 
-// The chooser gave a path: an existing file gets a profile (an existing profile is kept)
-// and "AddOneNewApp" {"app": path} is posted. False, changing nothing, for a path that is
+// The chooser gave a path: an existing file gets a profile (an existing profile of the
+// same program is kept) and "AddOneNewApp" {"app": path} is posted. False, changing nothing, for a path that is
 // not an existing file.
 bool AddProfileForApp(const std::wstring& path);
 

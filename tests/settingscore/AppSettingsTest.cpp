@@ -181,7 +181,8 @@ private:
 }  // namespace
 
 // Each sample model's picture and every key state picture its layout names comes out of
-// data.rs at the layout's sizes; a path outside the picture folder finds nothing.
+// data.rs at the layout's sizes (a state picture: three frames of the key's size stacked);
+// a path outside the picture folder finds nothing.
 TEST_F(AppSettingsTest, DevicePicturesComeOutOfTheArchive)
 {
     GdiplusSession gdiplus;
@@ -209,7 +210,9 @@ TEST_F(AppSettingsTest, DevicePicturesComeOutOfTheArchive)
                 continue;  // a key without a state picture
             std::unique_ptr<Gdiplus::Bitmap> lit = LoadDeviceImage(state);
             ASSERT_TRUE(lit) << WideToUtf8(state);
-            EXPECT_EQ(static_cast<UINT>(layout.hardKeys[i].rect.right - layout.hardKeys[i].rect.left), lit->GetWidth());
+            const RECT& key = layout.hardKeys[i].rect;
+            EXPECT_EQ(static_cast<UINT>(key.right - key.left), lit->GetWidth());
+            EXPECT_EQ(static_cast<UINT>(3 * (key.bottom - key.top)), lit->GetHeight());
         }
     }
     EXPECT_EQ(L"DevImg\\NVX_P106\\NVX_P106.png", DeviceImageMemberName(GetDevImagePath(std::wstring(L"NVX_P106"))));

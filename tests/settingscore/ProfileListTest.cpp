@@ -112,8 +112,8 @@ TEST_F(ProfileListTest, SelectionFollowsTheApplicationThroughDeletions)
     EXPECT_EQ(4u, bus_.Count(BusEvent::kConfigIndexChanged));
 }
 
-// Only an existing file gets a profile; a second addition of the same program adds
-// nothing, and the list then selects the existing row.
+// Only an existing file gets a profile; a second addition of the same program (its path
+// in other letter case included) adds nothing, and the list then selects the existing row.
 TEST_F(ProfileListTest, AddingAnApplicationChosenInTheChooser)
 {
     const std::wstring program = dir_.File(L"Sketch.exe");
@@ -124,7 +124,9 @@ TEST_F(ProfileListTest, AddingAnApplicationChosenInTheChooser)
     EXPECT_TRUE(bus_.events.empty());
 
     ASSERT_TRUE(AddProfileForApp(program));
-    ASSERT_TRUE(AddProfileForApp(program));
+    std::wstring otherCase = program;
+    CharUpperBuffW(&otherCase[0], static_cast<DWORD>(otherCase.size()));
+    ASSERT_TRUE(AddProfileForApp(otherCase));  // the same program
     EXPECT_EQ(std::vector<std::wstring>{program}, ListCurrentAppPaths());
     PumpPending();
     const std::vector<RecordedEvent> added = bus_.Named(BusEvent::kAddOneNewApp);
@@ -132,6 +134,7 @@ TEST_F(ProfileListTest, AddingAnApplicationChosenInTheChooser)
     EXPECT_EQ(WideToUtf8(program), JsonString(added[0].param, "app"));
     const ProfileListModel list = BuildProfileList();
     EXPECT_EQ(1, FindProfileRow(list, program));
+    EXPECT_EQ(1, FindProfileRow(list, otherCase)) << "the existing row is selected";
     EXPECT_EQ(-1, FindProfileRow(list, L"C:\\Other.exe"));
 }
 

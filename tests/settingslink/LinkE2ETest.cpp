@@ -166,22 +166,29 @@ TEST(DriverLink, TabletsComeAndGo)
     EXPECT_EQ(std::vector<std::wstring>{pathA}, rig.link->ListDevices());
     EXPECT_TRUE(JsonMember(UserKeySettings(), "NVX_P106").isObject());
 
-    // A second tablet becomes current although the first remains.
-    ASSERT_TRUE(rig.Control(SimTabletJson("B", "NVX", "M156"), "add"));
+    // A second tablet becomes current although the first remains; being a battery
+    // tablet, it is asked for its charge whenever it is made current, also when it is
+    // chosen while already current (which announces nothing).
+    ASSERT_TRUE(rig.Control(SimTabletJson("B", "NVX", "W140"), "add"));
     ASSERT_TRUE(rig.bus.WaitFor(BusEvent::kDevConnected, 2));
     const std::wstring pathB = Utf8ToWide(rig.TabletPath("B"));
     current = GetCurrentDevice();
     EXPECT_EQ(pathB, current.uuid);
-    EXPECT_TRUE(current.HasCapability(DevCapMonitor)) << "a capital M model";
-    EXPECT_TRUE(current.HasCapability(DevCapTouchMonitor));
+    EXPECT_TRUE(current.HasCapability(DevCapBattery));
     EXPECT_EQ(2u, rig.link->ListDevices().size());
+    Json::Value chooseB;
+    chooseB["UUID"] = WideToUtf8(pathB);
+    PostCmdMsg(BusEvent::kSwitchDev, chooseB);
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(rig.DriverCommands(), 17) >= 2; }, 15000));
+    EXPECT_EQ(2u, rig.bus.Count(BusEvent::kDevConnected));
 
-    // A model without a layout: listed by the driver, never asked about.
+    // A model without a layout: listed by the driver in every cycle, never asked about.
     ASSERT_TRUE(rig.Control(SimTabletJson("C", "NVX", "X999"), "add"));
     rig.WaitStatus([](const Json::Value& s) { return StatusDevicePaths(s).size() == 3; });
     const size_t registrations = CountOf(rig.DriverCommands(), 2);
-    PumpUntil([&] { return CountOf(rig.DriverCommands(), 2) >= registrations + 2; }, 15000);
-    EXPECT_EQ(2u, CountOf(rig.DriverCommands(), 3));
+    const size_t descriptions = CountOf(rig.DriverCommands(), 3);
+    PumpUntil([&] { return CountOf(rig.DriverCommands(), 2) >= registrations + 3; }, 15000);
+    EXPECT_EQ(descriptions, CountOf(rig.DriverCommands(), 3));
     EXPECT_EQ(2u, rig.link->ListDevices().size());
 
     // The device list's choice.
@@ -191,7 +198,7 @@ TEST(DriverLink, TabletsComeAndGo)
     ASSERT_TRUE(rig.bus.WaitFor(BusEvent::kDevConnected, 3));
     EXPECT_EQ(pathA, GetCurrentUuid());
     const std::vector<int> commands = rig.DriverCommands();
-    EXPECT_EQ(1u, CountOf(commands, 23));
+    EXPECT_EQ(2u, CountOf(commands, 23));
     EXPECT_EQ(3u, CountOf(commands, 8)) << "each tablet made current is announced";
 
     // The current tablet leaves: the other described one takes its place.
@@ -211,6 +218,53 @@ TEST(DriverLink, TabletsComeAndGo)
     EXPECT_TRUE(GetCurrentDevice().deviceType.empty());
     EXPECT_TRUE(rig.link->ListDevices().empty());
     EXPECT_EQ(4u, rig.bus.Count(BusEvent::kDevConnected));
+}
+
+// Every sample model of data.rs is reachable from the simulated tablet and described
+// with its capabilities; each gets its default settings section.
+TEST(DriverLink, EverySampleModelIsDescribed)
+{
+    Json::Value startup;
+    startup["SimTablets"].append(SimTabletJson("P", "NVX", "P106"));
+    startup["SimTablets"].append(SimTabletJson("M", "NVX", "M156"));
+    startup["SimTablets"].append(SimTabletJson("K", "DARVO", "K201"));
+    startup["SimTablets"].append(SimTabletJson("W", "NVX", "W140"));
+    LinkRig rig;
+    ASSERT_TRUE(rig.Prepare(startup));
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.bus.WaitFor(BusEvent::kDevConnected, 4));
+    ASSERT_EQ(4u, rig.link->ListDevices().size());
+    const std::vector<std::wstring> listed = rig.link->ListDevices();
+    EXPECT_NE(listed.end(), std::find(listed.begin(), listed.end(), GetCurrentUuid())) << "the last one described";
+
+    const struct {
+        const char* id;
+        const wchar_t* model;
+        uint32_t flags;  // of DevCapMonitor, DevCapTouchMonitor, DevCapBattery, DevCapWireless, DevCapBluetooth
+        int multiKeys;
+        int firstKeyType;
+        const wchar_t* pen;
+        bool keypad;
+    } models[] = {
+        {"P", L"NVX_P106", 0, 1, 2, L"PN06", false},
+        {"M", L"NVX_M156", DevCapMonitor | DevCapTouchMonitor, 0, 0, L"PN06", false},
+        {"K", L"DARVO_K201", 0, 1, 2, L"", true},
+        {"W", L"NVX_W140", DevCapBattery | DevCapWireless | DevCapBluetooth, 2, 4, L"PN06", false},
+    };
+    const uint32_t watched = DevCapMonitor | DevCapTouchMonitor | DevCapBattery | DevCapWireless | DevCapBluetooth;
+    for (const auto& m : models) {
+        SCOPED_TRACE(m.id);
+        DeviceRecord record;
+        ASSERT_TRUE(FindDevice(Utf8ToWide(rig.TabletPath(m.id)), record));
+        EXPECT_EQ(m.model, record.deviceType);
+        EXPECT_EQ(m.flags, record.capabilityFlags & watched);
+        EXPECT_EQ(m.multiKeys, record.multiKeyCount);
+        EXPECT_EQ(m.firstKeyType, record.multiKeyTypes[0]);
+        EXPECT_EQ(m.pen, record.penType);
+        EXPECT_EQ(m.keypad, IsKeypadModel(record.deviceType));
+        EXPECT_FALSE(record.productNameAbroad.empty());
+        EXPECT_TRUE(JsonMember(UserKeySettings(), WideToUtf8(m.model).c_str()).isObject());
+    }
 }
 
 // A mapping stored through the page controller reaches the file and, through the reload
