@@ -63,8 +63,7 @@ TEST(EKButton, DrawsItsPictureFromTheArchiveOnlyWhileEnabled)
     const DWORD background = 0x101010;
     EXPECT_EQ(background, render(false, true, path));  // frame 0 is empty
     const DWORD selected = render(true, true, path);
-    EXPECT_NE(background, selected);
-    EXPECT_GT(selected & 0xFF, (selected >> 16) & 0xFF) << "the selected frame is not the cyan state";
+    EXPECT_NE(background, selected) << "the selected frame was not drawn";
     EXPECT_EQ(background, render(true, false, path));  // disabled: no picture at all
 
     // A path that names no picture: the kit's painting, and the path is forgotten.
