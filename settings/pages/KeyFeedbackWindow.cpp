@@ -1,6 +1,6 @@
 #include "settings/pages/KeyFeedbackWindow.h"
 
-#include "settings/pages/PageText.h"
+#include "settings/pages/PageControls.h"
 
 #include "common/Display.h"
 
@@ -31,10 +31,7 @@ void KeyFeedbackWindow::InitWindowMetrics()
 {
     m_pm.SetInitSize(m_clientWidth, m_clientHeight);
     m_pm.SetCaptionRect(MakeRect(0, 0, 0, 0));
-    m_pm.SetDefaultFont(L"Microsoft YaHei", 13);
-    m_pm.AddFont(L"微软雅黑", 12);
-    m_pm.AddFont(L"微软雅黑", 14);
-    m_pm.AddFont(L"微软雅黑", 18, true);
+    AddKeyWindowFonts(m_pm);
 }
 
 CVerticalLayoutUI* KeyFeedbackWindow::MakeRootColumn()

@@ -1,7 +1,7 @@
 #include "settings/pages/KeyPicturePage.h"
 
 #include "settings/pages/MKeyFunctionList.h"
-#include "settings/pages/PageText.h"
+#include "settings/pages/PageControls.h"
 #include "settings/pages/ZKeySettingPanel2.h"
 
 #include "settings/core/BusEvents.h"
@@ -22,14 +22,6 @@ namespace {
 constexpr DWORD kPopupColour = 0xFFF75D1F;
 constexpr int kPopupHeight = 28;
 
-bool IsInside(const CControlUI* control, const CControlUI* container)
-{
-    for (; control; control = control->GetParent())
-        if (control == container)
-            return true;
-    return false;
-}
-
 RECT Relative(const RECT& rc, const RECT& origin)
 {
     return RECT{rc.left - origin.left, rc.top - origin.top, rc.right - origin.left, rc.bottom - origin.top};
@@ -37,29 +29,18 @@ RECT Relative(const RECT& rc, const RECT& origin)
 
 }  // namespace
 
-KeyPicturePage::KeyPicturePage(const Style& style) : m_style(style)
+KeyPicturePage::KeyPicturePage(const Style& style) : m_style(style), m_registration(this, this)
 {
 }
 
 KeyPicturePage::~KeyPicturePage()
 {
-    if (m_registeredWith) {
-        m_registeredWith->RemoveNotifier(this);
-        m_registeredWith->RemoveMessageFilter(this);
-    }
+    m_registration.Leave();
 }
 
 void KeyPicturePage::DoInit()
 {
-    if (m_pManager && m_registeredWith != m_pManager) {
-        if (m_registeredWith) {
-            m_registeredWith->RemoveNotifier(this);
-            m_registeredWith->RemoveMessageFilter(this);
-        }
-        m_pManager->AddNotifier(this);
-        m_pManager->AddMessageFilter(this);
-        m_registeredWith = m_pManager;
-    }
+    m_registration.Follow(m_pManager);
     if (!m_built) {
         m_built = true;
         BuildPage();
@@ -372,7 +353,7 @@ void KeyPicturePage::FollowMuxKeyDown(const Json::Value& argument)
 
 void KeyPicturePage::Notify(TNotifyUI& msg)
 {
-    if (!msg.pSender || !IsInside(msg.pSender, this))
+    if (!msg.pSender || !IsInsideControl(msg.pSender, this))
         return;
     if (msg.sType == notify::kClick) {
         for (EKButton* button : m_buttons) {

@@ -11,6 +11,7 @@
 // events "MKeyItemClick" and "ZKeySettingPanel_OK" while the page is visible.
 #include "settings/pages/EKButton.h"
 #include "settings/pages/ExpressKeyRules.h"
+#include "settings/pages/PageControls.h"
 
 #include "common/CmdMsg.h"
 #include "common/KeyLayout.h"
@@ -89,7 +90,7 @@ private:
 
     Style m_style;
     bool m_built = false;
-    uikit::CPaintManagerUI* m_registeredWith = nullptr;
+    ManagerRegistration m_registration;
     uikit::CContainerUI* m_row = nullptr;
     uikit::CContainerUI* m_picture = nullptr;
     uikit::CTabLayoutUI* m_popup = nullptr;

@@ -1,6 +1,6 @@
 #include "settings/pages/ZKeySettingPanel2.h"
 
-#include "settings/pages/PageText.h"
+#include "settings/pages/PageControls.h"
 
 #include "settings/core/BusEvents.h"
 #include "settings/ui/ZEditUI.h"
@@ -31,16 +31,6 @@ constexpr DWORD kOptionTextColour = 0xFF5C5C5C;
 constexpr DWORD kHintColour = 0xFF808080;
 constexpr int kCustomNameMaxChars = 15;
 
-CControlUI* Space(int width, int height)
-{
-    auto* space = new CControlUI;
-    if (width > 0)
-        space->SetFixedWidth(width);
-    if (height > 0)
-        space->SetFixedHeight(height);
-    return space;
-}
-
 CControlUI* Line(bool vertical)
 {
     auto* line = new CControlUI;
@@ -50,17 +40,6 @@ CControlUI* Line(bool vertical)
     else
         line->SetFixedHeight(1);
     return line;
-}
-
-CLabelUI* Label(const std::wstring& text, int height, DWORD colour, UINT style)
-{
-    auto* label = new CLabelUI;
-    label->SetText(text);
-    label->SetTextColor(colour);
-    label->SetTextStyle(style);
-    if (height > 0)
-        label->SetFixedHeight(height);
-    return label;
 }
 
 // The program's boxed edit: 260 x 43 on "UI\edit.png", no input-method input.
@@ -95,14 +74,6 @@ bool ChooseProgramWithDialog(HWND owner, std::wstring& path)
     return true;
 }
 
-bool IsInside(const CControlUI* control, const CControlUI* container)
-{
-    for (; control; control = control->GetParent())
-        if (control == container)
-            return true;
-    return false;
-}
-
 }  // namespace
 
 ZKeySettingPanel2* GetKeySettingPanel()
@@ -112,7 +83,7 @@ ZKeySettingPanel2* GetKeySettingPanel()
     return g_panel;
 }
 
-ZKeySettingPanel2::ZKeySettingPanel2() : m_chooseProgram(ChooseProgramWithDialog)
+ZKeySettingPanel2::ZKeySettingPanel2() : m_chooseProgram(ChooseProgramWithDialog), m_registration(this, this)
 {
     if (!g_panel)
         g_panel = this;
@@ -122,25 +93,14 @@ ZKeySettingPanel2::ZKeySettingPanel2() : m_chooseProgram(ChooseProgramWithDialog
 ZKeySettingPanel2::~ZKeySettingPanel2()
 {
     StopCapture();
-    if (m_registeredWith) {
-        m_registeredWith->RemoveNotifier(this);
-        m_registeredWith->RemoveMessageFilter(this);
-    }
+    m_registration.Leave();
     if (g_panel == this)
         g_panel = nullptr;
 }
 
 void ZKeySettingPanel2::DoInit()
 {
-    if (m_pManager && m_registeredWith != m_pManager) {
-        if (m_registeredWith) {
-            m_registeredWith->RemoveNotifier(this);
-            m_registeredWith->RemoveMessageFilter(this);
-        }
-        m_pManager->AddNotifier(this);
-        m_pManager->AddMessageFilter(this);
-        m_registeredWith = m_pManager;
-    }
+    m_registration.Follow(m_pManager);
     if (!m_built) {
         m_built = true;
         Build();
@@ -242,15 +202,15 @@ CControlUI* ZKeySettingPanel2::BuildTitleBar()
     close->SetHotImage(L"UI\\close2_hot.png");
     close->SetPushedImage(L"UI\\close2_hot.png");
     bar->Add(close);
-    bar->Add(Space(7, 0));
+    bar->Add(MakeSpace(7, 0));
     return bar;
 }
 
 CControlUI* ZKeySettingPanel2::BuildKeyboardPage()
 {
     auto* page = new CVerticalLayoutUI;
-    page->Add(Label(L"输入按键", 20, 0xFF333333, DT_LEFT | DT_VCENTER | DT_SINGLELINE));
-    page->Add(Space(0, 25));
+    page->Add(MakeTextLabel(L"输入按键", 0, 20, 0xFF333333, DT_LEFT | DT_VCENTER | DT_SINGLELINE));
+    page->Add(MakeSpace(0, 25));
 
     auto* box = new CContainerUI;
     box->SetFixedWidth(260);
@@ -268,8 +228,8 @@ CControlUI* ZKeySettingPanel2::BuildKeyboardPage()
     box->Add(m_clearKeys);
     page->Add(box);
 
-    page->Add(Space(0, 40));
-    page->Add(Label(L"请在上方输入框中单击并按有效的组合键以创建快捷方式。", 60, kHintColour,
+    page->Add(MakeSpace(0, 40));
+    page->Add(MakeTextLabel(L"请在上方输入框中单击并按有效的组合键以创建快捷方式。", 0, 60, kHintColour,
                     DT_LEFT | DT_TOP | DT_WORDBREAK));
     page->Add(new CControlUI);
     return page;
@@ -289,17 +249,17 @@ CControlUI* ZKeySettingPanel2::BuildOptionsPage(KeyFunctionPage which)
 CControlUI* ZKeySettingPanel2::BuildRunPage()
 {
     auto* page = new CVerticalLayoutUI;
-    page->Add(Label(L"选择程序", 20, 0xFF333333, DT_LEFT | DT_VCENTER | DT_SINGLELINE));
-    page->Add(Space(0, 15));
+    page->Add(MakeTextLabel(L"选择程序", 0, 20, 0xFF333333, DT_LEFT | DT_VCENTER | DT_SINGLELINE));
+    page->Add(MakeSpace(0, 15));
     ZEditUI* programPath = MakeEditBox(kProgramPathName, MakeRect(15, 0, 15, 0));
     programPath->SetPrompt(L"程序路径");
     m_programPath = programPath;
     m_programPath->SetMaxChar(MAX_PATH);
     page->Add(m_programPath);
-    page->Add(Space(0, 15));
-    page->Add(Label(L"单击浏览按钮选择一个文件。或者在上面白色方框中输入完整的文件路径", 40, kHintColour,
+    page->Add(MakeSpace(0, 15));
+    page->Add(MakeTextLabel(L"单击浏览按钮选择一个文件。或者在上面白色方框中输入完整的文件路径", 0, 40, kHintColour,
                     DT_LEFT | DT_TOP | DT_WORDBREAK));
-    page->Add(Space(0, 15));
+    page->Add(MakeSpace(0, 15));
     auto* browse = new CButtonUI;
     browse->SetName(kBrowseName);
     browse->SetText(L"浏览");
@@ -398,7 +358,7 @@ void ZKeySettingPanel2::SetVisible(bool visible)
     if (!IsVisible()) {
         // Nothing inside a hidden panel keeps the focus (the key box would keep the
         // keyboard captured otherwise).
-        if (m_pManager && IsInside(m_pManager->GetFocus(), this))
+        if (m_pManager && IsInsideControl(m_pManager->GetFocus(), this))
             m_pManager->SetFocus(nullptr);
         StopCapture();
     }
@@ -448,7 +408,7 @@ bool ZKeySettingPanel2::OnCaptureKeyEvent(UINT message, DWORD vk)
 
 void ZKeySettingPanel2::Notify(TNotifyUI& msg)
 {
-    if (!msg.pSender || !IsInside(msg.pSender, this))
+    if (!msg.pSender || !IsInsideControl(msg.pSender, this))
         return;
     const std::wstring& name = msg.pSender->GetName();
     if (msg.sType == notify::kClick) {

@@ -19,6 +19,7 @@
 // the active one, so the keyboard is never left captured.
 #include "settings/pages/KeyCapture.h"
 #include "settings/pages/KeyFunctionForm.h"
+#include "settings/pages/PageControls.h"
 
 #include "common/KeyAction.h"
 #include "uikit/UIlib.h"
@@ -107,8 +108,7 @@ private:
     ProgramChooser m_chooseProgram;
 
     bool m_built = false;
-    bool m_registered = false;
-    uikit::CPaintManagerUI* m_registeredWith = nullptr;
+    ManagerRegistration m_registration;
     uikit::CTabLayoutUI* m_tabs = nullptr;
     uikit::CEditUI* m_keyBox = nullptr;
     uikit::CButtonUI* m_clearKeys = nullptr;

@@ -1,5 +1,7 @@
 #include "settings/pages/ZKeyboardPage.h"
 
+#include "settings/pages/PageControls.h"
+
 #include "settings/core/BusEvents.h"
 #include "settings/core/DeviceRecords.h"
 #include "settings/core/PageController.h"
@@ -16,27 +18,9 @@ const KeyPicturePage::Style kStyle = {L"ZKeyboardPage_", 250, kKeypadPopupRule, 
 constexpr DWORD kTextColour = 0xFF333333;
 constexpr DWORD kBoxBorder = 0xFFAAAAAA;
 
-CControlUI* Space(int width, int height)
-{
-    auto* space = new CControlUI;
-    if (width > 0)
-        space->SetFixedWidth(width);
-    if (height > 0)
-        space->SetFixedHeight(height);
-    return space;
-}
-
 CLabelUI* Text(const std::wstring& text, int width, int height, UINT style)
 {
-    auto* label = new CLabelUI;
-    label->SetText(text);
-    label->SetTextColor(kTextColour);
-    label->SetTextStyle(style);
-    if (width > 0)
-        label->SetFixedWidth(width);
-    if (height > 0)
-        label->SetFixedHeight(height);
-    return label;
+    return MakeTextLabel(text, width, height, kTextColour, style);
 }
 
 COptionUI* BoxOption(const std::wstring& name, int size, const std::wstring& group)
@@ -74,7 +58,7 @@ void ZKeyboardPage::BuildPage()
     m_keysRow->Add(new CControlUI);
     m_keysRow->Add(MakePictureContainer(316));
     m_keysRow->Add(MakeKeyPopup());
-    m_keysRow->Add(Space(100, 0));
+    m_keysRow->Add(MakeSpace(100, 0));
     SetKeysRow(m_keysRow);
     column->Add(m_keysRow);
     column->Add(new CControlUI);
@@ -87,7 +71,7 @@ CControlUI* ZKeyboardPage::BuildBacklightColumn()
     column->SetFixedWidth(300);
     column->SetInset(MakeRect(0, 50, 0, 10));
     column->Add(Text(L"设置灯光亮度", 0, 30, DT_LEFT | DT_VCENTER | DT_SINGLELINE));
-    column->Add(Space(0, 20));
+    column->Add(MakeSpace(0, 20));
 
     auto* slider = new CSliderUI;
     slider->SetName(L"CSliderUI_Lighteness");
@@ -100,7 +84,7 @@ CControlUI* ZKeyboardPage::BuildBacklightColumn()
     slider->SetThumbSize(MakeSize(12, 12));
     column->Add(slider);
 
-    column->Add(Space(0, 20));
+    column->Add(MakeSpace(0, 20));
     column->Add(Text(L"使用滑块调整灯光亮度", 0, 20, DT_LEFT | DT_VCENTER | DT_SINGLELINE));
 
     auto* modeRow = new CHorizontalLayoutUI;
@@ -109,7 +93,7 @@ CControlUI* ZKeyboardPage::BuildBacklightColumn()
     modeRow->Add(new CControlUI);
     modeRow->Add(BoxOption(L"COptionUI_LightModeSwitch", 30, std::wstring()));
     column->Add(modeRow);
-    column->Add(Space(0, 20));
+    column->Add(MakeSpace(0, 20));
 
     auto* modes = new CHorizontalLayoutUI;
     modes->SetFixedHeight(70);

@@ -1,6 +1,6 @@
 #include "settings/pages/ZPlateShortcutPage.h"
 
-#include "settings/pages/PageText.h"
+#include "settings/pages/PageControls.h"
 
 #include "settings/core/BusEvents.h"
 #include "settings/core/DeviceRecords.h"

@@ -2,7 +2,7 @@
 
 #include "settings/pages/KeyValueOverlayGeometry.h"
 #include "settings/pages/ExpressKeyRules.h"
-#include "settings/pages/PageText.h"
+#include "settings/pages/PageControls.h"
 
 #include "settings/core/BusEvents.h"
 #include "settings/core/DeviceImage.h"
@@ -99,10 +99,7 @@ void ZShowEKeyValueDlg::InitWindowMetrics()
 {
     m_pm.SetInitSize(m_target.right - m_target.left, m_target.bottom - m_target.top);
     m_pm.SetCaptionRect(MakeRect(0, 0, 0, 0));
-    m_pm.SetDefaultFont(L"Microsoft YaHei", 13);
-    m_pm.AddFont(L"微软雅黑", 12);
-    m_pm.AddFont(L"微软雅黑", 14);
-    m_pm.AddFont(L"微软雅黑", 18, true);
+    AddKeyWindowFonts(m_pm);
 }
 
 CControlUI* ZShowEKeyValueDlg::CreateRootControl()

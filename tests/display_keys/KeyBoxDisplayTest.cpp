@@ -49,12 +49,7 @@ TEST(KeyBoxOnTheDisplay, TypedShortcutsAreCapturedAndTheKeyboardIsFreeAfterwards
         outside->SetFixedWidth(100);
         outside->SetFixedHeight(30);
         root->Add(outside);
-        panel = GetKeySettingPanel();
-        panel->SetFloat(true);
-        panel->SetFixedXY(MakeSize(200, 40));
-        panel->SetFixedWidth(ZKeySettingPanel2::kWidth);
-        panel->SetFixedHeight(ZKeySettingPanel2::kHeight);
-        root->Add(panel);
+        panel = AddEditorPanel(root, 200, 40);
     });
     HWND hwnd = host.Open(100, 100);
     ASSERT_NE(nullptr, hwnd);

@@ -33,13 +33,7 @@ protected:
         host = std::make_unique<KitHostWindow>(1000, 640, [this](CContainerUI* root) {
             page = new ZPlateShortcutPage;
             root->Add(page);
-            panel = GetKeySettingPanel();
-            panel->SetFloat(true);
-            panel->SetFixedXY(MakeSize(220, 100));
-            panel->SetFixedWidth(ZKeySettingPanel2::kWidth);
-            panel->SetFixedHeight(ZKeySettingPanel2::kHeight);
-            panel->SetVisible(false);
-            root->Add(panel);
+            panel = AddEditorPanel(root, 220, 100);
         });
         ASSERT_NE(nullptr, host->Open());
         env.SetSettingsWindow(host->GetHWND());
@@ -58,13 +52,7 @@ protected:
         PumpPending();
     }
 
-    EKButton* Key(const std::wstring& name)
-    {
-        for (EKButton* b : page->KeyButtons())
-            if (b->GetUserData() == name)
-                return b;
-        return nullptr;
-    }
+    EKButton* Key(const std::wstring& name) { return FindKeyButton(page, name); }
 
     size_t Count(const wchar_t* buttonName)
     {
@@ -74,12 +62,7 @@ protected:
         return n;
     }
 
-    void ClickControl(CControlUI* control)
-    {
-        ASSERT_NE(nullptr, control);
-        MouseClick(host->GetHWND(), host->Centre(control));
-        PumpPending();
-    }
+    void ClickControl(CControlUI* control) { host->Click(control); }
 
     // The stored device section of the model, as the file on disk has it.
     Json::Value StoredSection(const char* model)

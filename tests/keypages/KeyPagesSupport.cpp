@@ -10,6 +10,7 @@
 #include "common/Util.h"
 
 #include "support/BusRecorder.h"
+#include "support/Input.h"
 #include "support/KitSkin.h"
 #include "support/Wait.h"
 
@@ -83,6 +84,13 @@ POINT KitHostWindow::Centre(const std::wstring& name)
     if (!control)
         ADD_FAILURE() << "no control named " << testing::PrintToString(name);
     return Centre(control);
+}
+
+void KitHostWindow::Click(CControlUI* control)
+{
+    ASSERT_NE(nullptr, control);
+    MouseClick(m_hWnd, Centre(control));
+    PumpPending();
 }
 
 CControlUI* KitHostWindow::BuildRootControl()
@@ -210,4 +218,24 @@ DeviceRecord MakeCurrentTablet(const std::wstring& model)
     record.productNameAbroad = Utf8ToWide(JsonString(cfg, "ProductName_Abroad"));
     SetCurrentDeviceRecord(record);
     return record;
+}
+
+ZKeySettingPanel2* AddEditorPanel(CContainerUI* root, int x, int y)
+{
+    ZKeySettingPanel2* panel = GetKeySettingPanel();
+    panel->SetFloat(true);
+    panel->SetFixedXY(MakeSize(x, y));
+    panel->SetFixedWidth(ZKeySettingPanel2::kWidth);
+    panel->SetFixedHeight(ZKeySettingPanel2::kHeight);
+    panel->SetVisible(false);
+    root->Add(panel);
+    return panel;
+}
+
+EKButton* FindKeyButton(const KeyPicturePage* page, const std::wstring& layoutName)
+{
+    for (EKButton* button : page->KeyButtons())
+        if (button->GetUserData() == layoutName)
+            return button;
+    return nullptr;
 }

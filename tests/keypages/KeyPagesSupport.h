@@ -3,6 +3,9 @@
 // a host window with the main window's font list whose root container a test fills, and
 // the settings program's state around a page (user data, layouts, current tablet, a
 // driver that records the commands it gets).
+#include "settings/pages/KeyPicturePage.h"
+#include "settings/pages/ZKeySettingPanel2.h"
+
 #include "common/VirtualKeys.h"
 #include "settings/core/DriverLink.h"
 #include "support/TempDir.h"
@@ -36,6 +39,9 @@ public:
     // The centre of a control in client coordinates.
     POINT Centre(const std::wstring& name);
     POINT Centre(uikit::CControlUI* control);
+    // A real left click (SendInput) at the control's centre, then its messages.
+    void Click(uikit::CControlUI* control);
+    void Click(const std::wstring& name) { Click(Find(name)); }
 
     std::vector<WPARAM> keys;  // WM_KEYDOWN / WM_SYSKEYDOWN of the window
 
@@ -80,6 +86,13 @@ public:
     DriverCommandSink driver;
     std::unique_ptr<ZVirtualDevice> link;
 };
+
+// The key-function editor placed into a window's root as the main window places it:
+// floating at (x, y), 553 x 329, hidden.
+ZKeySettingPanel2* AddEditorPanel(uikit::CContainerUI* root, int x, int y);
+
+// The key button of a page on the key of that layout name (null when there is none).
+EKButton* FindKeyButton(const KeyPicturePage* page, const std::wstring& layoutName);
 
 // A described tablet of a sample model as the driver describes it (counts, capabilities,
 // multi-function key types and multimedia keys of the archive's model data), made current.

@@ -35,13 +35,7 @@ protected:
             outside->SetFixedWidth(100);
             outside->SetFixedHeight(30);
             root->Add(outside);
-            panel = GetKeySettingPanel();
-            panel->SetFloat(true);
-            panel->SetFixedXY(MakeSize(200, 40));
-            panel->SetFixedWidth(ZKeySettingPanel2::kWidth);
-            panel->SetFixedHeight(ZKeySettingPanel2::kHeight);
-            panel->SetVisible(false);
-            root->Add(panel);
+            panel = AddEditorPanel(root, 200, 40);
         });
         ASSERT_NE(nullptr, host->Open());
     }
@@ -55,11 +49,7 @@ protected:
         PumpPending();
     }
 
-    void Click(const std::wstring& name)
-    {
-        MouseClick(host->GetHWND(), host->Centre(name));
-        PumpPending();
-    }
+    void Click(const std::wstring& name) { host->Click(name); }
 
     // Clicks the key box and waits until the capture runs.
     bool FocusKeyBox()

@@ -33,13 +33,7 @@ protected:
         host = std::make_unique<KitHostWindow>(1000, 700, [this](CContainerUI* root) {
             page = new ZKeyboardPage;
             root->Add(page);
-            panel = GetKeySettingPanel();
-            panel->SetFloat(true);
-            panel->SetFixedXY(MakeSize(220, 100));
-            panel->SetFixedWidth(ZKeySettingPanel2::kWidth);
-            panel->SetFixedHeight(ZKeySettingPanel2::kHeight);
-            panel->SetVisible(false);
-            root->Add(panel);
+            panel = AddEditorPanel(root, 220, 100);
         });
         ASSERT_NE(nullptr, host->Open());
         env.SetSettingsWindow(host->GetHWND());
@@ -57,20 +51,9 @@ protected:
         env.driver.commands.clear();
     }
 
-    EKButton* Key(const std::wstring& name)
-    {
-        for (EKButton* b : page->KeyButtons())
-            if (b->GetUserData() == name)
-                return b;
-        return nullptr;
-    }
+    EKButton* Key(const std::wstring& name) { return FindKeyButton(page, name); }
 
-    void ClickControl(CControlUI* control)
-    {
-        ASSERT_NE(nullptr, control);
-        MouseClick(host->GetHWND(), host->Centre(control));
-        PumpPending();
-    }
+    void ClickControl(CControlUI* control) { host->Click(control); }
 
     KeyPageEnvironment env;
     BusRecorder bus;

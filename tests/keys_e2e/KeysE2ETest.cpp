@@ -19,6 +19,7 @@
 #include "common/KeySettingsFile.h"
 #include "common/Language.h"
 #include "common/Util.h"
+#include "sim/SimTablet.h"
 #include "support/Input.h"
 #include "support/Wait.h"
 
@@ -32,12 +33,7 @@ namespace {
 
 std::vector<uint8_t> ExpressKeys(uint32_t mask)
 {
-    std::vector<uint8_t> r(12, 0);
-    r[0] = 8;
-    r[1] = 0xE0;
-    for (int i = 0; i < 4; ++i)
-        r[4 + i] = static_cast<uint8_t>(mask >> (8 * i));
-    return r;
+    return sim::SimKeyReport(0xE0, mask);
 }
 
 // The archive's default settings with the given change.
@@ -69,13 +65,7 @@ protected:
         host = std::make_unique<KitHostWindow>(1000, 640, [this](CContainerUI* root) {
             page = new ZPlateShortcutPage;
             root->Add(page);
-            panel = GetKeySettingPanel();
-            panel->SetFloat(true);
-            panel->SetFixedXY(MakeSize(220, 100));
-            panel->SetFixedWidth(ZKeySettingPanel2::kWidth);
-            panel->SetFixedHeight(ZKeySettingPanel2::kHeight);
-            panel->SetVisible(false);
-            root->Add(panel);
+            panel = AddEditorPanel(root, 220, 100);
         });
         ASSERT_NE(nullptr, host->Open());
         ASSERT_TRUE(rig.Start());
@@ -117,20 +107,9 @@ protected:
         return static_cast<size_t>(std::count(commands.begin(), commands.end(), 4));
     }
 
-    void Click(CControlUI* control)
-    {
-        ASSERT_NE(nullptr, control);
-        MouseClick(host->GetHWND(), host->Centre(control));
-        PumpPending();
-    }
+    void Click(CControlUI* control) { host->Click(control); }
 
-    EKButton* Key(const std::wstring& name)
-    {
-        for (EKButton* b : page->KeyButtons())
-            if (b->GetUserData() == name)
-                return b;
-        return nullptr;
-    }
+    EKButton* Key(const std::wstring& name) { return FindKeyButton(page, name); }
 
     LinkRig rig;
     std::unique_ptr<KitHostWindow> host;

@@ -64,25 +64,12 @@ protected:
             else
                 *page = new ZPlateShortcutPage;
             root->Add(*page);
-            *panel = GetKeySettingPanel();
-            (*panel)->SetFloat(true);
-            (*panel)->SetFixedXY(MakeSize((1000 - ZKeySettingPanel2::kWidth) / 2, 120));
-            (*panel)->SetFixedWidth(ZKeySettingPanel2::kWidth);
-            (*panel)->SetFixedHeight(ZKeySettingPanel2::kHeight);
-            (*panel)->SetVisible(false);
-            root->Add(*panel);
+            *panel = AddEditorPanel(root, (1000 - ZKeySettingPanel2::kWidth) / 2, 120);
         });
         EXPECT_NE(nullptr, host->Open());
         return host;
     }
 
-    static EKButton* Key(KeyPicturePage* page, const std::wstring& name)
-    {
-        for (EKButton* b : page->KeyButtons())
-            if (b->GetUserData() == name)
-                return b;
-        return nullptr;
-    }
 
     GdiplusGuard gdiplus;
     KeyPageEnvironment env;
@@ -109,7 +96,7 @@ TEST_F(KeyScreens, ExpressKeyPageOfEachModelKind)
         ZKeySettingPanel2* panel = nullptr;
         auto host = PageHost(keypad, &page, &panel);
         Connect(m.model);
-        EKButton* key = Key(page, m.hover);
+        EKButton* key = FindKeyButton(page, m.hover);
         ASSERT_NE(nullptr, key) << m.hover;
         if (m.openList) {
             MouseClick(host->GetHWND(), host->Centre(key));
