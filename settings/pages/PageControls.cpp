@@ -1,5 +1,6 @@
 #include "settings/pages/PageControls.h"
 
+#include "settings/ui/ControlFactory.h"
 #include "settings/ui/DrawHelpers.h"
 
 using namespace uikit;
@@ -23,14 +24,8 @@ CControlUI* MakeSpace(int width, int height)
 
 CLabelUI* MakeTextLabel(const std::wstring& text, int width, int height, DWORD colour, UINT style)
 {
-    auto* label = new CLabelUI;
-    label->SetText(text);
-    label->SetTextColor(colour);
+    CLabelUI* label = CreateLabelUI(std::wstring(), text, width, height, colour, -1);
     label->SetTextStyle(style);
-    if (width > 0)
-        label->SetFixedWidth(width);
-    if (height > 0)
-        label->SetFixedHeight(height);
     return label;
 }
 

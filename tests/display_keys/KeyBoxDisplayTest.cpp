@@ -42,14 +42,7 @@ TEST(KeyBoxOnTheDisplay, TypedShortcutsAreCapturedAndTheKeyboardIsFreeAfterwards
     BusRecorder bus;
     ZKeySettingPanel2* panel = nullptr;
     KitHostWindow host(800, 420, [&](CContainerUI* root) {
-        auto* outside = new CButtonUI;
-        outside->SetName(L"Outside");
-        outside->SetFloat(true);
-        outside->SetFixedXY(MakeSize(20, 20));
-        outside->SetFixedWidth(100);
-        outside->SetFixedHeight(30);
-        root->Add(outside);
-        panel = AddEditorPanel(root, 200, 40);
+        panel = AddEditorWithOutsideButton(root);
     });
     HWND hwnd = host.Open(100, 100);
     ASSERT_NE(nullptr, hwnd);

@@ -5,7 +5,7 @@
 #include "settings/pages/ZPlateShortcutPage.h"
 #include "settings/pages/ZKeySettingPanel2.h"
 
-#include "KeyPagesSupport.h"
+#include "KeyPageFixture.h"
 
 #include "settings/core/BusEvents.h"
 #include "settings/core/DeviceRecords.h"
@@ -24,53 +24,14 @@ using namespace uikit;
 
 namespace {
 
-class ExpressKeyPageTest : public testing::Test {
+class ExpressKeyPageTest : public KeyPageFixture<ZPlateShortcutPage, 640> {
 protected:
-    void SetUp() override
-    {
-        SetLangTable(Json::Value());
-        SetCurrentLanguage(L"CN");
-        host = std::make_unique<KitHostWindow>(1000, 640, [this](CContainerUI* root) {
-            page = new ZPlateShortcutPage;
-            root->Add(page);
-            panel = AddEditorPanel(root, 220, 100);
-        });
-        ASSERT_NE(nullptr, host->Open());
-        env.SetSettingsWindow(host->GetHWND());
-    }
-
-    void TearDown() override { host.reset(); }
-
-    // Makes the model's tablet current and lets the page refresh.
-    void Connect(const std::wstring& model)
-    {
-        MakeCurrentTablet(model);
-        env.driver.commands.clear();
-        const size_t before = bus.Count(BusEvent::kDevConnected);
-        PostCmdMsg(BusEvent::kDevConnected, Json::Value());
-        ASSERT_TRUE(bus.WaitFor(BusEvent::kDevConnected, before + 1));
-        PumpPending();
-    }
-
-    EKButton* Key(const std::wstring& name) { return FindKeyButton(page, name); }
-
     size_t Count(const wchar_t* buttonName)
     {
         size_t n = 0;
         for (EKButton* b : page->KeyButtons())
             n += b->GetName() == buttonName ? 1 : 0;
         return n;
-    }
-
-    void ClickControl(CControlUI* control) { host->Click(control); }
-
-    // The stored device section of the model, as the file on disk has it.
-    Json::Value StoredSection(const char* model)
-    {
-        Json::Value document;
-        const std::string bytes = ReadWholeFile(GetKeySettingsPath());
-        ParseJsonText(bytes.c_str(), document, 1);
-        return JsonMember(document, model);
     }
 
     std::vector<std::wstring> Disabled(const wchar_t* prefix)
@@ -81,12 +42,6 @@ protected:
                 out.push_back(b->GetUserData());
         return out;
     }
-
-    KeyPageEnvironment env;
-    BusRecorder bus;
-    std::unique_ptr<KitHostWindow> host;
-    ZPlateShortcutPage* page = nullptr;
-    ZKeySettingPanel2* panel = nullptr;
 };
 
 }  // namespace

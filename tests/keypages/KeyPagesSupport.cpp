@@ -232,6 +232,18 @@ ZKeySettingPanel2* AddEditorPanel(CContainerUI* root, int x, int y)
     return panel;
 }
 
+ZKeySettingPanel2* AddEditorWithOutsideButton(CContainerUI* root)
+{
+    auto* outside = new CButtonUI;
+    outside->SetName(L"Outside");
+    outside->SetFloat(true);
+    outside->SetFixedXY(MakeSize(20, 20));
+    outside->SetFixedWidth(100);
+    outside->SetFixedHeight(30);
+    root->Add(outside);
+    return AddEditorPanel(root, 200, 40);
+}
+
 EKButton* FindKeyButton(const KeyPicturePage* page, const std::wstring& layoutName)
 {
     for (EKButton* button : page->KeyButtons())

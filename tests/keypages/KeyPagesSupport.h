@@ -91,6 +91,10 @@ public:
 // floating at (x, y), 553 x 329, hidden.
 ZKeySettingPanel2* AddEditorPanel(uikit::CContainerUI* root, int x, int y);
 
+// A main window stand-in for the editor alone: a button "Outside" (100 x 30 at (20, 20))
+// and the editor at (200, 40).
+ZKeySettingPanel2* AddEditorWithOutsideButton(uikit::CContainerUI* root);
+
 // The key button of a page on the key of that layout name (null when there is none).
 EKButton* FindKeyButton(const KeyPicturePage* page, const std::wstring& layoutName);
 

@@ -28,14 +28,7 @@ protected:
         SetLangTable(Json::Value());
         SetCurrentLanguage(L"CN");
         host = std::make_unique<KitHostWindow>(800, 420, [this](CContainerUI* root) {
-            auto* outside = new CButtonUI;
-            outside->SetName(L"Outside");
-            outside->SetFloat(true);
-            outside->SetFixedXY(MakeSize(20, 20));
-            outside->SetFixedWidth(100);
-            outside->SetFixedHeight(30);
-            root->Add(outside);
-            panel = AddEditorPanel(root, 200, 40);
+            panel = AddEditorWithOutsideButton(root);
         });
         ASSERT_NE(nullptr, host->Open());
     }

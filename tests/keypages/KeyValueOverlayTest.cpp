@@ -68,6 +68,22 @@ protected:
         PostCmdMsg(kPress, p);
     }
 
+    // Opens the overlay and runs `script` on another thread with its window; the overlay
+    // closes at the latest when the script is done.
+    void RunOverlay(const RECT& rc, const wchar_t* model, const wchar_t* app, const std::function<void(HWND)>& script)
+    {
+        BackgroundTask task([&] {
+            HWND hwnd = WaitForWindow(L"ZShowEKeyValueDlg", nullptr, 5000);
+            if (!hwnd)
+                return;
+            script(hwnd);
+            if (IsWindow(hwnd))
+                PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        });
+        GetKeyValueOverlay()->ShowEKeyValue(owner, rc, model, app);
+        ASSERT_TRUE(task.Join());
+    }
+
     // Waits for the overlay and for a painting in which `probe` holds.
     static Image32 WaitPainted(HWND hwnd, const std::function<bool(const Image32&)>& probe)
     {
@@ -101,10 +117,7 @@ TEST_F(KeyValueOverlayTest, LeaderLinesAndTextsOfTheProgramsProfileAndASecondPre
     POINT origin{};
     Image32 shot;
     bool closedByPress = false;
-    BackgroundTask script([&] {
-        HWND hwnd = WaitForWindow(L"ZShowEKeyValueDlg", nullptr, 5000);
-        if (!hwnd)
-            return;
+    RunOverlay(screen, L"NVX_P106", L"C:\\Apps\\Paint.exe", [&](HWND hwnd) {
         shot = WaitPainted(hwnd, [&](const Image32& s) {
             origin = GetKeyValueOverlay()->PictureOrigin();
             return origin.x > 0 && (s.At(origin.x + 115, origin.y + 110) | 0xFF000000) == kLeader;
@@ -112,8 +125,6 @@ TEST_F(KeyValueOverlayTest, LeaderLinesAndTextsOfTheProgramsProfileAndASecondPre
         PressFor("NVX_P106", screen);
         closedByPress = WaitForWindowGone(hwnd, 5000);
     });
-    GetKeyValueOverlay()->ShowEKeyValue(owner, screen, L"NVX_P106", L"C:\\Apps\\Paint.exe");
-    ASSERT_TRUE(script.Join());
     EXPECT_TRUE(closedByPress);
     ASSERT_EQ(1024, shot.width);
 
@@ -139,10 +150,7 @@ TEST_F(KeyValueOverlayTest, AnotherModelRetargetsTheOpenOverlayAndDisconnectionC
     RECT retargeted{};
     std::wstring model;
     bool closed = false;
-    BackgroundTask script([&] {
-        HWND hwnd = WaitForWindow(L"ZShowEKeyValueDlg", nullptr, 5000);
-        if (!hwnd)
-            return;
+    RunOverlay(first, L"NVX_P106", L"", [&](HWND hwnd) {
         PressFor("NVX_W140", second);
         const DWORD start = GetTickCount();
         while (GetTickCount() - start < 5000) {
@@ -155,9 +163,7 @@ TEST_F(KeyValueOverlayTest, AnotherModelRetargetsTheOpenOverlayAndDisconnectionC
         PostCmdMsg(BusEvent::kDevDisConnected, Json::Value());
         closed = WaitForWindowGone(hwnd, 5000);
     });
-    // Returns once, when the overlay closes (the second request ran no loop of its own).
-    GetKeyValueOverlay()->ShowEKeyValue(owner, first, L"NVX_P106", L"");
-    ASSERT_TRUE(script.Join());
+    // Returned once, when the overlay closed (the second request ran no loop of its own).
     EXPECT_TRUE(closed);
     EXPECT_EQ(100, retargeted.left);
     EXPECT_EQ(700, retargeted.bottom);
@@ -171,10 +177,7 @@ TEST_F(KeyValueOverlayTest, KeysWithoutAKeyViewAreLabelledOnThemselvesAndTheClos
     POINT origin{};
     Image32 shot;
     bool closed = false;
-    BackgroundTask script([&] {
-        HWND hwnd = WaitForWindow(L"ZShowEKeyValueDlg", nullptr, 5000);
-        if (!hwnd)
-            return;
+    RunOverlay(screen, L"NVX_W140", L"", [&](HWND hwnd) {
         // W140's key 0 has no key-view entry: its text (Ctrl+Z) sits on the key itself.
         shot = WaitPainted(hwnd, [&](const Image32& s) {
             origin = GetKeyValueOverlay()->PictureOrigin();
@@ -183,8 +186,6 @@ TEST_F(KeyValueOverlayTest, KeysWithoutAKeyViewAreLabelledOnThemselvesAndTheClos
         MouseClick(hwnd, {1024 - 2 - 10, 2 + 10});
         closed = WaitForWindowGone(hwnd, 5000);
     });
-    GetKeyValueOverlay()->ShowEKeyValue(owner, screen, L"NVX_W140", L"");
-    ASSERT_TRUE(script.Join());
     EXPECT_TRUE(closed);
     EXPECT_LT(10u, shot.Crop(origin.x + 44, origin.y + 244, 56, 38).CountColour(0xFFFFFFFF, 8));
 }

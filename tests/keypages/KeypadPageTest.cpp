@@ -4,7 +4,7 @@
 #include "settings/pages/ZKeyboardPage.h"
 #include "settings/pages/ZKeySettingPanel2.h"
 
-#include "KeyPagesSupport.h"
+#include "KeyPageFixture.h"
 
 #include "settings/core/BusEvents.h"
 #include "settings/core/DeviceRecords.h"
@@ -24,43 +24,7 @@ using namespace uikit;
 
 namespace {
 
-class KeypadPageTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetLangTable(Json::Value());
-        SetCurrentLanguage(L"CN");
-        host = std::make_unique<KitHostWindow>(1000, 700, [this](CContainerUI* root) {
-            page = new ZKeyboardPage;
-            root->Add(page);
-            panel = AddEditorPanel(root, 220, 100);
-        });
-        ASSERT_NE(nullptr, host->Open());
-        env.SetSettingsWindow(host->GetHWND());
-    }
-
-    void TearDown() override { host.reset(); }
-
-    void Connect(const std::wstring& model)
-    {
-        MakeCurrentTablet(model);
-        const size_t before = bus.Count(BusEvent::kDevConnected);
-        PostCmdMsg(BusEvent::kDevConnected, Json::Value());
-        ASSERT_TRUE(bus.WaitFor(BusEvent::kDevConnected, before + 1));
-        PumpPending();
-        env.driver.commands.clear();
-    }
-
-    EKButton* Key(const std::wstring& name) { return FindKeyButton(page, name); }
-
-    void ClickControl(CControlUI* control) { host->Click(control); }
-
-    KeyPageEnvironment env;
-    BusRecorder bus;
-    std::unique_ptr<KitHostWindow> host;
-    ZKeyboardPage* page = nullptr;
-    ZKeySettingPanel2* panel = nullptr;
-};
+using KeypadPageTest = KeyPageFixture<ZKeyboardPage, 700>;
 
 }  // namespace
 
