@@ -36,6 +36,7 @@ readme_pictures=(
   basedialog-default
   controls-states
   menu-submenu
+  promo-popup
 )
 mkdir -p "$here/docs/screens"
 for name in "${readme_pictures[@]}"; do
