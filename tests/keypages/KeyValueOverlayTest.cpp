@@ -7,8 +7,10 @@
 #include "KeyPagesSupport.h"
 
 #include "settings/core/BusEvents.h"
+#include "settings/core/DeviceRecords.h"
 #include "settings/core/KeySettings.h"
 
+#include "common/Display.h"
 #include "common/Language.h"
 #include "support/BusRecorder.h"
 #include "support/Input.h"
@@ -188,4 +190,38 @@ TEST_F(KeyValueOverlayTest, KeysWithoutAKeyViewAreLabelledOnThemselvesAndTheClos
     });
     EXPECT_TRUE(closed);
     EXPECT_LT(10u, shot.Crop(origin.x + 44, origin.y + 244, 56, 38).CountColour(0xFFFFFFFF, 8));
+}
+
+TEST_F(KeyValueOverlayTest, TheMainWindowsRequestOpensOnTheMappedScreenOrTheFirst)
+{
+    MakeCurrentTablet(L"NVX_P106");
+    ScreenMapping mapping;
+    ASSERT_TRUE(GetScreenMapping("NVX_P106", mapping));
+    mapping.screenNum = 3;  // more than there are monitors
+    ASSERT_TRUE(SetScreenMapping("NVX_P106", mapping));
+    std::vector<MonitorInfo> monitors;
+    ASSERT_GE(EnumMonitors(monitors), 1);
+
+    RECT opened{};
+    std::wstring app;
+    BackgroundTask script([&] {
+        HWND hwnd = WaitForWindow(L"ZShowEKeyValueDlg", nullptr, 5000);
+        if (!hwnd)
+            return;
+        GetWindowRect(hwnd, &opened);
+        app = GetKeyValueOverlay()->GetAppPath();
+        PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    });
+    Json::Value request;
+    request["DevRDCode"] = " NVX_P106 ";
+    request["AppPath"] = " C:\\Apps\\Paint.exe ";
+    OpenKeyValueOverlay(owner, request);
+    ASSERT_TRUE(script.Join());
+    EXPECT_TRUE(EqualRect(&opened, &monitors[0].monitorRect));
+    EXPECT_EQ(L"C:\\Apps\\Paint.exe", app);
+
+    // No model: nothing opens.
+    request["DevRDCode"] = "  ";
+    OpenKeyValueOverlay(owner, request);
+    EXPECT_EQ(nullptr, FindWindowW(L"ZShowEKeyValueDlg", nullptr));
 }
