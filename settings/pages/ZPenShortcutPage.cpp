@@ -1,6 +1,9 @@
 #include "settings/pages/ZPenShortcutPage.h"
 
+#include "settings/pages/EKButton.h"
+#include "settings/pages/KeyEditorState.h"
 #include "settings/pages/PressureCurveHandles.h"
+#include "settings/pages/ZKeySettingPanel2.h"
 #include "settings/pages/ZPressurePage.h"
 
 #include "settings/core/BusEvents.h"
@@ -13,6 +16,10 @@
 #include "settings/ui/SkinImage.h"
 
 #include "common/KeyLayout.h"
+#include "common/Util.h"
+
+#include <algorithm>
+#include <windowsx.h>
 
 namespace {
 
@@ -30,6 +37,8 @@ const wchar_t kMouseMode[] = L"COptionUI_MouseModel";
 const wchar_t kSpeedRow[] = L"ZHorizontalBox_MouseSpeed";
 const wchar_t kSpeedSlider[] = L"CSliderUI_MouseSpeed";
 const wchar_t kSpeedLabel[] = L"ClableUI_MouseSpeed";
+const wchar_t kPenKey[] = L"COptionUI_PenKey";
+const int kHintMinWidth = 152;
 
 uikit::CControlUI* Space(int width = 0)
 {
@@ -232,9 +241,110 @@ void ZPenShortcutPage::Refresh()
     } else {
         picture_->SetBkBmp(nullptr);
     }
+    BuildPenButtons(device.penType, layout.hardKeys);
     PenSettings settings;
     LoadCurrentPenSettings(settings);
     ShowPenSettings(settings);
+}
+
+void ZPenShortcutPage::BuildPenButtons(const std::wstring& penModel, const std::vector<LayoutKey>& keys)
+{
+    picture_->RemoveAll();
+    penButtons_.clear();
+    wchar_t group[64];
+    swprintf(group, 64, L"GroupName:ZPenShortcutPage_%lld", static_cast<long long>(reinterpret_cast<intptr_t>(this)));
+    // The first record is the pen tip: it gets no button.
+    for (size_t i = 1; i < keys.size(); ++i) {
+        const RECT& r = keys[i].rect;
+        EKButton* button = CreateEKButton(kPenKey, L"", r.right - r.left, r.bottom - r.top, 0xFFFFFFFF, kBarFont);
+        button->SetFloat(true);
+        button->SetFixedXY(uikit::MakeSize(r.left, r.top));
+        button->SetBorderColor(0xFFFFFFFF);
+        button->SetUserData(keys[i].name);
+        button->SetImagePath(GetLayoutStatusImage(kLayoutImageHardKey, penModel, static_cast<int>(i)));
+        button->SetGroup(group);
+        button->OnEvent += [this, button](uikit::TEventUI& event) { return OnPenButtonEvent(button, event); };
+        picture_->Add(button);
+        penButtons_.push_back(button);
+    }
+    if (!none_) {
+        none_ = new uikit::COptionUI;
+        none_->SetName(L"COptionUI_PenKeyNone");
+        none_->SetGroup(group);
+        none_->SetVisible(false);
+        none_->SetEnabled(false);
+        Add(none_);
+    }
+}
+
+bool ZPenShortcutPage::OnPenButtonEvent(EKButton* button, uikit::TEventUI& event)
+{
+    const bool editing = IsKeyEditorOpen();
+    if (editing)
+        hint_->SetVisible(false);
+    switch (event.Type) {
+    case uikit::UiEvent::MouseEnter:
+        if (!editing) {
+            if (TrimWhiteSpace(button->GetImagePath()).empty())
+                button->SetBorderSize(1);
+            ShowHint(button);
+        }
+        break;
+    case uikit::UiEvent::MouseLeave:
+        button->SetBorderSize(0);
+        hint_->SetVisible(false);
+        break;
+    case uikit::UiEvent::ButtonDown:
+        NeedUpdate();
+        break;
+    case uikit::UiEvent::ButtonUp:
+    case uikit::UiEvent::KillFocus:
+        button->SetBorderSize(0);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void ZPenShortcutPage::ShowHint(EKButton* button)
+{
+    PenSettings settings;
+    LoadCurrentPenSettings(settings);
+    KeyAction action;
+    settings.GetPenKey(button->GetUserData(), action);
+    const std::wstring text = action.GetDisplayText();
+    const RECT& b = button->GetPos();
+    const SIZE fixed = button->GetFixedXY();
+    hint_->SetFixedXY(uikit::MakeSize(b.right - pictureRow_->GetPos().left + 20,
+                                      fixed.cy + (button->GetFixedHeight() - hint_->GetFixedHeight()) / 2 + 50));
+    hint_->SetText_NoHook(text);
+    if (GetManager())
+        hint_->SetFixedWidth(std::max(kHintMinWidth, TextWidth(*GetManager(), text, 40)));
+    hint_->SetVisible(true);
+}
+
+void ZPenShortcutPage::EditPenButton(EKButton* button)
+{
+    PenSettings settings;
+    LoadCurrentPenSettings(settings);
+    KeyAction action;
+    settings.GetPenKey(button->GetUserData(), action);
+    ZKeySettingPanel2* panel = GetKeySettingPanel();
+    panel->EditKey(button->GetUserData(), 0, 0, action, kEditorTag);
+    panel->SetVisible(true);
+}
+
+void ZPenShortcutPage::StoreEditedButton()
+{
+    const ZKeySettingPanel2* panel = GetKeySettingPanel();
+    if (panel->GetOwnerTag() != kEditorTag || !IsVisible())
+        return;
+    PenSettings settings;
+    if (!LoadCurrentPenSettings(settings))
+        return;
+    settings.SetPenKey(panel->GetKeyName(), panel->GetKeyAction());
+    SavePenSettings(settings);
 }
 
 void ZPenShortcutPage::ShowPenSettings(const PenSettings& settings)
@@ -288,7 +398,10 @@ void ZPenShortcutPage::Notify(uikit::TNotifyUI& msg)
     if (!msg.pSender)
         return;
     const std::wstring& name = msg.pSender->GetName();
-    if (msg.sType == uikit::notify::kSelectChanged) {
+    if (msg.sType == uikit::notify::kClick && name == kPenKey) {
+        if (auto* button = static_cast<EKButton*>(msg.pSender->GetInterface(L"EKButton")))
+            EditPenButton(button);
+    } else if (msg.sType == uikit::notify::kSelectChanged) {
         if (auto* option = static_cast<uikit::COptionUI*>(msg.pSender->GetInterface(L"Option")))
             StoreOption(name, option->IsSelected());
     } else if (msg.sType == uikit::notify::kValueChanged && msg.pSender == speed_) {
@@ -302,6 +415,14 @@ void ZPenShortcutPage::Notify(uikit::TNotifyUI& msg)
 
 LRESULT ZPenShortcutPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled)
 {
+    // A press anywhere on the page away from the pen buttons (no hint shown) leaves no pen
+    // button selected.
+    if (uMsg != WM_LBUTTONDOWN || !IsVisible() || hint_->IsVisible() || !none_)
+        return 0;
+    const POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    const RECT& page = GetPos();
+    if (PtInRect(&page, pt))
+        none_->Selected(true, false);
     return 0;
 }
 
@@ -312,5 +433,7 @@ void ZPenShortcutPage::OnCmdMsg(std::wstring name, Json::Value* param)
         Refresh();
     } else if (name == BusEvent::kPressureControlPointChanged && param) {
         StorePressureCurve(*param);
+    } else if (name == BusEvent::kZKeySettingPanelOK) {
+        StoreEditedButton();
     }
 }

@@ -5,11 +5,19 @@
 // is written at once into the pen settings of the current tablet and profile
 // (SavePenSettings), which the driver then reloads. The page also turns the curve
 // editor's pixels into the stored curve ("PressureControlPointChanged").
+//
+// A pen button shows the function stored for it while the pointer is over it, and a click
+// opens the program's key-function editor on it; when the editor closes
+// ("ZKeySettingPanel_OK") with this page's tag, the edited function is stored.
 #include "settings/core/KeySettings.h"
 
 #include "common/CmdMsg.h"
+#include "common/KeyLayout.h"
 #include "uikit/UIlib.h"
 
+#include <vector>
+
+class EKButton;
 class ZHorizontalBox;
 class ZPressurePage;
 
@@ -31,6 +39,11 @@ public:
 
     ZPressurePage* PressurePage() const { return pressure_; }
     uikit::CContainerUI* PenPicture() const { return picture_; }
+    const std::vector<EKButton*>& PenButtons() const { return penButtons_; }
+    uikit::CLabelUI* HintLabel() const { return hint_; }
+
+    // The owner tag of the key-function editor for the pen buttons.
+    static constexpr const wchar_t* kEditorTag = L"ZPenShortcutPage";
 
     void DoInit() override;
     void Notify(uikit::TNotifyUI& msg) override;
@@ -44,12 +57,19 @@ private:
     void FitOptionsBar();
     void ShowPenSettings(const PenSettings& settings);
     void StoreOption(const std::wstring& name, bool selected);
+    void BuildPenButtons(const std::wstring& penModel, const std::vector<LayoutKey>& keys);
+    bool OnPenButtonEvent(EKButton* button, uikit::TEventUI& event);
+    void ShowHint(EKButton* button);
+    void EditPenButton(EKButton* button);
+    void StoreEditedButton();
 
     ZPressurePage* pressure_ = nullptr;
     ZHorizontalBox* pictureRow_ = nullptr;
     uikit::CContainerUI* picture_ = nullptr;
     uikit::CLabelUI* hint_ = nullptr;
     ZHorizontalBox* speedRow_ = nullptr;
+    std::vector<EKButton*> penButtons_;
+    uikit::COptionUI* none_ = nullptr;
     uikit::CSliderUI* speed_ = nullptr;
     uikit::CLabelUI* speedLabel_ = nullptr;
     uikit::CPaintManagerUI* registeredWith_ = nullptr;

@@ -2,7 +2,9 @@
 // and bus events; what it shows, and what it stores in the key settings.
 #include "PenPagesFixture.h"
 
+#include "settings/pages/EKButton.h"
 #include "settings/pages/ZDigitalPenPage.h"
+#include "settings/pages/ZKeySettingPanel2.h"
 #include "settings/pages/ZPenShortcutPage.h"
 #include "settings/pages/ZPressureControlUI.h"
 #include "settings/pages/ZPressurePage.h"
@@ -13,6 +15,9 @@
 #include "settings/ui/Progress.h"
 
 #include "common/JsonRead.h"
+#include "common/KeyLayout.h"
+#include "settings/core/PageController.h"
+#include "support/TempDir.h"
 #include "support/Wait.h"
 #include "uikit/Offscreen.h"
 
@@ -29,8 +34,19 @@ public:
         pm.SetDefaultFont(L"Microsoft YaHei", 13);
         for (int size : {12, 13, 14, 15, 16})
             pm.AddFont(L"微软雅黑", size);
+        // As the main window: the page, and over it the program's one key-function editor,
+        // hidden until a key is edited.
+        auto* root = new uikit::CContainerUI;
         page = new ZPenShortcutPage;
-        view.Attach(page);
+        root->Add(page);
+        editor = GetKeySettingPanel();
+        editor->SetFloat(true);
+        editor->SetFixedXY(uikit::MakeSize(270, 180));
+        editor->SetFixedWidth(ZKeySettingPanel2::kWidth);
+        editor->SetFixedHeight(ZKeySettingPanel2::kHeight);
+        editor->SetVisible(false);
+        root->Add(editor);
+        view.Attach(root);
         pressure = page->PressurePage();
         pressure->SetPointerSource([this] { return pointer; });
         view.Render();
@@ -56,6 +72,7 @@ public:
     uikit::COffscreenWindow view;
     ZPenShortcutPage* page = nullptr;
     ZPressurePage* pressure = nullptr;
+    ZKeySettingPanel2* editor = nullptr;
     POINT pointer = {-1, -1};
 };
 
@@ -298,4 +315,103 @@ TEST_F(PenPageTest, PenTabHostsThePenPage)
     EXPECT_TRUE(tab->IsSelected());
     EXPECT_EQ(L"快捷键", tab->GetText());
     EXPECT_TRUE(host->ShortcutPage()->IsVisible());
+}
+
+// The pen's buttons on its picture (the tip gets none): hovering shows the stored function,
+// a click opens the key-function editor on the button, and confirming it stores the edited
+// function for that button; a confirmation for another page's key changes nothing.
+TEST_F(PenPageTest, PenButtonsShowAndEditTheirFunctions)
+{
+    Json::Value section = Section();
+    KeyAction undo;
+    undo.flags = 1;  // a key combination
+    undo.modifiers = KeyModCtrl;
+    undo.keys = {'Z'};
+    section["PenKeys"]["key1"] = WriteKeyAction(undo);
+    MakeCurrent(kPenTablet, section);
+    PenView pen;
+    pen.Post(BusEvent::kDevConnected);
+    const std::vector<EKButton*>& buttons = pen.page->PenButtons();
+    ASSERT_EQ(2u, buttons.size());
+    EXPECT_EQ(L"HKey1", buttons[0]->GetUserData());
+    EXPECT_EQ(40, buttons[0]->GetFixedXY().cx);
+    EXPECT_EQ(180, buttons[0]->GetFixedXY().cy);
+
+    const POINT first = pen.Centre(buttons[0]);
+    pen.view.MouseMove(first.x, first.y);
+    pen.view.Render();
+    uikit::CLabelUI* hint = pen.page->HintLabel();
+    EXPECT_TRUE(hint->IsVisible());
+    EXPECT_EQ(undo.GetDisplayText(), hint->GetText());
+    EXPECT_GE(hint->GetFixedWidth(), 152);
+    pen.view.MouseMove(5, 5);
+    EXPECT_FALSE(hint->IsVisible());
+
+    pen.view.Click(first.x, first.y);
+    pen.view.Render();
+    ASSERT_TRUE(pen.editor->IsVisible());
+    EXPECT_EQ(L"HKey1", pen.editor->GetKeyName());
+    EXPECT_EQ(ZPenShortcutPage::kEditorTag, pen.editor->GetOwnerTag());
+    EXPECT_TRUE(pen.editor->GetKeyAction() == undo);
+
+    // While the editor is open the curve editor ignores presses.
+    const RECT curve = pen.pressure->CurveEditor()->GetPos();
+    pen.view.LButtonDown(curve.left + 177, curve.bottom - 179);
+    pen.view.MouseMove(curve.left + 150, curve.top + 60, MK_LBUTTON);
+    pen.view.LButtonUp(curve.left + 150, curve.top + 60);
+    EXPECT_EQ(177, pen.pressure->CurveEditor()->Handles().x1);
+
+    // Confirming stores the editor's function for the button it was opened on (the second
+    // button has no function stored yet).
+    pen.editor->SetVisible(false);
+    const POINT second = pen.Centre(buttons[1]);
+    pen.view.Click(second.x, second.y);
+    ASSERT_EQ(L"HKey2", pen.editor->GetKeyName());
+    ASSERT_FALSE(SavedDocument().isObject() && SavedSection(kPenTablet)["PenKeys"].isMember("key2"));
+    pen.editor->ShowKeyFunction(undo);
+    pen.editor->CommitKeyFunction();
+    ASSERT_TRUE(bus_.WaitFor(BusEvent::kZKeySettingPanelOK, 1, 5000));
+    PumpPending();
+    const Json::Value penKeys = SavedSection(kPenTablet)["PenKeys"];
+    ASSERT_TRUE(penKeys.isMember("key2"));
+    EXPECT_EQ(Json::FastWriter().write(WriteKeyAction(pen.editor->GetKeyAction())),
+              Json::FastWriter().write(penKeys["key2"]))
+        << "the editor's function";
+    KeyAction stored;
+    ReadKeyAction(penKeys["key1"], stored);
+    EXPECT_TRUE(stored == undo) << "the other button keeps its function";
+    EXPECT_FALSE(pen.editor->IsVisible());
+
+    // Another page's key: the pen settings stay.
+    const std::string before = ReadWholeFile(GetKeySettingsPath());
+    pen.editor->EditKey(L"HKey1", 0, 0, undo, L"ZPlateShortcutPage");
+    pen.editor->CommitKeyFunction();
+    ASSERT_TRUE(bus_.WaitFor(BusEvent::kZKeySettingPanelOK, 2, 5000));
+    PumpPending();
+    EXPECT_EQ(before, ReadWholeFile(GetKeySettingsPath()));
+
+    // A press on the page away from the buttons leaves none selected.
+    buttons[1]->Selected(true, false);
+    pen.view.Click(400, 650);
+    EXPECT_FALSE(buttons[1]->IsSelected());
+}
+
+// A pen whose layout has only its tip gets a picture of its size without buttons.
+TEST_F(PenPageTest, PenWithOnlyItsTipHasNoButtons)
+{
+    Json::Value layouts = GetTabletLayoutDocument();
+    Json::Value tipOnly = layouts["PN06"];
+    tipOnly["HKeys"].removeMember("key1");
+    tipOnly["HKeys"].removeMember("key2");
+    layouts["PNTIP"] = tipOnly;
+    SetTabletLayoutDocument(layouts);
+    DeviceRecord tablet = MakeCurrent(kPenTablet, Section());
+    tablet.penType = L"PNTIP";
+    SetCurrentDeviceRecord(tablet);
+    PenView pen;
+    pen.Post(BusEvent::kDevConnected);
+    EXPECT_TRUE(pen.page->PenButtons().empty());
+    EXPECT_EQ(120, pen.page->PenPicture()->GetFixedWidth());
+    layouts.removeMember("PNTIP");
+    SetTabletLayoutDocument(layouts);
 }
