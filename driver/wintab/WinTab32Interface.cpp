@@ -268,7 +268,11 @@ void WinTab32Interface::OpenClientContext(const uint8_t* record)
 
 void WinTab32Interface::ReleaseClient(DWORD pid)
 {
-    clients_.erase(pid);
+    auto it = clients_.find(pid);
+    // A client whose context is being closed keeps it until the close has ended.
+    if (it == clients_.end() || it->second->IsClosingContext())
+        return;
+    clients_.erase(it);
 }
 
 bool WinTab32Interface::GetClientAppPath(DWORD pid, std::wstring& path)
@@ -448,10 +452,8 @@ void WinTab32Interface::OnWTQueueSizeSet(uint8_t* block)
     {
         WinTabLockGuard guard(*this);
         if (WinTabContext* context = FindContext(ReadU32(block, kOffPid), ReadU32(block, qsizeset::hCtx))) {
-            // Kept as asked (WTQueueSizeGet returns it); the queue itself never grows
-            // beyond kMaxWinTabQueueSize.
-            context->SetQueueSize(ReadI32(block, qsizeset::nSize));
-            WriteU32(block, qsizeset::bRet, 1);
+            if (context->SetQueueSize(ReadI32(block, qsizeset::nSize)))
+                WriteU32(block, qsizeset::bRet, 1);
         }
     }
     MirrorRequest(block, kSharedMemorySize);

@@ -97,13 +97,16 @@ WinTabContext::WinTabContext(const LOGCONTEXTW& ctx, DWORD processId, HWND wnd, 
     queue.reserve(static_cast<size_t>(queueSize));
 }
 
-void WinTabContext::SetQueueSize(int32_t size)
+bool WinTabContext::SetQueueSize(int32_t size)
 {
-    queueSize = size;
-    const size_t bound = size <= 0 ? 1 : static_cast<size_t>(std::min(size, kMaxWinTabQueueSize));
+    // The size comes from any local process: the queue's bound is the most it may ask.
+    if (size < 1 || size > kMaxWinTabQueueSize)
+        return false;
     ContextLock guard(lock);
-    if (queue.capacity() < bound)
-        queue.reserve(bound);
+    queueSize = size;
+    if (queue.capacity() < static_cast<size_t>(size))
+        queue.reserve(static_cast<size_t>(size));
+    return true;
 }
 
 WinTabContext::~WinTabContext()
@@ -196,8 +199,7 @@ void WinTabContext::QueuePacket(const WinTabSample& sample)
 
     {
         ContextLock guard(lock);
-        const size_t bound = queueSize <= 0 ? 0 : static_cast<size_t>(std::min(queueSize, kMaxWinTabQueueSize));
-        if (!queue.empty() && queue.size() >= bound)
+        if (!queue.empty() && queue.size() >= static_cast<size_t>(queueSize))
             queue.erase(queue.begin());
     }
 
@@ -356,17 +358,30 @@ WinTabContext* WinTabClient::OpenContext(const LOGCONTEXTW& logCtx, HWND window,
 
 void WinTabClient::CloseContext(uint32_t handle)
 {
-    auto it = contexts.find(handle);
-    if (it == contexts.end())
+    WinTabContext* context = FindContext(handle);
+    if (!context || context->closing)
         return;
-    std::unique_ptr<WinTabContext> context = std::move(it->second);
-    contexts.erase(it);
     // The client's thread waits in its own SendMessage of the close request and so
-    // handles this one; a window that does not answer within 5 s is given up on.
+    // handles this one; requests it makes meanwhile still find the context. A window
+    // that does not answer within 5 s is given up on.
+    context->closing = true;
     if (HWND target = context->MessageWindow(WT_CTXCLOSE)) {
         DWORD_PTR result = 0;
         SendMessageTimeoutW(target, context->logCtx.lcMsgBase + WT_CTXCLOSE, handle, 0, SMTO_NORMAL, 5000, &result);
     }
+    // Nothing could destroy or replace it during the send; look again all the same.
+    auto it = contexts.find(handle);
+    if (it != contexts.end() && it->second.get() == context)
+        contexts.erase(it);
+}
+
+bool WinTabClient::IsClosingContext() const
+{
+    for (const auto& context : contexts) {
+        if (context.second->closing)
+            return true;
+    }
+    return false;
 }
 
 void WinTabClient::Overlap(WinTabContext& context, bool toTop)

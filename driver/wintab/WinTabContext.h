@@ -41,9 +41,11 @@ public:
     // Changes the out-of-proximity bit; a change posts WT_PROXIMITY and a feed line.
     void SetProximity(bool outOfProximity);
     void FlushQueue();
-    // WTQueueSizeSet: the size is kept as asked; room for the bounded queue is made now,
-    // on the requesting thread, so that packet production never allocates.
-    void SetQueueSize(int32_t size);
+    // WTQueueSizeSet: a size of 1 .. kMaxWinTabQueueSize is taken (room for it is made
+    // now, on the requesting thread, so that packet production never allocates); any
+    // other size is refused (false) and the queue keeps its size, so WTQueueSizeGet
+    // always reports a size the queue really holds.
+    bool SetQueueSize(int32_t size);
 
     // Builds the packet of a sample and queues it (nothing while disabled).
     void QueuePacket(const WinTabSample& sample);
@@ -82,6 +84,9 @@ public:
     uint32_t handle;
     uint32_t nextSerial = 0;
     DWORD lastPacketTick = 0;
+    // Set while its window handles WT_CTXCLOSE: the context still exists, but neither
+    // another close nor a release of its client may destroy it meanwhile.
+    bool closing = false;
 
 private:
     uint32_t CopyPackets(uint32_t maxPackets, void* out, uint32_t room, bool remove);
@@ -97,10 +102,14 @@ public:
     // WTOpenW: nothing when the handle is in use; otherwise creates the context, makes
     // it the top one and posts WT_CTXOPEN. Returns the new context or null.
     WinTabContext* OpenContext(const LOGCONTEXTW& logCtx, HWND window, uint32_t handle, bool enable);
-    // WTClose: sends WT_CTXCLOSE to the context's window and destroys the context. The
-    // context leaves the map before its window hears of it, so a request the window
-    // makes meanwhile cannot meet a half-closed context. The top handle stays.
+    // WTClose: sends WT_CTXCLOSE to the context's window (giving up after 5 s) and then
+    // destroys the context. While the window handles the message the context still
+    // exists (its queue can be drained, its record read); a close of the same context
+    // or a release of the client made meanwhile does nothing. The top handle stays.
     void CloseContext(uint32_t handle);
+    // Whether one of the client's contexts is being closed (its window is handling
+    // WT_CTXCLOSE): the client must not be released now.
+    bool IsClosingContext() const;
     // WTOverlap.
     void Overlap(WinTabContext& context, bool toTop);
     // "SendMsg_CTXOVERLAP": the top context gains CXS_ONTOP, loses CXS_OBSCURED, is told

@@ -242,6 +242,49 @@ TEST_F(WinTabServer, ContextsOpenEnableOverlapAndClose)
     EXPECT_EQ(0, Req(REQ_ReleaseWT, {}));  // a process without contexts: nothing
 }
 
+TEST_F(WinTabServer, AContextStillExistsWhileItsWindowHandlesTheClose)
+{
+    Open(5);
+    ASSERT_TRUE(block.Open() || (Req(REQ_WTInfoW, {0, 0, 0}), block.Open()));
+    Produce(Sample(10, 1, 1));
+    Produce(Sample(20, 2, 2));
+    client.Take();
+
+    // The close handler reads the context, drains its queue, closes it again and
+    // releases the whole client, as a program tidying up may do.
+    struct Seen {
+        int32_t getRet = -1;
+        uint32_t drained = 0;
+        LRESULT nestedClose = 0;
+        LRESULT release = -1;
+    } seen;
+    client.onMessage = [&](const WinTabMessage& m) {
+        if (m.message != WT_CTXCLOSE)
+            return;
+        seen.getRet = (Req(REQ_WTGetW, {5, 0, 0}, getset::LogCtx + kLogContextSize), block.I(getset::bRet));
+        seen.drained = static_cast<uint32_t>(Packets(5, 200, REQ_WTPacketsGet).size());
+        seen.nestedClose = Req(REQ_WTClose, {5, 0});
+        seen.release = Req(REQ_ReleaseWT, {});
+    };
+    EXPECT_EQ(REQ_WTClose, Req(REQ_WTClose, {5, 0}));
+    client.onMessage = nullptr;
+
+    EXPECT_EQ(1, seen.getRet);
+    EXPECT_EQ(2u, seen.drained);
+    EXPECT_EQ(REQ_WTClose, seen.nestedClose);
+    EXPECT_EQ(0, seen.release);
+    // One WT_CTXCLOSE (the nested close sent none); afterwards the context is gone and
+    // the release made during the close did nothing.
+    EXPECT_EQ(1u, CountMessages(client.Take(), WT_CTXCLOSE));
+    Req(REQ_WTGetW, {5, 31, 32});
+    EXPECT_EQ(31, block.I(getset::bRet));
+    EXPECT_EQ(1u, WinTab32Interface::Instance()->ClientCount());
+    // A context of the same handle can be opened again; a release now drops the client.
+    Open(5);
+    EXPECT_EQ(0, Req(REQ_ReleaseWT, {}));
+    EXPECT_EQ(0u, WinTab32Interface::Instance()->ClientCount());
+}
+
 TEST_F(WinTabServer, PacketsFromSamplesAndThePacketRequests)
 {
     LOGCONTEXTW ctx = TestContext();
@@ -376,10 +419,22 @@ TEST_F(WinTabServer, QueueBoundsPausesAndAnswerLimits)
     Produce(Sample(10, 1, 1));
     EXPECT_EQ(5u, Packets(3).size());
 
-    // A size beyond reason is kept as asked but the queue stays bounded.
-    Req(REQ_WTQueueSizeSet, {3, 0x7FFFFFFF, 0});
-    Req(REQ_WTQueueSizeGet, {3, 0});
-    EXPECT_EQ(0x7FFFFFFF, block.I(qsizeget::dwRet));
+    // A size the queue cannot hold is refused and never reported: the queue keeps the
+    // size it had, and holds what WTQueueSizeGet says.
+    struct SizeCase {
+        int32_t asked;
+        int32_t bRet;
+        int32_t reported;
+    } sizes[] = {{kMaxWinTabQueueSize, 1, kMaxWinTabQueueSize}, {kMaxWinTabQueueSize + 1, 0, kMaxWinTabQueueSize},
+                 {0x7FFFFFFF, 0, kMaxWinTabQueueSize}, {0, 0, kMaxWinTabQueueSize}, {-5, 0, kMaxWinTabQueueSize},
+                 {1, 1, 1}};
+    for (const SizeCase& c : sizes) {
+        Req(REQ_WTQueueSizeSet, {3, c.asked, 77});
+        EXPECT_EQ(c.bRet, block.I(qsizeset::bRet)) << c.asked;
+        Req(REQ_WTQueueSizeGet, {3, 0});
+        EXPECT_EQ(c.reported, block.I(qsizeget::dwRet)) << c.asked;
+    }
+    Req(REQ_WTQueueSizeSet, {3, kMaxWinTabQueueSize, 0});
     for (int i = 0; i < kMaxWinTabQueueSize + 10; ++i)
         Produce(Sample(10, 1, 1), 1);
     WinTabContext* context = nullptr;

@@ -113,7 +113,10 @@ LRESULT CALLBACK RecordingWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, L
         return 1;
     }
     if (self && message >= self->base && message <= self->base + 5) {
-        self->messages.push_back({message - self->base, wParam, lParam});
+        const WinTabMessage m{message - self->base, wParam, lParam};
+        self->messages.push_back(m);
+        if (self->onMessage)
+            self->onMessage(m);
         return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);

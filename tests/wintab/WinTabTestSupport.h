@@ -11,6 +11,7 @@
 #include <json/json.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,9 @@ public:
     std::vector<std::string> feed;
     std::vector<WinTabMessage> messages;
     UINT base;
+    // Called for each recorded WinTab message while the window handles it (the sender
+    // waits meanwhile when the message was sent).
+    std::function<void(const WinTabMessage&)> onMessage;
 
 private:
     static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
