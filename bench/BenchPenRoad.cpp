@@ -220,7 +220,7 @@ DeviceEntry MakeEntry()
 {
     DeviceEntry e;
     e.path = L"\\\\?\\hid#vid_3a91&pid_0156&mi_00#bench";
-    e.busKind = kBusKindHid;
+    e.bus = BusKind::Hid;
     e.info.maxX = kMaxX;
     e.info.maxY = kMaxY;
     e.info.maxPressure = static_cast<uint16_t>(kMaxPressure);

@@ -2,6 +2,8 @@
 // WM_COPYDATA JSON, the command-line JSON encoder, the low-level hook holder and the
 // notification-area icon record.
 #include "common/Util.h"
+
+#include "common/NamedMutex.h"
 #include "common/LogFile.h"
 
 #include <psapi.h>
@@ -206,62 +208,27 @@ bool IsUserAdmin()
 
 namespace {
 // The process-wide instance lock; released and closed at exit if still held.
-struct InstanceMutex {
-    HANDLE handle = nullptr;
-    bool owned = false;
-    ~InstanceMutex() { CloseSingleInstanceMutex(); }
-};
-InstanceMutex g_instanceMutex;
+NamedMutex g_instanceMutex;
 } // namespace
 
 void ReleaseSingleInstanceMutex()
 {
-    if (g_instanceMutex.handle && g_instanceMutex.owned) {
-        ReleaseMutex(g_instanceMutex.handle);
-        g_instanceMutex.owned = false;
-    }
+    g_instanceMutex.GiveUpOwnership();
 }
 
 bool RetakeSingleInstanceMutex()
 {
-    if (!g_instanceMutex.handle)
-        return false;
-    if (g_instanceMutex.owned)
-        return true;
-    DWORD wait = WaitForSingleObject(g_instanceMutex.handle, 0);
-    g_instanceMutex.owned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
-    return g_instanceMutex.owned;
+    return g_instanceMutex.Retake();
 }
 
 void CloseSingleInstanceMutex()
 {
-    ReleaseSingleInstanceMutex();
-    if (g_instanceMutex.handle)
-        CloseHandle(g_instanceMutex.handle);
-    g_instanceMutex.handle = nullptr;
-    g_instanceMutex.owned = false;
+    g_instanceMutex.Release();
 }
 
 bool CreateSingleInstanceMutex(const std::wstring& name, bool takeOwnership)
 {
-    CloseSingleInstanceMutex();
-    HANDLE mutex = CreateMutexW(nullptr, takeOwnership ? TRUE : FALSE, name.c_str());
-    if (!mutex)
-        return false;
-    bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-    if (takeOwnership && existed) {
-        DWORD wait = WaitForSingleObject(mutex, 0);
-        // A wait that reports an abandoned mutex hands its ownership over already (the
-        // previous owner is gone); waiting again would own it twice, and the single release
-        // before an elevated relaunch would then leave it locked.
-        if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
-            CloseHandle(mutex);
-            return false;
-        }
-    }
-    g_instanceMutex.handle = mutex;
-    g_instanceMutex.owned = takeOwnership;
-    return true;
+    return g_instanceMutex.CreateOrTakeOver(name, takeOwnership);
 }
 
 // ---- windows and messages -----------------------------------------------------------------

@@ -22,7 +22,7 @@
 // "UUID" is not part of it: the answer 258 adds the path that was asked for. A model
 // the capabilities do not list gives false flags, null "Multimedia", empty texts and
 // no "MKeyCfg". All texts are UTF-8.
-#include "driver/DeviceInfo.h"
+#include "driver/devices/DeviceInfo.h"
 
 #include "common/DataArchive.h"
 

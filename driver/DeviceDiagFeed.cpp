@@ -1,6 +1,6 @@
 #include "driver/DeviceDiagFeed.h"
 
-#include "driver/DeviceAccessDiag.h"
+#include "driver/devices/InstalledBuses.h"
 #include "driver/DriverHooks.h"
 
 #include "common/Util.h"
@@ -20,6 +20,12 @@ class MonitorWindowWatch : public IMainFrameExtension {
 public:
     void OnMainFrameCreate(ZMainFrame&) override { FindMonitorWindow(); }
     void OnMainFrameTick(ZMainFrame&) override { FindMonitorWindow(); }
+};
+
+// Discovery's texts go to the monitor window.
+class MonitorDiagSink : public IDeviceDiagSink {
+public:
+    void SendDiagText(const std::string& text) override { SendDeviceDiagText(text); }
 };
 
 }  // namespace
@@ -76,5 +82,6 @@ void InstallDeviceDiagFeed()
 {
     static MonitorWindowWatch* watch = new MonitorWindowWatch;
     RegisterMainFrameExtension(watch);
-    SetDeviceAccessDiagSink(&SendDeviceDiagText);
+    static MonitorDiagSink* sink = new MonitorDiagSink;
+    InstallDeviceDiag(sink);
 }

@@ -1,6 +1,6 @@
 #include "driver/MainFrame.h"
 
-#include "driver/DeviceDiscovery.h"
+#include "driver/devices/DeviceDiscovery.h"
 #include "driver/DriverHooks.h"
 #include "driver/User.h"
 

@@ -5,7 +5,7 @@
 // as soon as start-up returns.
 #include "mfc/AfxWin.h"
 
-#include "driver/NamedMutex.h"
+#include "common/NamedMutex.h"
 
 #include <string>
 

@@ -6,15 +6,12 @@
 #include "driver/PenMapping.h"
 #include "driver/ProcessQueries.h"
 #include "driver/TabletObj.h"
+#include "driver/devices/InterfaceList.h"
 
-#include <setupapi.h>
-extern "C" {
-#include <hidsdi.h>
-#include <hidpi.h>
-}
+#include "common/Handles.h"
+
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -57,7 +54,10 @@ public:
 class Win32VirtualPenSystem : public IVirtualPenSystem {
 public:
     bool IsServiceRunning(const std::wstring& serviceName) override { return ::IsServiceRunning(serviceName); }
-    HANDLE SearchMatchingHwID(USHORT usagePage, USHORT usage) override { return ::SearchMatchingHwID(usagePage, usage); }
+    HANDLE SearchMatchingHwID(USHORT usagePage, USHORT usage) override
+    {
+        return ::SearchMatchingHwID(usagePage, usage, g_LogFile);
+    }
     bool SetNumInputBuffers(HANDLE device, ULONG count) override { return HidD_SetNumInputBuffers(device, count) != FALSE; }
     bool WriteHidReport(HANDLE device, const BYTE* report) override { return ::WriteHidReport(device, report); }
     void CloseDevice(HANDLE device) override { CloseHandle(device); }
@@ -183,66 +183,51 @@ IVirtualPenSystem& SystemVirtualPenSystem()
 
 // ---- the virtual HID pen device ---------------------------------------------------------------
 
-HANDLE SearchMatchingHwID(USHORT usagePage, USHORT usage)
+HANDLE SearchMatchingHwID(USHORT usagePage, USHORT usage, CLogFile& log)
 {
     GUID hidGuid;
     HidD_GetHidGuid(&hidGuid);
-    HDEVINFO set = SetupDiGetClassDevsW(&hidGuid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
-    if (set == INVALID_HANDLE_VALUE) {
-        printf("SetupDiGetClassDevs failed: %x\n", static_cast<unsigned>(GetLastError()));
+    // The same listing as the tablets' HID bus.
+    const InterfaceListing listing = ListPresentInterfaces(hidGuid);
+    if (!listing.listed) {
+        wchar_t line[64];
+        swprintf(line, 64, L"SetupDiGetClassDevs failed: %x", static_cast<unsigned>(listing.error));
+        log.WriteLine(line);
         return INVALID_HANDLE_VALUE;
     }
-    HANDLE found = INVALID_HANDLE_VALUE;
-    std::vector<BYTE> storage;
-    for (DWORD index = 0; found == INVALID_HANDLE_VALUE; ++index) {
-        SP_DEVICE_INTERFACE_DATA data;
-        data.cbSize = sizeof(data);
-        if (!SetupDiEnumDeviceInterfaces(set, nullptr, &hidGuid, index, &data))
-            break;
-        DWORD required = 0;
-        SetupDiGetDeviceInterfaceDetailW(set, &data, nullptr, 0, &required, nullptr);
-        if (required < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) {
-            printf("Error: SetupDiGetInterfaceDeviceDetail failed\n");
+    for (int i = 0; i < listing.unreadable; ++i)
+        log.WriteLine(L"Error: SetupDiGetInterfaceDeviceDetail failed");
+    for (const std::wstring& path : listing.paths) {
+        UniqueHandle device(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
+        if (!device) {
+            wchar_t line[64];
+            swprintf(line, 64, L"Error: CreateFile failed: %d", static_cast<int>(GetLastError()));
+            log.WriteLine(line);
             continue;
         }
-        storage.assign(required + sizeof(WCHAR), 0);
-        auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(storage.data());
-        detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
-        if (!SetupDiGetDeviceInterfaceDetailW(set, &data, detail, required, nullptr, nullptr)) {
-            printf("Error: SetupDiGetInterfaceDeviceDetail failed\n");
-            continue;
-        }
-        HANDLE device = CreateFileW(detail->DevicePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-        if (device == INVALID_HANDLE_VALUE) {
-            printf("Error: CreateFile failed: %d\n", static_cast<int>(GetLastError()));
-            continue;
-        }
-        bool match = false;
         HIDD_ATTRIBUTES attributes = {};
         attributes.Size = sizeof(attributes);
-        if (!HidD_GetAttributes(device, &attributes)) {
-            printf("Error: HidD_GetAttributes failed \n");
-        } else if (attributes.VendorID == kVirtualPenVendorId && attributes.ProductID == kVirtualPenProductId) {
-            PHIDP_PREPARSED_DATA preparsed = nullptr;
-            if (!HidD_GetPreparsedData(device, &preparsed)) {
-                printf("Error: HidD_GetPreparsedData failed \n");
-            } else {
-                HIDP_CAPS caps = {};
-                if (HidP_GetCaps(preparsed, &caps) != HIDP_STATUS_SUCCESS)
-                    printf("Error: HidP_GetCaps failed \n");
-                else
-                    match = caps.UsagePage == usagePage && caps.Usage == usage;
-                HidD_FreePreparsedData(preparsed);
-            }
+        if (!HidD_GetAttributes(device.get(), &attributes)) {
+            log.WriteLine(L"Error: HidD_GetAttributes failed");
+            continue;
         }
-        if (match)
-            found = device;
-        else
-            CloseHandle(device);
+        if (attributes.VendorID != kVirtualPenVendorId || attributes.ProductID != kVirtualPenProductId)
+            continue;
+        PreparsedData preparsed;
+        if (!HidD_GetPreparsedData(device.get(), preparsed.put())) {
+            log.WriteLine(L"Error: HidD_GetPreparsedData failed");
+            continue;
+        }
+        HIDP_CAPS caps = {};
+        if (HidP_GetCaps(preparsed.get(), &caps) != HIDP_STATUS_SUCCESS) {
+            log.WriteLine(L"Error: HidP_GetCaps failed");
+            continue;
+        }
+        if (caps.UsagePage == usagePage && caps.Usage == usage)
+            return device.release();
     }
-    SetupDiDestroyDeviceInfoList(set);
-    return found;
+    return INVALID_HANDLE_VALUE;
 }
 
 bool WriteHidReport(HANDLE device, const BYTE* report)

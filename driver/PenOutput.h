@@ -24,6 +24,7 @@
 #include <mutex>
 #include <string>
 
+class CLogFile;
 class DriverConfig;
 class ZTabletObj;
 
@@ -149,8 +150,8 @@ const BYTE kVirtualPenStatusEraserBits = 0xE0;
 
 // An open overlapped handle (read/write, shared for reading) of the first present HID
 // collection of vendor 0x00FF, product 0xBACC, usage page `usagePage` and usage
-// `usage`; INVALID_HANDLE_VALUE when there is none. Failures print a line to stdout.
-HANDLE SearchMatchingHwID(USHORT usagePage, USHORT usage);
+// `usage`; INVALID_HANDLE_VALUE when there is none. Failures go to `log`.
+HANDLE SearchMatchingHwID(USHORT usagePage, USHORT usage, CLogFile& log);
 // Overlapped write of the 65-byte report; true when it completed within 1000 ms. A
 // write still pending then is cancelled, and the cancellation waited for.
 bool WriteHidReport(HANDLE device, const BYTE* report);

@@ -2,7 +2,7 @@
 
 #include "driver/DeviceDescription.h"
 #include "driver/DeviceDiagFeed.h"
-#include "driver/DeviceIo.h"
+#include "driver/devices/DeviceIo.h"
 #include "driver/DriverConfig.h"
 #include "driver/ProcessQueries.h"
 #include "driver/TabletReader.h"

@@ -25,7 +25,7 @@
 // Answers and notifications travel as JSON in the styled layout, without a NUL, with
 // wParam and dwData 20200707 (SendJsonToWindow). The device list and descriptions are
 // mirrored to the diagnostic monitor window (DeviceDiagFeed.h) when one is known.
-#include "driver/DeviceInfo.h"
+#include "driver/devices/DeviceInfo.h"
 #include "driver/DriverHooks.h"
 
 #include <windows.h>

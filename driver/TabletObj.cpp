@@ -1,11 +1,13 @@
 #include "driver/TabletObj.h"
 
+#include "driver/devices/InstalledBuses.h"
+
 ZTabletObj::ZTabletObj(const DeviceEntry& entry, const PenRoadEnv& env)
     : entry_(entry),
       modelKey_(entry.info.ModelKey()),
       penDisplay_(IsPenDisplayRdCode(entry.info.strRDCode)),
       env_(env),
-      io_(new DeviceIo(entry.path, entry.busKind)),
+      io_(new DeviceIo(InstalledDeviceBuses(), entry.path, entry.bus)),
       decoder_(entry.info.maxPressure)
 {
     stopEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -57,7 +59,7 @@ void ZTabletObj::OnPackMsg(PackItem& item)
 
 void ZTabletObj::ReadLoop()
 {
-    uint8_t buffer[64] = {};
+    ReportBuffer report{};
     IPenClock& clock = Clock();
     while (!stop_) {
         if (io_->IsClosed()) {
@@ -65,13 +67,13 @@ void ZTabletObj::ReadLoop()
             // the loop starts, and retried at that pace while it cannot be opened.
             if (clock.Wait(stopEvent_, kReopenDelayMs) || stop_)
                 break;
-            if (!io_->Open(entry_.path, entry_.busKind))
+            if (!io_->Open(entry_.path, entry_.bus))
                 continue;
             ApplySettings();
         }
-        DWORD bytes = 0;
-        if (io_->ReadReport(buffer, bytes))
-            DispatchReport(buffer, bytes);
+        size_t bytes = 0;
+        if (io_->ReadReport(report, bytes))
+            DispatchReport(report.data(), bytes);
     }
 }
 

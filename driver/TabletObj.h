@@ -17,8 +17,8 @@
 #include <windows.h>
 
 #include "common/PackQueue.h"
-#include "driver/DeviceInfo.h"
-#include "driver/DeviceIo.h"
+#include "driver/devices/DeviceInfo.h"
+#include "driver/devices/DeviceIo.h"
 #include "driver/PenMapping.h"
 #include "driver/PenRoad.h"
 #include "driver/Pressure.h"
@@ -74,7 +74,6 @@ public:
     // ---- the entry --------------------------------------------------------------
     const DeviceEntry& GetEntry() const override { return entry_; }
     const std::wstring& GetDevicePath() const { return entry_.path; }
-    int GetBusKind() const { return entry_.busKind; }
     const DeviceInfo& GetDeviceInfo() const { return entry_.info; }
     const std::wstring& GetModelKey() const { return modelKey_; }
     // The tablet's DeviceIo (device commands of the settings channel).

@@ -8,7 +8,7 @@
 //
 // The registry creates ZTabletObj readers (pen road and keys) unless another factory
 // is installed through SetTabletReaderFactory (tests install their own).
-#include "driver/DeviceInfo.h"
+#include "driver/devices/DeviceInfo.h"
 
 #include "common/PackQueue.h"
 

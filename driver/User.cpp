@@ -1,9 +1,8 @@
 #include "driver/User.h"
 
-#include "driver/DeviceAccessDiag.h"
-#include "driver/DeviceDiscovery.h"
-#include "driver/DeviceTransport.h"
-#include "driver/VendorProtocol.h"
+#include "driver/devices/DeviceDiscovery.h"
+#include "driver/devices/InstalledBuses.h"
+#include "driver/devices/VendorProtocol.h"
 
 #include "common/PenCoreWnd.h"
 #include "common/Util.h"
@@ -63,7 +62,7 @@ void ZUser::OnCmdMsg(std::wstring name, Json::Value* param)
 
 void ZUser::EnumDevices(std::map<std::wstring, DeviceEntry>& devices, const std::map<std::wstring, DeviceEntry>& known)
 {
-    DiscoverDevices(devices, known);
+    DiscoverDevices(InstalledDeviceBuses(), InstalledDeviceDiag(), devices, known);
 }
 
 void ZUser::RescanDevices()

@@ -11,7 +11,7 @@
 //
 // One process-wide instance, g_User. Its tablets are stopped by Shutdown at the end of
 // the driver's start-up routine, before the services they use are torn down.
-#include "driver/DeviceInfo.h"
+#include "driver/devices/DeviceInfo.h"
 #include "driver/TabletReader.h"
 
 #include "common/CmdMsg.h"

@@ -4,7 +4,8 @@
 #include "driver/sim/SimControl.h"
 
 #include "driver/DeviceDiagFeed.h"
-#include "driver/DeviceDiscovery.h"
+#include "driver/devices/DeviceDiscovery.h"
+#include "driver/devices/InstalledBuses.h"
 #include "driver/DriverHooks.h"
 #include "driver/KeyActions.h"
 #include "driver/MainFrame.h"
@@ -584,7 +585,7 @@ public:
         for (const DeviceEntry& entry : g_User.ListDevices()) {
             Json::Value device;
             device["path"] = WideToUtf8(entry.path);
-            device["bus"] = entry.busKind;
+            device["bus"] = static_cast<int>(entry.bus);
             device["model"] = WideToUtf8(entry.info.ModelKey());
             status["devices"].append(device);
         }
@@ -604,14 +605,13 @@ public:
         for (const sim::SimRequest& r : Bus().Requests()) {
             Json::Value e;
             switch (r.kind) {
-            case sim::SimRequest::List: ++listings; continue;
-            case sim::SimRequest::Open:
+            case sim::SimRequest::Kind::List: ++listings; continue;
+            case sim::SimRequest::Kind::Open:
                 e["kind"] = "open";
                 e["access"] = static_cast<Json::UInt>(r.access);
                 break;
-            case sim::SimRequest::Close: e["kind"] = "close"; break;
-            case sim::SimRequest::HidString:
-            case sim::SimRequest::ControlTransfer:
+            case sim::SimRequest::Kind::Close: e["kind"] = "close"; break;
+            case sim::SimRequest::Kind::String:
                 e["kind"] = "string";
                 e["index"] = r.index;
                 break;
@@ -699,7 +699,7 @@ private:
 struct SimSetup {
     SimSetup()
     {
-        SetDeviceTransport(&Bus());
+        InstallDeviceBuses(&Bus().Buses());
         // A suffix for the instance mutex, so parallel tests each run their own driver.
         Json::Value startup;
         const wchar_t* line = GetCommandLineW();

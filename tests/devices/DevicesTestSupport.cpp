@@ -1,44 +1,25 @@
 #include "DevicesTestSupport.h"
 
+#include "common/Util.h"
+
 namespace devtest {
 
-namespace {
-
-std::mutex g_diagLock;
-std::vector<std::string> g_diagTexts;
-
-void CollectDiag(const std::string& text)
+void DiagCapture::SendDiagText(const std::string& text)
 {
-    std::lock_guard<std::mutex> guard(g_diagLock);
-    g_diagTexts.push_back(text);
-}
-
-} // namespace
-
-DiagCapture::DiagCapture()
-{
-    {
-        std::lock_guard<std::mutex> guard(g_diagLock);
-        g_diagTexts.clear();
-    }
-    previous_ = SetDeviceAccessDiagSink(&CollectDiag);
-}
-
-DiagCapture::~DiagCapture()
-{
-    SetDeviceAccessDiagSink(previous_);
+    std::lock_guard<std::mutex> guard(lock_);
+    texts_.push_back(text);
 }
 
 std::vector<std::string> DiagCapture::Texts() const
 {
-    std::lock_guard<std::mutex> guard(g_diagLock);
-    return g_diagTexts;
+    std::lock_guard<std::mutex> guard(lock_);
+    return texts_;
 }
 
 bool DiagCapture::Contains(const std::string& text) const
 {
-    std::lock_guard<std::mutex> guard(g_diagLock);
-    for (const std::string& sent : g_diagTexts) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const std::string& sent : texts_) {
         if (sent == text)
             return true;
     }
@@ -65,7 +46,7 @@ std::vector<sim::SimRequest::Kind> SimBusTest::Kinds() const
 
 std::string Narrow(const std::wstring& text)
 {
-    return DeviceTextToUtf8(text);
+    return WideToUtf8(text);
 }
 
 } // namespace devtest

@@ -1,10 +1,10 @@
 #pragma once
-// Shared set-up of the device tests: a simulated bus installed as the
-// process's device transport, and the diagnostic texts collected.
-#include "driver/DeviceAccessDiag.h"
-#include "driver/DeviceDiscovery.h"
-#include "driver/DeviceIo.h"
-#include "driver/VendorProtocol.h"
+// Shared set-up of the device tests: a simulated machine with its two buses, and the
+// diagnostic texts that device access sends.
+#include "driver/devices/DeviceDiag.h"
+#include "driver/devices/DeviceDiscovery.h"
+#include "driver/devices/DeviceIo.h"
+#include "driver/devices/VendorProtocol.h"
 #include "sim/SimTablet.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +15,21 @@
 
 namespace devtest {
 
-// Texts the device-access layer sent to the diagnostic feed.
-class DiagCapture {
+// Texts the device access sent to the diagnostic feed.
+class DiagCapture : public IDeviceDiagSink {
 public:
-    DiagCapture();
-    ~DiagCapture();
+    void SendDiagText(const std::string& text) override;
     std::vector<std::string> Texts() const;
     bool Contains(const std::string& text) const;
 
 private:
-    DeviceAccessDiagSink previous_;
+    mutable std::mutex lock_;
+    std::vector<std::string> texts_;
 };
 
 class SimBusTest : public ::testing::Test {
 protected:
     sim::SimTransport bus;
-    sim::ScopedSimTransport installed{bus};
     DiagCapture diag;
 
     std::vector<sim::SimRequest> RequestsOf(sim::SimRequest::Kind kind) const;

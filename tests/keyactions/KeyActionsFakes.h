@@ -183,7 +183,7 @@ inline DeviceEntry MakeEntry()
 {
     DeviceEntry e;
     e.path = Utf8ToWide(kDevicePath);
-    e.busKind = kBusKindHid;
+    e.bus = BusKind::Hid;
     e.info.maxX = 10000;
     e.info.maxY = 8000;
     e.info.maxPressure = 2047;

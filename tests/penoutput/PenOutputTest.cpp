@@ -14,6 +14,8 @@
 #include "driver/TabletObj.h"
 #include "support/TempDir.h"
 
+#include "common/LogFile.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -471,8 +473,9 @@ TEST(VMInterfaceTest, TheProcessWideLinkIsMadeOnceAndNeverConnectsUnderWine)
 
 TEST(VirtualPenDevice, SearchFindsNoVirtualPenAmongWinesHidDevices)
 {
-    EXPECT_EQ(INVALID_HANDLE_VALUE, SearchMatchingHwID(kVirtualPenUsagePage, kVirtualPenControlUsage));
-    EXPECT_EQ(INVALID_HANDLE_VALUE, SearchMatchingHwID(kVirtualPenUsagePage, kVirtualPenMessageUsage));
+    CLogFile log;  // not open: lines go nowhere
+    EXPECT_EQ(INVALID_HANDLE_VALUE, SearchMatchingHwID(kVirtualPenUsagePage, kVirtualPenControlUsage, log));
+    EXPECT_EQ(INVALID_HANDLE_VALUE, SearchMatchingHwID(kVirtualPenUsagePage, kVirtualPenMessageUsage, log));
 }
 
 TEST(VirtualPenDevice, WriteHidReportWritesTheWholeReportOverlapped)

@@ -20,7 +20,7 @@ DeviceEntry MakeEntry(const wchar_t* rdCode = L"P106", int maxPressure = 2047, i
 {
     DeviceEntry e;
     e.path = L"\\\\?\\hid#vid_3a91&pid_006e&mi_00#penroad";
-    e.busKind = kBusKindHid;
+    e.bus = BusKind::Hid;
     e.info.maxX = maxX;
     e.info.maxY = maxY;
     e.info.maxPressure = static_cast<uint16_t>(maxPressure);
@@ -543,7 +543,7 @@ TEST_F(ReadLoopTest, DeviceThatCannotOpenIsRetriedEverySecondAndStopsAtOnce)
     }
     int opens = 0;
     for (const sim::SimRequest& r : bus.Requests())
-        opens += r.kind == sim::SimRequest::Open;
+        opens += r.kind == sim::SimRequest::Kind::Open;
     EXPECT_GE(opens, 4);
     EXPECT_EQ(settings.reads.load(), 0);
 

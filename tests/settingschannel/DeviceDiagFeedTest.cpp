@@ -3,7 +3,7 @@
 // from a running PenCoreSim.
 #include "ChannelHarness.h"
 
-#include "driver/DeviceAccessDiag.h"
+#include "driver/devices/DeviceDiag.h"
 #include "driver/DeviceDiagFeed.h"
 
 #include "common/JsonRead.h"
@@ -34,7 +34,6 @@ protected:
     void SetUp() override { SetMonitorWindow(nullptr); }
     void TearDown() override
     {
-        SetDeviceAccessDiagSink(nullptr);
         SetMonitorWindow(nullptr);
         SetMonitorMarkerValue(kWinTabMonitorMarker);
     }
@@ -54,14 +53,13 @@ TEST_F(DeviceDiagFeedTest, TextsReachTheMonitorWindowWithTheirNul)
     ASSERT_TRUE(monitor.Start(kWinTabMonitorProp, marker, false, dir.File(L"monitor.txt")));
     EXPECT_EQ(monitor.Window(), FindMonitorWindow());
 
-    SetDeviceAccessDiagSink(&SendDeviceDiagText);
     SendDeviceDiagText("USB_GetDevDescriptor(x) faile, err:5 \n");
     // Formatted texts are cut to 299 bytes, still NUL-terminated.
     const std::string longPath(400, 'p');
-    DeviceAccessDiag("find a device,HIDPath=%s", longPath.c_str());
+    SendDeviceDiagText(FormatDiagText("find a device,HIDPath=%s", longPath.c_str()));
     Json::Value params;
     params["MaxPressure"] = 8191;
-    DeviceAccessDiagJson(params);
+    SendDeviceDiagText(DiagJsonText(params));
 
     const std::vector<CopyDataRecord> got = monitor.Records();
     ASSERT_EQ(3u, got.size());

@@ -35,6 +35,13 @@ protected:
     {
         return Req(Record(type, pid, fields, size));
     }
+    // ReleaseWT answers before it runs: a request after it returns once the release is done.
+    LRESULT Release()
+    {
+        const LRESULT result = Req(REQ_ReleaseWT, {});
+        Req(REQ_WTInfoW, {0, 0, 0});
+        return result;
+    }
     void Open(uint32_t hCtx, bool enable = true, LOGCONTEXTW ctx = TestContext())
     {
         ASSERT_EQ(REQ_WTOpenW, Req(OpenRecord(pid, client.Handle(), hCtx, enable, ctx)));
@@ -236,10 +243,10 @@ TEST_F(WinTabServer, ContextsOpenEnableOverlapAndClose)
 
     // ReleaseWT answers 0 and drops the client with its contexts, without messages.
     EXPECT_EQ(1u, WinTab32Interface::Instance()->ClientCount());
-    EXPECT_EQ(0, Req(REQ_ReleaseWT, {}));
+    EXPECT_EQ(0, Release());
     EXPECT_EQ(0u, WinTab32Interface::Instance()->ClientCount());
     EXPECT_TRUE(client.Take().empty());
-    EXPECT_EQ(0, Req(REQ_ReleaseWT, {}));  // a process without contexts: nothing
+    EXPECT_EQ(0, Release());  // a process without contexts: nothing
 }
 
 TEST_F(WinTabServer, AContextStillExistsWhileItsWindowHandlesTheClose)
@@ -281,7 +288,7 @@ TEST_F(WinTabServer, AContextStillExistsWhileItsWindowHandlesTheClose)
     EXPECT_EQ(1u, WinTab32Interface::Instance()->ClientCount());
     // A context of the same handle can be opened again; a release now drops the client.
     Open(5);
-    EXPECT_EQ(0, Req(REQ_ReleaseWT, {}));
+    EXPECT_EQ(0, Release());
     EXPECT_EQ(0u, WinTab32Interface::Instance()->ClientCount());
 }
 

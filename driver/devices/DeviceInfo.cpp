@@ -1,6 +1,6 @@
-#include "driver/DeviceInfo.h"
+#include "driver/devices/DeviceInfo.h"
 
-#include "driver/DeviceAccessDiag.h"
+#include "common/Util.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ Json::Value DeviceInfo::ToJson() const
     json["TabletFunction"] = TabletFunction;
     json["ProductType"] = ProductType;
     json["PenAngel"] = PenAngel;
-    json["strCustomerCode"] = DeviceTextToUtf8(strCustomerCode);
-    json["strRDCode"] = DeviceTextToUtf8(strRDCode);
-    json["strFirmwareDate"] = DeviceTextToUtf8(strFirmwareDate);
+    json["strCustomerCode"] = WideToUtf8(strCustomerCode);
+    json["strRDCode"] = WideToUtf8(strRDCode);
+    json["strFirmwareDate"] = WideToUtf8(strFirmwareDate);
     return json;
 }

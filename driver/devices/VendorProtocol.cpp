@@ -1,6 +1,6 @@
-#include "driver/VendorProtocol.h"
+#include "driver/devices/VendorProtocol.h"
 
-#include "driver/DeviceAccessDiag.h"
+#include "common/Util.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,62 +50,48 @@ bool IsWhite(wchar_t c)
 // The end of every identification attempt that reached the device: the RD
 // code is trimmed, both codes are restricted to safe characters, and the
 // parameters go to the diagnostic feed.
-bool FinishIdentification(DeviceInfo& info, bool requestsAnswered)
+bool FinishIdentification(IDeviceDiagSink& diag, DeviceInfo& info, bool requestsAnswered)
 {
     info.strRDCode = SanitizeDeviceCode(TrimDeviceText(info.strRDCode));
     info.strCustomerCode = SanitizeDeviceCode(info.strCustomerCode);
-    DeviceAccessDiagJson(info.ToJson());
+    diag.SendDiagText(DiagJsonText(info.ToJson()));
     return requestsAnswered && !info.strRDCode.empty();
 }
 
 } // namespace
 
-WINUSB_SETUP_PACKET VendorString::SetupPacket(UCHAR index)
+WINUSB_SETUP_PACKET VendorStringSetupPacket(uint8_t index)
 {
     WINUSB_SETUP_PACKET setup;
     setup.RequestType = 0x80;  // device to host, standard, device
     setup.Request = 0x06;      // GET_DESCRIPTOR
     setup.Value = static_cast<USHORT>(0x0300 + index);
-    setup.Index = kLanguage;
-    setup.Length = kSetupLength;
+    setup.Index = 0x0409;
+    setup.Length = 0x5678;
     return setup;
 }
 
-ULONG VendorString::WinUsbBufferBytes(UCHAR index)
+ULONG VendorStringBufferBytes(uint8_t index)
 {
     switch (index) {
-    case kOlderParameters:
-    case kParameters:
-    case kIdentification:
+    case VendorString::kOlderParameters:
+    case VendorString::kParameters:
+    case VendorString::kIdentification:
         return 64;
     default:
         return 128;
     }
 }
 
-bool VendorString::RequestHid(IDeviceTransport& transport, HANDLE hid, UCHAR index, uint8_t* buffer)
+void AnswerFromDescriptor(const uint8_t* descriptor, size_t received, StringAnswer& answer)
 {
-    std::memset(buffer, 0, kBufferBytes);
-    return transport.HidGetIndexedString(hid, index, buffer, kBufferBytes);
-}
-
-bool VendorString::RequestWinUsb(IDeviceTransport& transport, WINUSB_INTERFACE_HANDLE usb, UCHAR index,
-                                 uint8_t* buffer, ULONG& transferred)
-{
-    std::memset(buffer, 0, kBufferBytes);
-    transferred = 0;
-    ULONG bytes = WinUsbBufferBytes(index);
-    bool ok = transport.WinUsbControlTransfer(usb, SetupPacket(index), buffer, bytes, transferred);
-    if (transferred > bytes)
-        transferred = bytes;
-    if (!ok) {
-        // Whatever a failed transfer left behind is not an answer.
-        DWORD error = GetLastError();
-        std::memset(buffer, 0, kBufferBytes);
-        transferred = 0;
-        SetLastError(error);
-    }
-    return ok;
+    answer = StringAnswer();
+    if (!descriptor || received < 2)
+        return;
+    const size_t payload = std::min(received - 2, answer.bytes.size());
+    std::memcpy(answer.bytes.data(), descriptor + 2, payload);
+    const size_t declared = descriptor[0] >= 2 ? static_cast<size_t>(descriptor[0]) - 2 : 0;
+    answer.size = std::min(declared, payload);
 }
 
 void ParseParameterBlock(const uint8_t* payload, size_t payloadBytes, DeviceInfo& info)
@@ -139,13 +125,15 @@ void ParseIdentificationText(const uint8_t* payload, size_t payloadBytes, Device
     info.strFirmwareDate = TextField(payload, payloadBytes, 11, 6);
 }
 
-std::wstring ManufacturerText(const uint8_t* descriptor, ULONG transferred)
+std::wstring ManufacturerText(const StringAnswer& answer)
 {
-    ULONG usable = std::min<ULONG>(std::min<ULONG>(descriptor[0], transferred), VendorString::kBufferBytes);
-    if (usable < 2)
-        return std::wstring();
-    size_t characters = (usable - 2) / 2;
-    return TextField(descriptor + 2, usable - 2, 0, characters);
+    const size_t size = std::min(answer.size, answer.bytes.size());
+    return TextField(answer.bytes.data(), size, 0, size / 2);
+}
+
+int ModeState(const StringAnswer& answer)
+{
+    return answer.bytes[0];
 }
 
 bool IsTabletManufacturer(const std::wstring& text)
@@ -183,59 +171,51 @@ std::wstring SanitizeDeviceCode(const std::wstring& code)
     return safe;
 }
 
-bool GetRDCode_HID(const std::wstring& path, DeviceInfo& info)
+bool GetRDCode_HID(IDeviceBus& hid, IDeviceDiagSink& diag, const std::wstring& path, DeviceInfo& info)
 {
-    IDeviceTransport& transport = CurrentDeviceTransport();
-    HANDLE hid = transport.Open(path, GENERIC_READ | GENERIC_WRITE, FILE_FLAG_OVERLAPPED);
-    if (hid == INVALID_HANDLE_VALUE || hid == nullptr) {
-        DWORD error = GetLastError();
-        DeviceAccessDiag("GetRDCode_HID(%s) CreateFile faile, err:%ld \n", DeviceTextToUtf8(path).c_str(),
-                         static_cast<long>(error));
+    DeviceFailure failure;
+    std::unique_ptr<IReportChannel> channel = hid.Open(path, ChannelUse::Strings, failure);
+    if (!channel) {
+        diag.SendDiagText(FormatDiagText("GetRDCode_HID(%s) CreateFile faile, err:%ld \n", WideToUtf8(path).c_str(),
+                                         static_cast<long>(failure.error)));
         return false;
     }
     info = DeviceInfo();
-    uint8_t buffer[VendorString::kBufferBytes];
-    bool parameters = VendorString::RequestHid(transport, hid, VendorString::kParameters, buffer);
-    ParseParameterBlock(buffer, sizeof(buffer), info);
-    bool identification = VendorString::RequestHid(transport, hid, VendorString::kIdentification, buffer);
-    ParseIdentificationText(buffer, sizeof(buffer), info);
-    transport.Close(hid);
-    return FinishIdentification(info, parameters && identification);
+    StringAnswer answer;
+    const bool parameters = channel->RequestString(VendorString::kParameters, answer);
+    ParseParameterBlock(answer.bytes.data(), answer.bytes.size(), info);
+    const bool identification = channel->RequestString(VendorString::kIdentification, answer);
+    ParseIdentificationText(answer.bytes.data(), answer.bytes.size(), info);
+    channel.reset();
+    return FinishIdentification(diag, info, parameters && identification);
 }
 
-bool GetRDCode_WINUSB(const std::wstring& path, DeviceInfo& info)
+bool GetRDCode_WINUSB(IDeviceBus& winUsb, IDeviceDiagSink& diag, const std::wstring& path, DeviceInfo& info)
 {
-    IDeviceTransport& transport = CurrentDeviceTransport();
-    HANDLE file = transport.Open(path, GENERIC_READ | GENERIC_WRITE, FILE_FLAG_OVERLAPPED);
-    if (file == INVALID_HANDLE_VALUE || file == nullptr)
-        return false;
-    WINUSB_INTERFACE_HANDLE usb = nullptr;
-    if (!transport.WinUsbInitialize(file, usb)) {
-        DWORD error = GetLastError();
-        DeviceAccessDiag("GetRDCode_WINUSB(%s) WinUsb_Initialize faile, err:%ld \n", DeviceTextToUtf8(path).c_str(),
-                         static_cast<long>(error));
-        transport.Close(file);
+    DeviceFailure failure;
+    std::unique_ptr<IReportChannel> channel = winUsb.Open(path, ChannelUse::Strings, failure);
+    if (!channel) {
+        if (failure.step == DeviceStep::WinUsbInitialize)
+            diag.SendDiagText(FormatDiagText("GetRDCode_WINUSB(%s) WinUsb_Initialize faile, err:%ld \n",
+                                             WideToUtf8(path).c_str(), static_cast<long>(failure.error)));
         return false;
     }
     info = DeviceInfo();
-    uint8_t buffer[VendorString::kBufferBytes];
-    ULONG transferred = 0;
+    StringAnswer answer;
     bool answered = false;
-    bool manufacturer = VendorString::RequestWinUsb(transport, usb, VendorString::kManufacturer, buffer, transferred);
-    if (manufacturer && IsTabletManufacturer(ManufacturerText(buffer, transferred))) {
-        bool parameters = VendorString::RequestWinUsb(transport, usb, VendorString::kParameters, buffer, transferred);
-        ParseParameterBlock(buffer + 2, VendorString::kBufferBytes - 2, info);
-        bool identification =
-            VendorString::RequestWinUsb(transport, usb, VendorString::kIdentification, buffer, transferred);
-        ParseIdentificationText(buffer + 2, VendorString::kBufferBytes - 2, info);
+    const bool manufacturer = channel->RequestString(VendorString::kManufacturer, answer);
+    if (manufacturer && IsTabletManufacturer(ManufacturerText(answer))) {
+        const bool parameters = channel->RequestString(VendorString::kParameters, answer);
+        ParseParameterBlock(answer.bytes.data(), answer.bytes.size(), info);
+        const bool identification = channel->RequestString(VendorString::kIdentification, answer);
+        ParseIdentificationText(answer.bytes.data(), answer.bytes.size(), info);
         answered = parameters && identification;
     } else {
-        // Devices of the older layout: parameters only, no identification
-        // text, so such a device is not identified.
-        VendorString::RequestWinUsb(transport, usb, VendorString::kOlderParameters, buffer, transferred);
-        ParseOlderParameterBlock(buffer + 2, VendorString::kBufferBytes - 2, info);
+        // Devices of the older layout: parameters only, no identification text, so
+        // such a device is not identified.
+        (void)channel->RequestString(VendorString::kOlderParameters, answer);
+        ParseOlderParameterBlock(answer.bytes.data(), answer.bytes.size(), info);
     }
-    transport.WinUsbFree(usb);
-    transport.Close(file);
-    return FinishIdentification(info, answered);
+    channel.reset();
+    return FinishIdentification(diag, info, answered);
 }

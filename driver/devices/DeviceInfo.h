@@ -1,14 +1,12 @@
 #pragma once
 // A tablet's self-description, read from the tablet by the vendor string
 // protocol, and the entry of one discovered tablet.
+#include "driver/devices/DeviceBus.h"
+
 #include <json/json.h>
 
 #include <cstdint>
 #include <string>
-
-// Bus kinds of a tablet.
-constexpr int kBusKindWinUsb = 0;
-constexpr int kBusKindHid = 1;
 
 struct DeviceInfo {
     int32_t maxX = 0;
@@ -39,7 +37,7 @@ struct DeviceInfo {
 // One discovered and identified tablet.
 struct DeviceEntry {
     std::wstring path;          // device-interface path, also the "UUID" of the settings protocol
-    int busKind = kBusKindHid;  // kBusKindHid or kBusKindWinUsb
+    BusKind bus = BusKind::Hid;
     DeviceInfo info;
 };
 

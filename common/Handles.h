@@ -1,0 +1,131 @@
+#pragma once
+// Owners of the system handles the suite keeps: each closes or frees its handle when it
+// goes away, so no code path can leak one or close one twice.
+//
+//   UniqueHandle      kernel handles: files, events, mutexes, mappings, threads
+//                     (null and INVALID_HANDLE_VALUE both mean "none")
+//   MappedView        a view of a file mapping (UnmapViewOfFile)
+//   ServiceHandle     a service control manager or service handle (CloseServiceHandle)
+//   DeviceInfoSet     a SetupAPI device-information set (SetupDiDestroyDeviceInfoList)
+//   PreparsedData     HID preparsed data (HidD_FreePreparsedData)
+//   WinUsbInterface   a WinUSB interface handle (WinUsb_Free)
+//   CriticalSection   a critical section, lockable with std::lock_guard (and re-entrant)
+//
+// The owners of HID and WinUSB handles name functions of hid.dll and winusb.dll; a
+// program links those libraries only when it uses the owner.
+#include <windows.h>
+
+#include <setupapi.h>
+#include <winusb.h>
+extern "C" {
+#include <hidsdi.h>
+}
+
+template <typename Traits>
+class UniqueResource {
+public:
+    using Handle = typename Traits::Handle;
+
+    UniqueResource() noexcept = default;
+    explicit UniqueResource(Handle handle) noexcept : handle_(handle) {}
+    ~UniqueResource() { reset(); }
+    UniqueResource(UniqueResource&& other) noexcept : handle_(other.release()) {}
+    UniqueResource& operator=(UniqueResource&& other) noexcept
+    {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    UniqueResource(const UniqueResource&) = delete;
+    UniqueResource& operator=(const UniqueResource&) = delete;
+
+    Handle get() const noexcept { return handle_; }
+    explicit operator bool() const noexcept { return Traits::IsValid(handle_); }
+    // Gives the handle up without closing it.
+    [[nodiscard]] Handle release() noexcept
+    {
+        Handle handle = handle_;
+        handle_ = Traits::Invalid();
+        return handle;
+    }
+    // Closes the handle held (if any) and takes `handle`.
+    void reset(Handle handle = Traits::Invalid()) noexcept
+    {
+        if (Traits::IsValid(handle_))
+            Traits::Free(handle_);
+        handle_ = handle;
+    }
+    // For functions that return a handle through a pointer: closes the one held first.
+    Handle* put() noexcept
+    {
+        reset();
+        return &handle_;
+    }
+
+private:
+    Handle handle_ = Traits::Invalid();
+};
+
+struct KernelHandleTraits {
+    using Handle = HANDLE;
+    static Handle Invalid() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void Free(Handle h) { CloseHandle(h); }
+};
+using UniqueHandle = UniqueResource<KernelHandleTraits>;
+
+struct MappedViewTraits {
+    using Handle = void*;
+    static Handle Invalid() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static void Free(Handle h) { UnmapViewOfFile(h); }
+};
+using MappedView = UniqueResource<MappedViewTraits>;
+
+struct ServiceHandleTraits {
+    using Handle = SC_HANDLE;
+    static Handle Invalid() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static void Free(Handle h) { CloseServiceHandle(h); }
+};
+using ServiceHandle = UniqueResource<ServiceHandleTraits>;
+
+struct DeviceInfoSetTraits {
+    using Handle = HDEVINFO;
+    static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void Free(Handle h) { SetupDiDestroyDeviceInfoList(h); }
+};
+using DeviceInfoSet = UniqueResource<DeviceInfoSetTraits>;
+
+struct PreparsedDataTraits {
+    using Handle = PHIDP_PREPARSED_DATA;
+    static Handle Invalid() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static void Free(Handle h) { HidD_FreePreparsedData(h); }
+};
+using PreparsedData = UniqueResource<PreparsedDataTraits>;
+
+struct WinUsbInterfaceTraits {
+    using Handle = WINUSB_INTERFACE_HANDLE;
+    static Handle Invalid() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static void Free(Handle h) { WinUsb_Free(h); }
+};
+using WinUsbInterface = UniqueResource<WinUsbInterfaceTraits>;
+
+// A critical section: re-entrant for the thread that holds it; lock() and unlock() make
+// it usable with std::lock_guard.
+class CriticalSection {
+public:
+    CriticalSection() { InitializeCriticalSection(&section_); }
+    ~CriticalSection() { DeleteCriticalSection(&section_); }
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+
+    void lock() { EnterCriticalSection(&section_); }
+    void unlock() { LeaveCriticalSection(&section_); }
+
+private:
+    CRITICAL_SECTION section_;
+};
