@@ -1,54 +1,25 @@
 #include "driver/wintab/WinTabContext.h"
 
 #include "driver/wintab/WinTabFeed.h"
-#include "driver/wintab/WinTabMapMode.h"
 
-#include "driver/KeyActionEngine.h"
+#include "driver/road/PenRoad.h"
 
 #include "common/Util.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 using namespace wintab;
 
 namespace {
 
-std::atomic<DWORD (*)()> g_now{nullptr};
-std::atomic<void (*)(DWORD)> g_sleep{nullptr};
-std::atomic<unsigned (*)()> g_mouseButtons{nullptr};
+using ContextLock = std::lock_guard<CriticalSection>;
 
-DWORD Now()
-{
-    DWORD (*now)() = g_now.load();
-    return now ? now() : GetTickCount();
-}
-
-void Pause(DWORD ms)
-{
-    void (*sleep)(DWORD) = g_sleep.load();
-    if (sleep)
-        sleep(ms);
-    else
-        Sleep(ms);
-}
-
-unsigned HeldMouseButtons()
-{
-    unsigned (*source)() = g_mouseButtons.load();
-    return source ? source() : GetHeldMouseButtons();
-}
-
-class ContextLock {
-public:
-    explicit ContextLock(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
-    ~ContextLock() { LeaveCriticalSection(&cs_); }
-
-private:
-    CRITICAL_SECTION& cs_;
-};
+// A pause of this length before a packet takes the context out of proximity and back.
+const DWORD kProximityGapMs = 50;
+const DWORD kProximityPauseMs = 20;
 
 // A float result truncated toward zero into the int range (never undefined).
 int32_t TruncateToInt(float value)
@@ -75,23 +46,12 @@ int32_t MapAxis(int value, int sourceExtent, LONG outOrigin, LONG outExtent)
 
 }  // namespace
 
-void SetWinTabClock(DWORD (*now)(), void (*sleep)(DWORD ms))
-{
-    g_now = now;
-    g_sleep = sleep;
-}
-
-void SetWinTabMouseButtonsSource(unsigned (*source)())
-{
-    g_mouseButtons = source;
-}
-
 // ---- WinTabContext -----------------------------------------------------------------------------------
 
-WinTabContext::WinTabContext(const LOGCONTEXTW& ctx, DWORD processId, HWND wnd, uint32_t ctxHandle)
-    : logCtx(ctx), pid(processId), window(wnd), handle(ctxHandle)
+WinTabContext::WinTabContext(const WinTabContextParts& contextParts, const LOGCONTEXTW& ctx, DWORD processId,
+                             HWND wnd, uint32_t ctxHandle)
+    : parts(contextParts), logCtx(ctx), pid(processId), window(wnd), handle(ctxHandle)
 {
-    InitializeCriticalSection(&lock);
     memset(&building, 0, sizeof(building));
     // Room for a full queue up front: queueing a packet on the pen road never allocates.
     queue.reserve(static_cast<size_t>(queueSize));
@@ -109,10 +69,7 @@ bool WinTabContext::SetQueueSize(int32_t size)
     return true;
 }
 
-WinTabContext::~WinTabContext()
-{
-    DeleteCriticalSection(&lock);
-}
+WinTabContext::~WinTabContext() = default;
 
 HWND WinTabContext::MessageWindow(UINT relative) const
 {
@@ -165,7 +122,7 @@ void WinTabContext::SetProximity(bool outOfProximity)
     else
         status &= ~kOutOfProximity;
     PostWinTabMessage(WT_PROXIMITY, handle, outOfProximity ? kProximityLeave : kProximityEnter);
-    SendFeedText(pid, outOfProximity ? L"光标离开板子" : L"光标进入板子");
+    parts.feed.SendText(pid, outOfProximity ? L"光标离开板子" : L"光标进入板子");
 }
 
 void WinTabContext::QueuePacket(const WinTabSample& sample)
@@ -182,10 +139,9 @@ void WinTabContext::QueuePacket(const WinTabSample& sample)
     p.pkSerialNumber = nextSerial++;
     p.pkCursor = static_cast<uint32_t>(sample.cursor);
     p.pkButtons = sample.pressure > 0 ? 1 : 0;
-    const unsigned buttons = HeldMouseButtons();
-    if (buttons & 2)
+    if (sample.heldButtons & kHeldMouseMiddle)
         p.pkButtons = 4;
-    else if (buttons & 4)
+    else if (sample.heldButtons & kHeldMouseRight)
         p.pkButtons = 2;
     p.pkX = MapAxis(sample.x, sample.extentX, logCtx.lcOutOrgX, logCtx.lcOutExtX);
     p.pkY = MapAxis(sample.y, sample.extentY, logCtx.lcOutOrgY, logCtx.lcOutExtY);
@@ -203,10 +159,10 @@ void WinTabContext::QueuePacket(const WinTabSample& sample)
             queue.erase(queue.begin());
     }
 
-    const DWORD now = Now();
-    if (!queuedOnce_ || now - lastPacketTick >= 50) {
+    const DWORD now = static_cast<DWORD>(parts.clock.Now());
+    if (!queuedOnce_ || now - lastPacketTick >= kProximityGapMs) {
         SetProximity(true);
-        Pause(20);
+        parts.clock.Wait(nullptr, kProximityPauseMs);
         FlushQueue();
         SetProximity(false);
     }
@@ -216,7 +172,7 @@ void WinTabContext::QueuePacket(const WinTabSample& sample)
         queue.push_back(p);
     }
     queuedOnce_ = true;
-    lastPacketTick = Now();
+    lastPacketTick = static_cast<DWORD>(parts.clock.Now());
 
     if (logCtx.lcOptions & CXO_MESSAGES)
         PostWinTabMessage(WT_PACKET, p.pkSerialNumber, handle);
@@ -314,7 +270,7 @@ size_t WinTabContext::QueuedCount()
 
 // ---- WinTabClient ----------------------------------------------------------------------------------------
 
-WinTabClient::WinTabClient(DWORD processId) : pid(processId)
+WinTabClient::WinTabClient(const WinTabContextParts& clientParts, DWORD processId) : parts(clientParts), pid(processId)
 {
     appPath = GetProcessImagePath(pid);
 }
@@ -341,11 +297,11 @@ WinTabContext* WinTabClient::OpenContext(const LOGCONTEXTW& logCtx, HWND window,
 {
     if (FindContext(handle))
         return nullptr;
-    std::unique_ptr<WinTabContext> context(new WinTabContext(logCtx, pid, window, handle));
+    std::unique_ptr<WinTabContext> context(new WinTabContext(parts, logCtx, pid, window, handle));
     context->status = enable ? (WinTabContext::kEnabled | WinTabContext::kOutOfProximity)
                              : WinTabContext::kOutOfProximity;
     context->appPath = AppPath();
-    context->mapMode = GetWindowMapMode(*context, window);
+    context->mapMode = parts.mapModes.ForWindow(window, context->appPath, pid, parts.feed);
 
     WinTabContext* raw = context.get();
     contexts[handle] = std::move(context);
@@ -409,7 +365,7 @@ void WinTabClient::BringTopContextToFront()
     context->FlushQueue();
 }
 
-bool WinTabClient::GetTopContextInfo(LOGCONTEXTW& logCtx, int& mapMode)
+bool WinTabClient::GetTopContextInfo(LOGCONTEXTW& logCtx, WinTabMapMode& mapMode)
 {
     WinTabContext* context = TopContext();
     if (!context)

@@ -3,7 +3,7 @@
 #include "common/JsonRead.h"
 #include "common/PenCoreWnd.h"
 #include "common/Util.h"
-#include "driver/sim/SimControl.h"
+#include "pencoresim/SimControl.h"
 
 #include <sstream>
 

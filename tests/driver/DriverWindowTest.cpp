@@ -5,7 +5,7 @@
 #include "common/JsonRead.h"
 #include "common/PenCoreWnd.h"
 #include "common/Util.h"
-#include "driver/sim/SimControl.h"
+#include "pencoresim/SimControl.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include "common/JsonRead.h"
 #include "common/Util.h"
-#include "driver/Pressure.h"
-#include "driver/sim/SimControl.h"
+#include "driver/road/Pressure.h"
+#include "pencoresim/SimControl.h"
 
 #include "sim/SimTablet.h"
 

@@ -3,7 +3,7 @@
 #include "common/BrandConfig.h"
 #include "common/CmdMsg.h"
 #include "settings/core/KeySettings.h"
-#include "driver/PenMapping.h"
+#include "driver/road/PenMapping.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

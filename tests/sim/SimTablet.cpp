@@ -1,7 +1,6 @@
 #include "sim/SimTablet.h"
 
 #include "driver/devices/DeviceDiscovery.h"
-#include "driver/devices/InstalledBuses.h"
 #include "driver/devices/VendorProtocol.h"
 
 #include <algorithm>
@@ -546,16 +545,6 @@ bool SimTransport::Answer(SimTablet& tablet, int index, std::vector<uint8_t>& pa
     default:
         return false;
     }
-}
-
-ScopedSimTransport::ScopedSimTransport(SimTransport& bus)
-{
-    InstallDeviceBuses(&bus.Buses());
-}
-
-ScopedSimTransport::~ScopedSimTransport()
-{
-    InstallDeviceBuses(nullptr);
 }
 
 std::vector<uint8_t> SimPenReport(uint8_t kind, uint32_t x, uint32_t y, uint16_t pressure, int8_t tiltX, int8_t tiltY)

@@ -196,15 +196,6 @@ private:
     DeviceBuses buses_;
 };
 
-// Installs a SimTransport's buses as the driver's device buses for its lifetime.
-class ScopedSimTransport {
-public:
-    explicit ScopedSimTransport(SimTransport& bus);
-    ~ScopedSimTransport();
-    ScopedSimTransport(const ScopedSimTransport&) = delete;
-    ScopedSimTransport& operator=(const ScopedSimTransport&) = delete;
-};
-
 // ---- 12-byte reports -----------------------------------------------------------------
 // Pen report of `kind` (0x80-0x85): 24-bit x and y, 16-bit pressure, tilt.
 std::vector<uint8_t> SimPenReport(uint8_t kind, uint32_t x, uint32_t y, uint16_t pressure, int8_t tiltX = 0,
