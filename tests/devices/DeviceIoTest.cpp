@@ -254,12 +254,8 @@ TEST_F(DeviceIoOpen, AnEmptyPathNeverOpens)
 
 TEST_F(DeviceIoOpen, WinUsbFailuresLeaveNothingOpen)
 {
-    SimTabletConfig noInit = OnBus(SimBus::WinUsb);
-    noInit.failWinUsbInitialize = true;
-    SimTablet& a = bus.AddTablet(noInit);
-    SimTabletConfig noPipe = OnBus(SimBus::WinUsb);
-    noPipe.failQueryPipe = true;
-    SimTablet& b = bus.AddTablet(noPipe);
+    SimTablet& a = bus.AddTablet(WithFault(SimBus::WinUsb, Fault::WinUsbInitialize));
+    SimTablet& b = bus.AddTablet(WithFault(SimBus::WinUsb, Fault::QueryPipe));
 
     DeviceIo io(bus.Buses(), a.WinUsbPath(), BusKind::WinUsb);
     EXPECT_FALSE(io.OpenWinUsb(a.WinUsbPath()));
@@ -271,9 +267,7 @@ TEST_F(DeviceIoOpen, WinUsbFailuresLeaveNothingOpen)
 
 TEST_F(DeviceIoOpen, AFailedOpenIsRetriedByTheNextRead)
 {
-    SimTabletConfig locked;
-    locked.failOpen = true;
-    SimTablet& tablet = bus.AddTablet(locked);
+    SimTablet& tablet = bus.AddTablet(WithFault(SimBus::Hid, Fault::Open));
     DeviceIo io(bus.Buses(), tablet.HidPath(), BusKind::Hid);
     ReportBuffer buffer{};
     size_t bytes = 0;

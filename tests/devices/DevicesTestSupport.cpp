@@ -4,6 +4,28 @@
 
 namespace devtest {
 
+sim::SimTabletConfig WithFault(sim::SimTabletConfig config, Fault fault)
+{
+    switch (fault) {
+    case Fault::Open:
+        config.failOpen = true;
+        break;
+    case Fault::Attributes:
+        config.failAttributes = true;
+        break;
+    case Fault::WinUsbInitialize:
+        config.failWinUsbInitialize = true;
+        break;
+    case Fault::QueryPipe:
+        config.failQueryPipe = true;
+        break;
+    case Fault::Descriptor:
+        config.failDescriptor = true;
+        break;
+    }
+    return config;
+}
+
 void DiagCapture::SendDiagText(const std::string& text)
 {
     std::lock_guard<std::mutex> guard(lock_);

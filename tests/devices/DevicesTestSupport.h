@@ -46,4 +46,22 @@ inline sim::SimTabletConfig OnBus(sim::SimBus bus)
     return config;
 }
 
+// The faults the device tests give a tablet (what each one means for the simulated
+// tablet is set in one place, WithFault).
+enum class Fault {
+    Open,              // every open of the device fails with ERROR_ACCESS_DENIED
+    Attributes,        // its HID attributes cannot be read
+    WinUsbInitialize,  // WinUsb_Initialize fails with ERROR_GEN_FAILURE
+    QueryPipe,         // a WinUSB channel for reports finds no pipe
+    Descriptor,        // its USB device descriptor cannot be read
+};
+
+// `config` with the fault added.
+sim::SimTabletConfig WithFault(sim::SimTabletConfig config, Fault fault);
+// A tablet of the default model on `bus` with the fault.
+inline sim::SimTabletConfig WithFault(sim::SimBus bus, Fault fault)
+{
+    return WithFault(OnBus(bus), fault);
+}
+
 } // namespace devtest

@@ -82,13 +82,9 @@ TEST_F(HidEnumeration, ListsInterfaceZeroOfBothProductsAndSkipsEverythingElse)
 
 TEST_F(HidEnumeration, AnInterfaceThatDoesNotOpenIsReportedAndSkipped)
 {
-    SimTabletConfig locked = Tablet(SimBus::Hid);
-    locked.failOpen = true;
-    SimTablet& blocked = bus.AddTablet(locked);
+    SimTablet& blocked = bus.AddTablet(WithFault(Tablet(SimBus::Hid), Fault::Open));
     SimTablet& good = bus.AddTablet(Tablet(SimBus::Hid));
-    SimTabletConfig noAttributes = Tablet(SimBus::Hid);
-    noAttributes.failAttributes = true;
-    bus.AddTablet(noAttributes);
+    bus.AddTablet(WithFault(Tablet(SimBus::Hid), Fault::Attributes));
 
     EXPECT_EQ(std::vector<std::wstring>{good.HidPath()}, EnumHidDevices(bus.Hid(), diag));
     // The open failure is reported; attributes that cannot be read are skipped quietly.
@@ -137,17 +133,10 @@ TEST_F(WinUsbEnumeration, ListsEveryProductOfTheVendorByItsDeviceDescriptor)
 
 TEST_F(WinUsbEnumeration, DescriptorFailuresAreReportedAndSkipped)
 {
-    SimTabletConfig noInit = Tablet(SimBus::WinUsb);
-    noInit.failWinUsbInitialize = true;
-    SimTablet& a = bus.AddTablet(noInit);
-    SimTabletConfig noDescriptor = Tablet(SimBus::WinUsb);
-    noDescriptor.failDescriptor = true;
-    SimTablet& b = bus.AddTablet(noDescriptor);
+    SimTablet& a = bus.AddTablet(WithFault(Tablet(SimBus::WinUsb), Fault::WinUsbInitialize));
+    SimTablet& b = bus.AddTablet(WithFault(Tablet(SimBus::WinUsb), Fault::Descriptor));
     SimTablet& good = bus.AddTablet(Tablet(SimBus::WinUsb));
-
-    SimTabletConfig locked = Tablet(SimBus::WinUsb);
-    locked.failOpen = true;
-    SimTablet& c = bus.AddTablet(locked);
+    SimTablet& c = bus.AddTablet(WithFault(Tablet(SimBus::WinUsb), Fault::Open));
 
     EXPECT_EQ(std::vector<std::wstring>{good.WinUsbPath()}, EnumWinUsbDevices(bus.WinUsb(), diag));
     EXPECT_EQ((std::vector<std::string>{

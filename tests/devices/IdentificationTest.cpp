@@ -277,9 +277,7 @@ TEST_F(HidIdentification, AsksParametersThenIdentificationOnAChannelOfItsOwn)
 
 TEST_F(HidIdentification, APathThatDoesNotOpenIsReported)
 {
-    SimTabletConfig config = OnBus(SimBus::Hid);
-    config.failOpen = true;
-    SimTablet& tablet = bus.AddTablet(config);
+    SimTablet& tablet = bus.AddTablet(WithFault(SimBus::Hid, Fault::Open));
     DeviceInfo info;
     EXPECT_FALSE(GetRDCode_HID(bus.Hid(), diag, tablet.HidPath(), info));
     EXPECT_EQ(std::vector<std::string>{"GetRDCode_HID(" + Narrow(tablet.HidPath()) + ") CreateFile faile, err:5 \n"},
@@ -365,12 +363,8 @@ TEST_F(WinUsbIdentification, ManufacturerLengthBeyondTheReceivedBytesIsClamped)
 
 TEST_F(WinUsbIdentification, FailuresToOpenOrInitialise)
 {
-    SimTabletConfig locked = OnBus(SimBus::WinUsb);
-    locked.failOpen = true;
-    SimTablet& a = bus.AddTablet(locked);
-    SimTabletConfig noInit = OnBus(SimBus::WinUsb);
-    noInit.failWinUsbInitialize = true;
-    SimTablet& b = bus.AddTablet(noInit);
+    SimTablet& a = bus.AddTablet(WithFault(SimBus::WinUsb, Fault::Open));
+    SimTablet& b = bus.AddTablet(WithFault(SimBus::WinUsb, Fault::WinUsbInitialize));
 
     DeviceInfo info;
     EXPECT_FALSE(GetRDCode_WINUSB(bus.WinUsb(), diag, a.WinUsbPath(), info));

@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,7 @@ struct Capture {
     Json::Value keys = Json::Value(Json::arrayValue);
     Json::Value vpen = Json::Value(Json::arrayValue);
     Json::Value vpenLog = Json::Value(Json::arrayValue);
+    Json::Value marks = Json::Value(Json::arrayValue);
 
     Json::Value Take(bool clear)
     {
@@ -83,13 +85,24 @@ struct Capture {
         out["keys"] = keys;
         out["vpen"] = vpen;
         out["vpenLog"] = vpenLog;
+        out["marks"] = marks;
         if (clear) {
             mouse = Json::Value(Json::arrayValue);
             keys = Json::Value(Json::arrayValue);
             vpen = Json::Value(Json::arrayValue);
             vpenLog = Json::Value(Json::arrayValue);
+            marks = Json::Value(Json::arrayValue);
         }
         return out;
+    }
+
+    void Mark(const std::string& name)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        Json::Value e;
+        e["seq"] = ++sequence;
+        e["name"] = name;
+        marks.append(e);
     }
 };
 
@@ -389,6 +402,10 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (message == kMarkReached) {
+            RecordReachedMark();
+            return 0;
+        }
         if (message != WM_COPYDATA)
             return ZMsgPumpWnd::WindowProc(message, wParam, lParam);
         const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -493,6 +510,23 @@ public:
             tablet->QueueReport(report);
             return true;
         }
+        if (cmd == "mark") {
+            sim::SimTablet* tablet = Tablet(c);
+            if (!tablet || !tablet->IsPlugged())
+                return false;
+            const std::string name = JsonString(c, "name");
+            const HWND self = GetHwnd();
+            tablet->QueueMarker([this, self, name] {
+                // Reached on the reader thread; recorded on this thread behind whatever the
+                // reports before it posted here (the notifications to the settings window).
+                {
+                    std::lock_guard<std::mutex> guard(marksLock_);
+                    reachedMarks_.push_back(name);
+                }
+                PostMessageW(self, kMarkReached, 0, 0);
+            });
+            return true;
+        }
         if (cmd == "foreign") {
             Bus().AddForeignHid(Utf8ToWide(JsonString(c, "path")), static_cast<USHORT>(JsonUInt(c, "vendorId")),
                                 static_cast<USHORT>(JsonUInt(c, "productId")));
@@ -528,6 +562,19 @@ public:
             return SendDocument(reinterpret_cast<HWND>(static_cast<intptr_t>(JsonInt64(c, "reply"))), captured);
         }
         return false;
+    }
+
+    void RecordReachedMark()
+    {
+        std::string name;
+        {
+            std::lock_guard<std::mutex> guard(marksLock_);
+            if (reachedMarks_.empty())
+                return;
+            name = reachedMarks_.front();
+            reachedMarks_.pop_front();
+        }
+        TheCapture().Mark(name);
     }
 
     bool SendStatus(HWND reply)
@@ -602,6 +649,12 @@ public:
         return SendMessageTimeoutW(reply, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(&data),
                                    SMTO_ABORTIFHUNG, 5000, &result) != 0;
     }
+
+private:
+    // A queued mark was reached by a reader (posted to this window).
+    static constexpr UINT kMarkReached = WM_APP + 0x51;
+    std::mutex marksLock_;
+    std::deque<std::string> reachedMarks_;
 };
 
 // ---- the host: the driver on the simulated bus, with the control window --------------------

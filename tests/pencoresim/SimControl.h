@@ -15,6 +15,10 @@
 //   {"cmd":"plug", "id":"A"} / {"cmd":"unplug", "id":"A"}
 //        plugs or unplugs the tablet and sends the arrival or removal WM_DEVICECHANGE.
 //   {"cmd":"report", "id":"A", "bytes":[8,128,...]}          queues a report.
+//   {"cmd":"mark", "id":"A", "name":"..."}
+//        queues a marker behind the tablet's reports: when the driver's reader comes to
+//        it, every report before it has gone all the way down the road, and the mark
+//        {"seq","name"} joins the captured output (below).
 //   {"cmd":"foreign", "path":"...", "vendorId":n, "productId":n}  another maker's HID device.
 //   {"cmd":"devchange", "wParam":n, "nullLParam":bool, "class":"hid"|"winusb"|"other", "name":"...",
 //    "size":n}  ("size" overrides dbcc_size)
@@ -37,8 +41,9 @@
 //        dwData kSimStatusCode before the command returns.
 //
 // Status document: {"pid", "mainWnd", "cfgWnd", "devices":[paths of the device map in
-// map order], "tablets":[{"id","path","plugged","reports":queued}], "events":[
-// {"seq","event":"create"|"start"|"destroy","path"}], "requests":{path:[{"kind","index"}]},
+// map order], "tablets":[{"id","path","hidPath","winUsbPath","plugged","queued":reports
+// and marks not yet read}], "events":[{"seq","event":"create"|"start"|"destroy","path"}],
+// "requests":{path:[{"kind","index"}]},
 // "settings":[{"wParam","cmd"}], "wintab":[{"bytes","request"}],
 // "listings": how many device-interface listings the driver made (one or two per scan)}.
 // "kind" is "open" (with its "access"), "close" or "string" (a vendor string request,
@@ -46,11 +51,11 @@
 //
 // Captured pen output: {"mouse":[{"seq","dx","dy","flags","data","time","extra"}],
 // "keys":[{"seq","vk","scan","flags"}], "vpen":[{"seq","bytes":[65 report bytes]}],
-// "vpenLog":[lines the virtual pen link logged]}. The pen road and the key actions of
-// PenCoreSim never reach SendInput or the real virtual pen device: mouse and keyboard
-// records and written reports are recorded here instead ("seq" orders the lists
-// together); a report write fails while the device is not "connected". The key actions
-// see the "foreground" program set by the test.
+// "vpenLog":[lines the virtual pen link logged], "marks":[{"seq","name"}]}. The pen road
+// and the key actions of PenCoreSim never reach SendInput or the real virtual pen device:
+// mouse and keyboard records and written reports are recorded here instead ("seq" orders
+// the lists together); a report write fails while the device is not "connected". The key
+// actions see the "foreground" program set by the test.
 //
 // The start-up command line may carry, inside its JSON, "SimInstance" (a suffix for the
 // single-instance mutex, so parallel tests do not meet) and "SimTablets" (an array of

@@ -96,7 +96,7 @@ TEST(DeviceDiagFeedDriver, DiscoveryAndAnswersReachTheMonitor)
     Json::Value extra;
     extra["SimMonitorMarker"] = static_cast<Json::Int64>(marker);
     Json::Value tablets(Json::arrayValue);
-    tablets.append(SimTablet("A"));
+    tablets.append(SimTabletEntry("A"));
     ASSERT_TRUE(driver.Start(Json::Value(), tablets, extra));
     const std::vector<std::string> paths = driver.WaitDevices(1);
     ASSERT_EQ(1u, paths.size());

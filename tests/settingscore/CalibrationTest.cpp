@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -195,19 +196,6 @@ void EnsurePump()
     SetCmdMsgPump(pump, kBusMessage);
 }
 
-void PumpFor(DWORD ms)
-{
-    const DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(5);
-    } while (GetTickCount() - start < ms);
-}
-
 class Recorder : public ICmdMsgHandler {
 public:
     void OnCmdMsg(std::wstring name, Json::Value* param) override
@@ -219,12 +207,43 @@ public:
     std::vector<Json::Value> params;
 };
 
+// Posts a marker command and pumps until the recorders have it, then takes it out
+// again: commands arrive in posting order, so every command posted before the marker
+// has been delivered by then.
+bool DrainBus(std::initializer_list<Recorder*> recorders)
+{
+    const wchar_t marker[] = L"EndMarker";
+    PostCmdMsg(marker);
+    Recorder& first = **recorders.begin();
+    const DWORD start = GetTickCount();
+    while (std::find(first.names.begin(), first.names.end(), marker) == first.names.end()) {
+        if (GetTickCount() - start > 5000)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    for (Recorder* r : recorders) {
+        for (size_t i = r->names.size(); i-- > 0;) {
+            if (r->names[i] == marker) {
+                r->names.erase(r->names.begin() + static_cast<std::ptrdiff_t>(i));
+                r->params.erase(r->params.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+    }
+    return true;
+}
+
 class ApplyCalibrationTest : public testing::Test {
 protected:
     void SetUp() override
     {
         EnsurePump();
-        PumpFor(20);  // nothing left over from earlier tests
+        Recorder leftovers;  // nothing left over from earlier tests
+        ASSERT_TRUE(DrainBus({&leftovers}));
         SetUserDataDir(dir_.Path());
         Json::Value doc(Json::objectValue);
         doc["NVX_M22"]["RotateAngle"] = 90;
@@ -261,7 +280,7 @@ TEST_F(ApplyCalibrationTest, StoresTheParametersAndAnnouncesTheChange)
     ASSERT_TRUE(Json::Reader().parse(bytes.c_str(), onDisk));  // up to the closing NUL
     EXPECT_EQ(stored, onDisk["NVX_M22"]["CalibrateParam"]);
 
-    PumpFor(100);
+    ASSERT_TRUE(DrainBus({&recorder}));
     ASSERT_EQ(1u, recorder.names.size());
     EXPECT_EQ(L"UIConfigChanged", recorder.names[0]);
     EXPECT_TRUE(recorder.params[0].isNull());
@@ -273,7 +292,7 @@ TEST_F(ApplyCalibrationTest, StoresTheParametersAndAnnouncesTheChange)
     const std::vector<int> at0 = ComputeCalibration(kMaxX, kMaxY, 0, upright);
     ASSERT_EQ(7u, UserKeySettings()["NVX_P10"]["CalibrateParam"].size());
     EXPECT_EQ(at0[2], UserKeySettings()["NVX_P10"]["CalibrateParam"][2].asInt());
-    PumpFor(100);
+    ASSERT_TRUE(DrainBus({&recorder, &second}));
     EXPECT_EQ(1u, second.names.size());
 }
 
@@ -292,6 +311,6 @@ TEST_F(ApplyCalibrationTest, NothingStoredOrAnnouncedWithoutAResult)
 
     EXPECT_EQ(before, UserKeySettings());
     EXPECT_TRUE(FileBytes().empty());  // never written
-    PumpFor(100);
+    ASSERT_TRUE(DrainBus({&recorder}));
     EXPECT_TRUE(recorder.names.empty());
 }

@@ -67,22 +67,31 @@ public:
     ReadOutcome ReadReport(ReportBuffer& report, size_t& bytes, DWORD timeoutMs) override
     {
         bytes = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         std::unique_lock<std::mutex> guard(bus_.lock_);
-        reading_ = true;
-        bus_.reportsChanged_.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                                      [this] { return cancelled_ || !Alive() || !tablet_.reports_.empty(); });
-        reading_ = false;
-        if (cancelled_ || !Alive()) {
-            cancelled_ = false;
-            return ReadOutcome::Failed;
+        for (;;) {
+            reading_ = true;
+            bus_.reportsChanged_.wait_until(guard, deadline,
+                                            [this] { return cancelled_ || !Alive() || !tablet_.reports_.empty(); });
+            reading_ = false;
+            if (cancelled_ || !Alive()) {
+                cancelled_ = false;
+                return ReadOutcome::Failed;
+            }
+            if (tablet_.reports_.empty())
+                return ReadOutcome::TimedOut;
+            SimTablet::Queued next = std::move(tablet_.reports_.front());
+            tablet_.reports_.pop_front();
+            if (next.marker) {
+                guard.unlock();
+                next.marker();
+                guard.lock();
+                continue;
+            }
+            bytes = std::min(next.report.size(), kReportBytes);
+            std::copy(next.report.begin(), next.report.begin() + static_cast<std::ptrdiff_t>(bytes), report.begin());
+            return ReadOutcome::Report;
         }
-        if (tablet_.reports_.empty())
-            return ReadOutcome::TimedOut;
-        const std::vector<uint8_t> next = tablet_.reports_.front();
-        tablet_.reports_.pop_front();
-        bytes = std::min(next.size(), kReportBytes);
-        std::copy(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(bytes), report.begin());
-        return ReadOutcome::Report;
     }
 
     bool RequestString(uint8_t index, StringAnswer& answer) override
@@ -210,7 +219,16 @@ void SimTablet::QueueReport(const std::vector<uint8_t>& report)
     std::lock_guard<std::mutex> guard(bus_.lock_);
     if (!plugged_)
         return;
-    reports_.push_back(report);
+    reports_.push_back(Queued{report, nullptr});
+    bus_.reportsChanged_.notify_all();
+}
+
+void SimTablet::QueueMarker(std::function<void()> reached)
+{
+    std::lock_guard<std::mutex> guard(bus_.lock_);
+    if (!plugged_)
+        return;
+    reports_.push_back(Queued{std::vector<uint8_t>(), std::move(reached)});
     bus_.reportsChanged_.notify_all();
 }
 

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -110,6 +111,12 @@ public:
 
     // Queues a report (any length); a read in progress receives it at once.
     void QueueReport(const std::vector<uint8_t>& report);
+    // Queues a marker behind the reports queued so far. The read that comes to it runs
+    // `reached` on the reading thread and goes on waiting for a report: a reader reads
+    // again only once it has handled the report before, so everything those reports
+    // caused has happened by then.
+    void QueueMarker(std::function<void()> reached);
+    // Reports and markers not yet read.
     size_t QueuedReports() const;
 
     void Plug();
@@ -134,8 +141,12 @@ private:
     SimTransport& bus_;
     SimTabletConfig config_;
     int number_;
+    struct Queued {
+        std::vector<uint8_t> report;
+        std::function<void()> marker;  // set: a marker, not a report
+    };
     bool plugged_ = true;
-    std::deque<std::vector<uint8_t>> reports_;
+    std::deque<Queued> reports_;
     int dialKeys_ = -1;
     int generation_ = 0;  // channels opened before an unplug stay dead
 };

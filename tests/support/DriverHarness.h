@@ -1,7 +1,8 @@
 #pragma once
-// Running PenCore / PenCoreSim as a real second process under test: a settings-window
-// stand-in in the test process, the driver's command line, finding its windows by their
-// markers, the simulated-tablet control channel and the driver's log files.
+// Running PenCore / PenCoreSim as a real second process under test: message windows of
+// the test process (the settings window's stand-in, the receiver of PenCoreSim's
+// documents), the driver's command line, finding its windows by their markers, the
+// simulated-tablet control channel with its captured output, and the driver's log files.
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
 
@@ -9,27 +10,46 @@
 
 #include <json/json.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-// A message-only window of the test process: the "CfgWnd" stand-in, and the receiver
-// of PenCoreSim's status documents.
-class TestWindow {
+struct ReceivedCopy {
+    WPARAM wParam = 0;
+    ULONG_PTR dwData = 0;
+    std::string bytes;  // exactly cbData bytes
+};
+
+// A message-only window of this thread that records every WM_COPYDATA it receives
+// (result 1): the "CfgWnd" stand-in, a second settings window, the receiver of
+// PenCoreSim's status and capture documents.
+class CopyDataWindow {
 public:
-    TestWindow();
-    ~TestWindow();
-    TestWindow(const TestWindow&) = delete;
-    TestWindow& operator=(const TestWindow&) = delete;
+    CopyDataWindow();
+    ~CopyDataWindow();
+    CopyDataWindow(const CopyDataWindow&) = delete;
+    CopyDataWindow& operator=(const CopyDataWindow&) = delete;
 
     HWND Handle() const { return hwnd_; }
+    int64_t Value() const { return static_cast<int64_t>(reinterpret_cast<intptr_t>(hwnd_)); }
     void Destroy();
-    // The last status document received (WM_COPYDATA, dwData kSimStatusCode).
+
+    std::vector<ReceivedCopy> received;
+    // Received messages with this dwData.
+    std::vector<ReceivedCopy> With(ULONG_PTR dwData) const;
+    // The last PenCoreSim document received (dwData kSimStatusCode).
     std::string lastStatus;
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     HWND hwnd_ = nullptr;
 };
+
+// Dispatches this thread's messages for `ms` milliseconds.
+void PumpFor(DWORD ms);
+// Dispatches messages until `done` is true or the time runs out; returns `done()`.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 8000);
 
 // Message-only windows whose property `prop` equals `value` and that belong to `pid`.
 std::vector<HWND> FindMessageOnlyWindows(const wchar_t* prop, INT_PTR value, DWORD pid);
@@ -53,10 +73,10 @@ public:
     // PenCoreSim: one control command; true when the driver carried it out.
     bool Control(const Json::Value& command);
     // PenCoreSim: the status document (null on failure).
-    Json::Value Status(TestWindow& reply);
+    Json::Value Status(CopyDataWindow& reply);
     // PenCoreSim: polls the status until `done` accepts it; returns the last status.
     template <typename Pred>
-    Json::Value WaitStatus(TestWindow& reply, Pred done, DWORD timeoutMs = 8000)
+    Json::Value WaitStatus(CopyDataWindow& reply, Pred done, DWORD timeoutMs = 8000)
     {
         DWORD start = GetTickCount();
         Json::Value status;
@@ -108,3 +128,51 @@ std::vector<std::wstring> ReadDriverLogFile(const std::wstring& path);
 // A device section of "EKeySetting.dt" that maps the whole tablet in absolute mode onto
 // the whole of screen 0, turned by `rotate`, with WinInk and the soft keys off.
 Json::Value WholeTabletSection(int rotate = 0);
+
+// A simulated tablet of PenCoreSim's start-up list ("SimTablets"), with an instance of
+// its own.
+Json::Value SimTabletEntry(const char* id, const char* rdCode = "P106");
+
+// PenCoreSim with a settings-window stand-in ("CfgWnd" of its command line), a data
+// folder of its own and simulated tablets, driven through its control channel.
+class SimDriver {
+public:
+    explicit SimDriver(const wchar_t* dataName = L"simdrv") : data(dataName) {}
+    // Destroys the settings-window stand-in, with which the driver ends.
+    virtual ~SimDriver();
+
+    TempDir data;
+    CopyDataWindow cfg;
+    CopyDataWindow reply;
+    DriverRun run{L"PenCoreSim"};
+    HWND main = nullptr;
+
+    // Writes "EKeySetting.dt" (compact JSON and one NUL, as the driver saves it).
+    bool WriteSettings(const Json::Value& settings);
+    // Writes the settings (unless null) and starts the driver with these tablets present
+    // from the first scan; `extra` members join the command line's JSON. Waits for the
+    // main and the control window.
+    bool Start(const Json::Value& settings = Json::Value(), const Json::Value& tablets = Json::Value(),
+               const Json::Value& extra = Json::Value());
+
+    bool Control(Json::Value command, const char* cmd);
+    Json::Value Status();
+    // Waits until the driver's device map holds `count` tablets; returns the paths.
+    std::vector<std::string> WaitDevices(size_t count);
+    // Waits until the tablet's device is open for reading (its first report can be read).
+    bool WaitOpen(const std::string& path);
+    bool Report(const char* id, const std::vector<uint8_t>& bytes);
+    bool SetForeground(DWORD pid, const std::string& path);
+    // The captured pen and key output; `clear` empties it.
+    Json::Value Captured(bool clear);
+    // Queues a mark behind the tablet's reports and waits until it is recorded: by then
+    // every report before it went all the way down the road and whatever it posted to
+    // the driver's window was handled, so nothing of them arrives later. (The first
+    // report of a tablet is read about 1000 ms after the tablet was found.)
+    bool WaitMark(const char* id, DWORD timeoutMs = 8000);
+    // WaitMark, then everything captured, emptied.
+    Json::Value Drain(const char* id);
+
+private:
+    int marks_ = 0;
+};

@@ -1,40 +1,42 @@
-#include "DriverHarness.h"
+#include "support/DriverHarness.h"
 
 #include "common/JsonRead.h"
 #include "common/PenCoreWnd.h"
 #include "common/Util.h"
 #include "pencoresim/SimControl.h"
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 
 namespace {
-const wchar_t kTestWindowClass[] = L"NorvexDriverTestWnd";
+const wchar_t kCopyDataWindowClass[] = L"NorvexTestCopyDataWnd";
 }  // namespace
 
-TestWindow::TestWindow()
+CopyDataWindow::CopyDataWindow()
 {
     static bool registered = false;
     HINSTANCE module = GetModuleHandleW(nullptr);
     if (!registered) {
         WNDCLASSEXW wc = {};
         wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = &TestWindow::Proc;
+        wc.lpfnWndProc = &CopyDataWindow::Proc;
         wc.hInstance = module;
-        wc.lpszClassName = kTestWindowClass;
+        wc.lpszClassName = kCopyDataWindowClass;
         RegisterClassExW(&wc);
         registered = true;
     }
-    hwnd_ = CreateWindowExW(0, kTestWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module, nullptr);
+    hwnd_ = CreateWindowExW(0, kCopyDataWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module, nullptr);
     if (hwnd_)
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
-TestWindow::~TestWindow()
+CopyDataWindow::~CopyDataWindow()
 {
     Destroy();
 }
 
-void TestWindow::Destroy()
+void CopyDataWindow::Destroy()
 {
     if (hwnd_) {
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -43,18 +45,62 @@ void TestWindow::Destroy()
     }
 }
 
-LRESULT CALLBACK TestWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+std::vector<ReceivedCopy> CopyDataWindow::With(ULONG_PTR dwData) const
+{
+    std::vector<ReceivedCopy> out;
+    for (const ReceivedCopy& r : received) {
+        if (r.dwData == dwData)
+            out.push_back(r);
+    }
+    return out;
+}
+
+LRESULT CALLBACK CopyDataWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COPYDATA) {
-        TestWindow* self = reinterpret_cast<TestWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        CopyDataWindow* self = reinterpret_cast<CopyDataWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        if (self && data && data->dwData == kSimStatusCode && data->lpData) {
-            self->lastStatus.assign(static_cast<const char*>(data->lpData), data->cbData);
-            return 1;
+        if (self && data) {
+            ReceivedCopy r;
+            r.wParam = wParam;
+            r.dwData = data->dwData;
+            if (data->lpData && data->cbData)
+                r.bytes.assign(static_cast<const char*>(data->lpData), data->cbData);
+            if (r.dwData == kSimStatusCode)
+                self->lastStatus = r.bytes;
+            else
+                self->received.push_back(r);
         }
-        return 0;
+        return 1;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void PumpFor(DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= ms)
+            return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - elapsed < 10 ? ms - elapsed : 10, QS_ALLINPUT);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs)
+            return done();
+        PumpFor(10);
+    }
+    return true;
 }
 
 std::vector<HWND> FindMessageOnlyWindows(const wchar_t* prop, INT_PTR value, DWORD pid)
@@ -126,7 +172,7 @@ bool DriverRun::Control(const Json::Value& command)
     return result == 1;
 }
 
-Json::Value DriverRun::Status(TestWindow& reply)
+Json::Value DriverRun::Status(CopyDataWindow& reply)
 {
     reply.lastStatus.clear();
     Json::Value command;
@@ -284,4 +330,125 @@ Json::Value WholeTabletSection(int rotate)
     s["Right"] = 1.0;
     s["Bottom"] = 1.0;
     return s;
+}
+
+Json::Value SimTabletEntry(const char* id, const char* rdCode)
+{
+    Json::Value t;
+    t["id"] = id;
+    t["rdCode"] = rdCode;
+    t["instance"] = WideToUtf8(UniqueName(L"sim")) + "_" + id;
+    return t;
+}
+
+// ---- SimDriver ----------------------------------------------------------------------------------
+
+SimDriver::~SimDriver()
+{
+    cfg.Destroy();
+    if (!run.WaitExit(6000))
+        ADD_FAILURE() << "PenCoreSim did not end with its settings window";
+}
+
+bool SimDriver::WriteSettings(const Json::Value& settings)
+{
+    std::string text = Json::FastWriter().write(settings);
+    text.push_back('\0');
+    return WriteWholeFile(data.File(L"EKeySetting.dt"), text);
+}
+
+bool SimDriver::Start(const Json::Value& settings, const Json::Value& tablets, const Json::Value& extra)
+{
+    if (!settings.isNull() && !WriteSettings(settings))
+        return false;
+    Json::Value json = extra.isObject() ? extra : Json::Value(Json::objectValue);
+    json["CfgWnd"] = cfg.Value();
+    json["DataPath"] = WideToUtf8(data.Path());
+    json["SimInstance"] = WideToUtf8(UniqueName(L"_sim"));
+    if (tablets.isArray())
+        json["SimTablets"] = tablets;
+    if (!run.Start(json))
+        return false;
+    main = run.WaitMainWindow();
+    return main && run.WaitControlWindow() != nullptr;
+}
+
+bool SimDriver::Control(Json::Value command, const char* cmd)
+{
+    command["cmd"] = cmd;
+    return run.Control(command);
+}
+
+Json::Value SimDriver::Status()
+{
+    return run.Status(reply);
+}
+
+std::vector<std::string> SimDriver::WaitDevices(size_t count)
+{
+    Json::Value status =
+        run.WaitStatus(reply, [count](const Json::Value& s) { return StatusDevicePaths(s).size() == count; });
+    return StatusDevicePaths(status);
+}
+
+bool SimDriver::WaitOpen(const std::string& path)
+{
+    Json::Value status =
+        run.WaitStatus(reply, [&path](const Json::Value& s) { return StatusOpenHandles(s, path) > 0; });
+    return StatusOpenHandles(status, path) > 0;
+}
+
+bool SimDriver::Report(const char* id, const std::vector<uint8_t>& bytes)
+{
+    Json::Value c;
+    c["id"] = id;
+    for (uint8_t b : bytes)
+        c["bytes"].append(b);
+    return Control(c, "report");
+}
+
+bool SimDriver::SetForeground(DWORD pid, const std::string& path)
+{
+    Json::Value c;
+    c["pid"] = static_cast<Json::UInt>(pid);
+    c["path"] = path;
+    return Control(c, "foreground");
+}
+
+Json::Value SimDriver::Captured(bool clear)
+{
+    reply.lastStatus.clear();
+    Json::Value c;
+    c["reply"] = reply.Value();
+    c["clear"] = clear;
+    Json::Value captured;
+    if (Control(c, "captured"))
+        Json::Reader().parse(reply.lastStatus, captured, false);
+    return captured;
+}
+
+bool SimDriver::WaitMark(const char* id, DWORD timeoutMs)
+{
+    const std::string name = std::string(id) + "#" + std::to_string(++marks_);
+    Json::Value c;
+    c["id"] = id;
+    c["name"] = name;
+    if (!Control(c, "mark"))
+        return false;
+    return PumpUntil(
+        [&] {
+            const Json::Value captured = Captured(false);
+            for (const Json::Value& mark : JsonMember(captured, "marks"))
+                if (JsonString(mark, "name") == name)
+                    return true;
+            return false;
+        },
+        timeoutMs);
+}
+
+Json::Value SimDriver::Drain(const char* id)
+{
+    const bool reached = WaitMark(id);
+    EXPECT_TRUE(reached) << "the reader never came to the mark behind tablet " << id << "'s reports";
+    return Captured(true);
 }
