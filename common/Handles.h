@@ -6,20 +6,12 @@
 //                     (null and INVALID_HANDLE_VALUE both mean "none")
 //   MappedView        a view of a file mapping (UnmapViewOfFile)
 //   ServiceHandle     a service control manager or service handle (CloseServiceHandle)
-//   DeviceInfoSet     a SetupAPI device-information set (SetupDiDestroyDeviceInfoList)
-//   PreparsedData     HID preparsed data (HidD_FreePreparsedData)
-//   WinUsbInterface   a WinUSB interface handle (WinUsb_Free)
+//   RegistryKey       an open registry key (RegCloseKey)
+//   FindHandle        a FindFirstFile search (FindClose)
 //   CriticalSection   a critical section, lockable with std::lock_guard (and re-entrant)
 //
-// The owners of HID and WinUSB handles name functions of hid.dll and winusb.dll; a
-// program links those libraries only when it uses the owner.
+// The owners of the driver's device handles are in driver/devices/DeviceHandles.h.
 #include <windows.h>
-
-#include <setupapi.h>
-#include <winusb.h>
-extern "C" {
-#include <hidsdi.h>
-}
 
 template <typename Traits>
 class UniqueResource {
@@ -90,29 +82,21 @@ struct ServiceHandleTraits {
 };
 using ServiceHandle = UniqueResource<ServiceHandleTraits>;
 
-struct DeviceInfoSetTraits {
-    using Handle = HDEVINFO;
+struct RegistryKeyTraits {
+    using Handle = HKEY;
+    static Handle Invalid() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static void Free(Handle h) { RegCloseKey(h); }
+};
+using RegistryKey = UniqueResource<RegistryKeyTraits>;
+
+struct FindHandleTraits {
+    using Handle = HANDLE;
     static Handle Invalid() { return INVALID_HANDLE_VALUE; }
     static bool IsValid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
-    static void Free(Handle h) { SetupDiDestroyDeviceInfoList(h); }
+    static void Free(Handle h) { FindClose(h); }
 };
-using DeviceInfoSet = UniqueResource<DeviceInfoSetTraits>;
-
-struct PreparsedDataTraits {
-    using Handle = PHIDP_PREPARSED_DATA;
-    static Handle Invalid() { return nullptr; }
-    static bool IsValid(Handle h) { return h != nullptr; }
-    static void Free(Handle h) { HidD_FreePreparsedData(h); }
-};
-using PreparsedData = UniqueResource<PreparsedDataTraits>;
-
-struct WinUsbInterfaceTraits {
-    using Handle = WINUSB_INTERFACE_HANDLE;
-    static Handle Invalid() { return nullptr; }
-    static bool IsValid(Handle h) { return h != nullptr; }
-    static void Free(Handle h) { WinUsb_Free(h); }
-};
-using WinUsbInterface = UniqueResource<WinUsbInterfaceTraits>;
+using FindHandle = UniqueResource<FindHandleTraits>;
 
 // A critical section: re-entrant for the thread that holds it; lock() and unlock() make
 // it usable with std::lock_guard.

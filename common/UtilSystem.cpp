@@ -3,6 +3,7 @@
 // notification-area icon record.
 #include "common/Util.h"
 
+#include "common/Handles.h"
 #include "common/NamedMutex.h"
 #include "common/LogFile.h"
 
@@ -27,25 +28,24 @@ static std::wstring AutoStartValueName(const std::wstring& programPath)
 
 bool SetAutoStart(const std::wstring& programPath, bool on)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+    RegistryKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, key.put()) != ERROR_SUCCESS)
         return false;
     std::wstring name = AutoStartValueName(programPath);
     LONG result;
     if (on) {
-        result = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(programPath.c_str()),
+        result = RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(programPath.c_str()),
                                 static_cast<DWORD>((programPath.size() + 1) * sizeof(wchar_t)));
     } else {
-        result = RegDeleteValueW(key, name.c_str());
+        result = RegDeleteValueW(key.get(), name.c_str());
     }
-    RegCloseKey(key);
     return result == ERROR_SUCCESS;
 }
 
 bool IsAutoStartSet(const std::wstring& programPath)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    RegistryKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
         return false;
     std::wstring name = AutoStartValueName(programPath);
     // 260 characters are read; one more stays zero so that a value without its own
@@ -53,8 +53,7 @@ bool IsAutoStartSet(const std::wstring& programPath)
     wchar_t value[MAX_PATH + 1] = {};
     DWORD type = 0;
     DWORD bytes = MAX_PATH * sizeof(wchar_t);
-    LONG result = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
-    RegCloseKey(key);
+    LONG result = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
     if (result != ERROR_SUCCESS)
         return false;
     return programPath == value;
@@ -65,18 +64,17 @@ bool IsAutoStartSet(const std::wstring& programPath)
 std::vector<ProcessEntry> ListProcesses()
 {
     std::vector<ProcessEntry> list;
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snap == INVALID_HANDLE_VALUE)
+    UniqueHandle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snap)
         return list;
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snap, &entry); more; more = Process32NextW(snap, &entry)) {
+    for (BOOL more = Process32FirstW(snap.get(), &entry); more; more = Process32NextW(snap.get(), &entry)) {
         ProcessEntry e;
         e.pid = entry.th32ProcessID;
         e.exeName.assign(entry.szExeFile, wcsnlen(entry.szExeFile, MAX_PATH));
         list.push_back(e);
     }
-    CloseHandle(snap);
     return list;
 }
 
@@ -86,11 +84,10 @@ void KillProcessesByName(const std::wstring& exeName)
     for (const ProcessEntry& e : ListProcesses()) {
         if (e.pid == self || _wcsicmp(e.exeName.c_str(), exeName.c_str()) != 0)
             continue;
-        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, e.pid);
+        UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, e.pid));
         if (!process)
             continue;
-        TerminateProcess(process, 1981);
-        CloseHandle(process);
+        TerminateProcess(process.get(), 1981);
     }
 }
 
@@ -105,9 +102,10 @@ static DWORD WindowsMajorVersion()
 
 std::wstring GetProcessImagePath(DWORD pid)
 {
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
-    if (!process)
+    UniqueHandle owner(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+    if (!owner)
         return std::wstring();
+    const HANDLE process = owner.get();
     wchar_t buf[MAX_PATH + 1] = {};
     DWORD major = WindowsMajorVersion();
     if (major < 5) {
@@ -119,7 +117,6 @@ std::wstring GetProcessImagePath(DWORD pid)
         if (!QueryFullProcessImageNameW(process, 0, buf, &size))
             buf[0] = L'\0';
     }
-    CloseHandle(process);
     return std::wstring(buf, wcsnlen(buf, MAX_PATH));
 }
 
@@ -133,8 +130,8 @@ bool StartProcess(const std::wstring& application, const std::wstring& commandLi
     if (!CreateProcessW(application.empty() ? nullptr : application.c_str(), commandLine.empty() ? nullptr : cmd.data(),
                         nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return false;
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+    UniqueHandle process(pi.hProcess);
+    UniqueHandle thread(pi.hThread);
     return true;
 }
 
@@ -158,12 +155,12 @@ bool IsUserAdmin()
     bool isAdmin = false;
     if (!ImpersonateSelf(SecurityImpersonation))
         return false;
-    HANDLE token = nullptr;
+    UniqueHandle token;
     PSID adminSid = nullptr;
     PACL acl = nullptr;
     PSECURITY_DESCRIPTOR sd = nullptr;
     do {
-        if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token))
+        if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, token.put()))
             break;
         SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
         if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
@@ -188,7 +185,7 @@ bool IsUserAdmin()
         DWORD privilegesSize = sizeof(privileges);
         DWORD granted = 0;
         BOOL status = FALSE;
-        if (!AccessCheck(sd, token, accessRead, &mapping, &privileges, &privilegesSize, &granted, &status))
+        if (!AccessCheck(sd, token.get(), accessRead, &mapping, &privileges, &privilegesSize, &granted, &status))
             break;
         isAdmin = status != FALSE;
     } while (false);
@@ -199,8 +196,6 @@ bool IsUserAdmin()
         LocalFree(sd);
     if (adminSid)
         FreeSid(adminSid);
-    if (token)
-        CloseHandle(token);
     return isAdmin;
 }
 

@@ -4,7 +4,7 @@
 // vendor strings with HidD_GetIndexedString.
 #include "driver/devices/DeviceBus.h"
 
-#include "common/Handles.h"
+#include "driver/devices/DeviceHandles.h"
 
 class HidBus final : public IDeviceBus {
 public:

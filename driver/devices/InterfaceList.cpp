@@ -1,6 +1,6 @@
 #include "driver/devices/InterfaceList.h"
 
-#include "common/Handles.h"
+#include "driver/devices/DeviceHandles.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "driver/devices/OverlappedReport.h"
 #include "driver/devices/VendorProtocol.h"
 
-#include "common/Handles.h"
+#include "driver/devices/DeviceHandles.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "driver/output/VirtualPenDevice.h"
 
-#include "common/Handles.h"
+#include "driver/devices/DeviceHandles.h"
 #include "common/LogFile.h"
 #include "driver/ProcessQueries.h"
 #include "driver/devices/InterfaceList.h"
