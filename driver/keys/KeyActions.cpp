@@ -1,6 +1,5 @@
 #include "driver/keys/KeyActions.h"
 
-#include "driver/road/ReportDecoder.h"
 
 // ---- wheel history ------------------------------------------------------------------------------
 

@@ -234,6 +234,20 @@ struct TabletKeyContext {
     ITabletSettingsReapply& reapply;
 };
 
+// The key a key mask names when several bits are set: its lowest set bit (0..31), -1
+// for 0.
+inline int LowestSetBit(uint32_t mask)
+{
+    if (mask == 0)
+        return -1;
+    int i = 0;
+    while ((mask & 1u) == 0) {
+        mask >>= 1;
+        ++i;
+    }
+    return i;
+}
+
 // Keys and wheels of a tablet, decoded from its reports. Called on the reader thread.
 class ITabletKeyActions {
 public:

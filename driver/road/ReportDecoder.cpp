@@ -22,18 +22,6 @@ uint32_t ReportKeyMask(const uint8_t* r)
            (static_cast<uint32_t>(r[7]) << 24);
 }
 
-int LowestSetBit(uint32_t mask)
-{
-    if (mask == 0)
-        return -1;
-    int i = 0;
-    while ((mask & 1u) == 0) {
-        mask >>= 1;
-        ++i;
-    }
-    return i;
-}
-
 void ReportDecoder::BuildSample(const uint8_t* report, bool touching, DWORD tick, PenSample& sample) const
 {
     int raw = 0;

@@ -44,8 +44,6 @@ void DecodePenFields(const uint8_t* report, bool touching, int& x, int& y, int& 
                      int8_t& tiltY);
 // The 32-bit little-endian key mask of bytes 4-7.
 uint32_t ReportKeyMask(const uint8_t* report);
-// Index of the lowest set bit (0..31), -1 for 0.
-int LowestSetBit(uint32_t mask);
 
 // Receiver of decoded events, in report order.
 class IReportEvents {
