@@ -55,12 +55,7 @@ public:
     ~SimChannel() override
     {
         std::lock_guard<std::mutex> guard(bus_.lock_);
-        SimRequest request;
-        request.kind = SimRequest::Kind::Close;
-        request.path = path_;
-        request.winUsb = winUsb_;
-        request.ok = true;
-        bus_.Record(request);
+        Note(SimRequest::Kind::Close, true);
         --bus_.openHandles_;
     }
 
@@ -98,12 +93,7 @@ public:
     {
         answer = StringAnswer();
         std::lock_guard<std::mutex> guard(bus_.lock_);
-        SimRequest request;
-        request.kind = SimRequest::Kind::String;
-        request.path = path_;
-        request.winUsb = winUsb_;
-        request.index = index;
-        bus_.Record(request);
+        Note(SimRequest::Kind::String, false, index);
         std::vector<uint8_t> payload;
         if (!Alive() || !bus_.Answer(tablet_, index, payload))
             return false;
@@ -135,12 +125,7 @@ public:
     void CancelRead() override
     {
         std::lock_guard<std::mutex> guard(bus_.lock_);
-        SimRequest request;
-        request.kind = SimRequest::Kind::Cancel;
-        request.path = path_;
-        request.winUsb = winUsb_;
-        request.ok = reading_;
-        bus_.Record(request);
+        Note(SimRequest::Kind::Cancel, reading_);
         // Only a read in progress ends; a later read is not affected.
         if (reading_) {
             cancelled_ = true;
@@ -150,6 +135,17 @@ public:
 
 private:
     bool Alive() const { return tablet_.plugged_ && tablet_.generation_ == generation_; }
+    // Records a request on this channel's path (the bus lock is held).
+    void Note(SimRequest::Kind kind, bool ok, int index = -1)
+    {
+        SimRequest request;
+        request.kind = kind;
+        request.path = path_;
+        request.winUsb = winUsb_;
+        request.index = index;
+        request.ok = ok;
+        bus_.Record(request);
+    }
 
     SimTransport& bus_;
     SimTablet& tablet_;
