@@ -20,37 +20,38 @@ public:
 
     UniqueResource() noexcept = default;
     explicit UniqueResource(Handle handle) noexcept : handle_(handle) {}
-    ~UniqueResource() { reset(); }
-    UniqueResource(UniqueResource&& other) noexcept : handle_(other.release()) {}
+    ~UniqueResource() { Reset(); }
+    UniqueResource(UniqueResource&& other) noexcept : handle_(other.Release()) {}
     UniqueResource& operator=(UniqueResource&& other) noexcept
     {
         if (this != &other)
-            reset(other.release());
+            Reset(other.Release());
         return *this;
     }
     UniqueResource(const UniqueResource&) = delete;
     UniqueResource& operator=(const UniqueResource&) = delete;
 
-    Handle get() const noexcept { return handle_; }
-    explicit operator bool() const noexcept { return Traits::IsValid(handle_); }
+    Handle Get() const noexcept { return handle_; }
+    bool Valid() const noexcept { return Traits::IsValid(handle_); }
+    explicit operator bool() const noexcept { return Valid(); }
     // Gives the handle up without closing it.
-    [[nodiscard]] Handle release() noexcept
+    [[nodiscard]] Handle Release() noexcept
     {
         Handle handle = handle_;
         handle_ = Traits::Invalid();
         return handle;
     }
     // Closes the handle held (if any) and takes `handle`.
-    void reset(Handle handle = Traits::Invalid()) noexcept
+    void Reset(Handle handle = Traits::Invalid()) noexcept
     {
         if (Traits::IsValid(handle_))
             Traits::Free(handle_);
         handle_ = handle;
     }
     // For functions that return a handle through a pointer: closes the one held first.
-    Handle* put() noexcept
+    Handle* Put() noexcept
     {
-        reset();
+        Reset();
         return &handle_;
     }
 

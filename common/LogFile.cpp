@@ -100,7 +100,7 @@ bool CLogFile::Open(const std::wstring& path, bool useDefaultPath, bool force)
 
     PurgeOldLogs(GetParentDir(logPath));
 
-    file_.reset(CreateFileW(logPath.c_str(), GENERIC_READ | GENERIC_WRITE,
+    file_.Reset(CreateFileW(logPath.c_str(), GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     return static_cast<bool>(file_);
@@ -119,8 +119,8 @@ bool CLogFile::WriteLine(const std::wstring& text)
     std::lock_guard<CriticalSection> guard(lock_);
     try {
         std::string bytes = WideToAnsi(line);
-        WriteAll(file_.get(), bytes.data(), bytes.size());
-        FlushFileBuffers(file_.get());
+        WriteAll(file_.Get(), bytes.data(), bytes.size());
+        FlushFileBuffers(file_.Get());
     } catch (...) {
     }
     return true;
@@ -135,10 +135,10 @@ bool CLogFile::WriteLineA(const std::string& text)
     std::string prefix = WideToAnsi(LineStamp(now));
 
     std::lock_guard<CriticalSection> guard(lock_);
-    WriteAll(file_.get(), prefix.data(), prefix.size());
-    WriteAll(file_.get(), text.data(), text.size());
-    WriteAll(file_.get(), "\r\n", 2);
-    FlushFileBuffers(file_.get());
+    WriteAll(file_.Get(), prefix.data(), prefix.size());
+    WriteAll(file_.Get(), text.data(), text.size());
+    WriteAll(file_.Get(), "\r\n", 2);
+    FlushFileBuffers(file_.Get());
     return true;
 }
 
@@ -160,8 +160,8 @@ void CLogFile::PurgeOldLogs(const std::wstring& folder)
         // The pattern can also match through a short (8.3) name; only real ".txt" names count.
         if (HasTxtExtension(fd.cFileName))
             names.push_back(fd.cFileName);
-    } while (FindNextFileW(find.get(), &fd));
-    find.reset();
+    } while (FindNextFileW(find.Get(), &fd));
+    find.Reset();
 
     if (static_cast<int>(names.size()) <= kKeptLogs)
         return;

@@ -30,7 +30,7 @@ bool NamedMutex::CreateOrTakeOver(const std::wstring& name, bool takeOwnership)
     const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
     // Waiting again after an abandoned wait would own it twice, and the single release
     // before an elevated relaunch would then leave it locked.
-    if (takeOwnership && existed && !OwnedByWait(WaitForSingleObject(handle.get(), 0)))
+    if (takeOwnership && existed && !OwnedByWait(WaitForSingleObject(handle.Get(), 0)))
         return false;
     handle_ = std::move(handle);
     owned_ = takeOwnership;
@@ -40,7 +40,7 @@ bool NamedMutex::CreateOrTakeOver(const std::wstring& name, bool takeOwnership)
 void NamedMutex::GiveUpOwnership()
 {
     if (handle_ && owned_) {
-        ReleaseMutex(handle_.get());
+        ReleaseMutex(handle_.Get());
         owned_ = false;
     }
 }
@@ -50,12 +50,12 @@ bool NamedMutex::Retake()
     if (!handle_)
         return false;
     if (!owned_)
-        owned_ = OwnedByWait(WaitForSingleObject(handle_.get(), 0));
+        owned_ = OwnedByWait(WaitForSingleObject(handle_.Get(), 0));
     return owned_;
 }
 
 void NamedMutex::Release()
 {
     GiveUpOwnership();
-    handle_.reset();
+    handle_.Reset();
 }

@@ -17,12 +17,12 @@ bool ZPackQueue::Init()
 {
     m_ready = true;
     if (!m_stopEvent)
-        m_stopEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        m_stopEvent.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!m_semaphore)
-        m_semaphore.reset(CreateSemaphoreW(nullptr, 0, kMaxPending, nullptr));
+        m_semaphore.Reset(CreateSemaphoreW(nullptr, 0, kMaxPending, nullptr));
     // The stop event comes first so that it wins when both are signalled.
-    m_waitSet[0] = m_stopEvent.get();
-    m_waitSet[1] = m_semaphore.get();
+    m_waitSet[0] = m_stopEvent.Get();
+    m_waitSet[1] = m_semaphore.Get();
     return m_stopEvent && m_semaphore;
 }
 
@@ -46,10 +46,10 @@ bool ZPackQueue::StartThread()
     QueueLock guard(m_lock);
     if (!m_thread) {
         DWORD tid = 0;
-        m_thread.reset(CreateThread(nullptr, 0, &ZPackQueue::ThreadProc, this, CREATE_SUSPENDED, &tid));
+        m_thread.Reset(CreateThread(nullptr, 0, &ZPackQueue::ThreadProc, this, CREATE_SUSPENDED, &tid));
         if (m_thread) {
             m_threadId = tid;
-            ResumeThread(m_thread.get());
+            ResumeThread(m_thread.Get());
         }
     }
     return static_cast<bool>(m_thread);
@@ -88,7 +88,7 @@ bool ZPackQueue::Push(const PackItem& item)
     m_jobs.push_back(item);
     // The semaphore refuses a unit beyond its maximum: the job is refused too, so every
     // listed job has its unit.
-    if (ReleaseSemaphore(m_semaphore.get(), 1, nullptr))
+    if (ReleaseSemaphore(m_semaphore.Get(), 1, nullptr))
         return true;
     m_jobs.pop_back();
     return false;
@@ -156,7 +156,7 @@ void ZPackQueue::StopThread()
     DWORD tid = 0;
     {
         QueueLock guard(m_lock);
-        thread = m_thread.get();
+        thread = m_thread.Get();
         tid = m_threadId;
     }
     if (!thread)
@@ -164,17 +164,17 @@ void ZPackQueue::StopThread()
 
     ResumeThread(thread);  // harmless when it already runs
     if (m_stopEvent)
-        SetEvent(m_stopEvent.get());
+        SetEvent(m_stopEvent.Get());
     // Waiting from the worker itself would never end: the stop event still ends the
     // loop once the current job returns, and the handle is released by Stop.
     if (tid == GetCurrentThreadId())
         return;
     WaitForSingleObject(thread, INFINITE);
     if (m_stopEvent)
-        ResetEvent(m_stopEvent.get());
+        ResetEvent(m_stopEvent.Get());
 
     QueueLock guard(m_lock);
-    m_thread.reset();
+    m_thread.Reset();
     m_threadId = 0;
 }
 
@@ -188,12 +188,12 @@ void ZPackQueue::Stop()
         // Only when stopped from the worker thread itself: the thread ends on its own
         // after the current job, so only the handle is released. The queue object must
         // outlive that job.
-        m_thread.reset();
+        m_thread.Reset();
         m_threadId = 0;
         return;
     }
-    m_stopEvent.reset();
-    m_semaphore.reset();
+    m_stopEvent.Reset();
+    m_semaphore.Reset();
     m_waitSet[0] = m_waitSet[1] = nullptr;
     std::vector<PackItem>().swap(m_jobs);
     m_ready = false;

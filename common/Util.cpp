@@ -191,6 +191,27 @@ bool MoveFileReplace(const std::wstring& source, const std::wstring& target)
     return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
+// Writes the bytes to a temporary file beside the target, then puts it in the
+// target's place; the target is either the old or the new file.
+bool WriteFileReplacing(const std::wstring& path, const void* bytes, size_t size)
+{
+    if (size > 0x7FFFFFF0u) return false;
+    std::wstring folder = GetParentDir(path);
+    if (folder.empty()) folder = L".";
+    wchar_t temp[MAX_PATH + 1] = {};
+    if (!GetTempFileNameW(folder.c_str(), L"nvx", 0, temp)) return false;
+
+    ByteBuffer buffer;
+    bool written = false;
+    if (size == 0 || buffer.Alloc(static_cast<int32_t>(size))) {
+        if (size > 0) std::memcpy(buffer.data, bytes, size);
+        written = buffer.SaveFile(temp);
+    }
+    if (written && MoveFileReplace(temp, path)) return true;
+    DeleteFileW(temp);
+    return false;
+}
+
 // ---- whole-file byte buffer --------------------------------------------------
 
 ByteBuffer::~ByteBuffer()
@@ -247,7 +268,7 @@ bool ByteBuffer::LoadFile(const std::wstring& path)
         CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!owner)
         return false;
-    const HANDLE file = owner.get();
+    const HANDLE file = owner.Get();
     LARGE_INTEGER fileSize = {};
     bool ok = GetFileSizeEx(file, &fileSize) != FALSE && fileSize.QuadPart <= std::numeric_limits<int32_t>::max() - 3;
     if (ok && fileSize.QuadPart > 0) {
@@ -272,7 +293,7 @@ bool ByteBuffer::SaveFile(const std::wstring& path) const
     UniqueHandle owner(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!owner)
         return false;
-    const HANDLE file = owner.get();
+    const HANDLE file = owner.Get();
     bool ok = true;
     if (size > 0 && data) {
         int32_t total = 0;

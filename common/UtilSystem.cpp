@@ -29,15 +29,15 @@ static std::wstring AutoStartValueName(const std::wstring& programPath)
 bool SetAutoStart(const std::wstring& programPath, bool on)
 {
     RegistryKey key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, key.put()) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, key.Put()) != ERROR_SUCCESS)
         return false;
     std::wstring name = AutoStartValueName(programPath);
     LONG result;
     if (on) {
-        result = RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(programPath.c_str()),
+        result = RegSetValueExW(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(programPath.c_str()),
                                 static_cast<DWORD>((programPath.size() + 1) * sizeof(wchar_t)));
     } else {
-        result = RegDeleteValueW(key.get(), name.c_str());
+        result = RegDeleteValueW(key.Get(), name.c_str());
     }
     return result == ERROR_SUCCESS;
 }
@@ -45,7 +45,7 @@ bool SetAutoStart(const std::wstring& programPath, bool on)
 bool IsAutoStartSet(const std::wstring& programPath)
 {
     RegistryKey key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
         return false;
     std::wstring name = AutoStartValueName(programPath);
     // 260 characters are read; one more stays zero so that a value without its own
@@ -53,7 +53,7 @@ bool IsAutoStartSet(const std::wstring& programPath)
     wchar_t value[MAX_PATH + 1] = {};
     DWORD type = 0;
     DWORD bytes = MAX_PATH * sizeof(wchar_t);
-    LONG result = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
+    LONG result = RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
     if (result != ERROR_SUCCESS)
         return false;
     return programPath == value;
@@ -69,7 +69,7 @@ std::vector<ProcessEntry> ListProcesses()
         return list;
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snap.get(), &entry); more; more = Process32NextW(snap.get(), &entry)) {
+    for (BOOL more = Process32FirstW(snap.Get(), &entry); more; more = Process32NextW(snap.Get(), &entry)) {
         ProcessEntry e;
         e.pid = entry.th32ProcessID;
         e.exeName.assign(entry.szExeFile, wcsnlen(entry.szExeFile, MAX_PATH));
@@ -87,7 +87,7 @@ void KillProcessesByName(const std::wstring& exeName)
         UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, e.pid));
         if (!process)
             continue;
-        TerminateProcess(process.get(), 1981);
+        TerminateProcess(process.Get(), 1981);
     }
 }
 
@@ -105,7 +105,7 @@ std::wstring GetProcessImagePath(DWORD pid)
     UniqueHandle owner(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
     if (!owner)
         return std::wstring();
-    const HANDLE process = owner.get();
+    const HANDLE process = owner.Get();
     wchar_t buf[MAX_PATH + 1] = {};
     DWORD major = WindowsMajorVersion();
     if (major < 5) {
@@ -160,7 +160,7 @@ bool IsUserAdmin()
     PACL acl = nullptr;
     PSECURITY_DESCRIPTOR sd = nullptr;
     do {
-        if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, token.put()))
+        if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, token.Put()))
             break;
         SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
         if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
@@ -185,7 +185,7 @@ bool IsUserAdmin()
         DWORD privilegesSize = sizeof(privileges);
         DWORD granted = 0;
         BOOL status = FALSE;
-        if (!AccessCheck(sd, token.get(), accessRead, &mapping, &privileges, &privilegesSize, &granted, &status))
+        if (!AccessCheck(sd, token.Get(), accessRead, &mapping, &privileges, &privilegesSize, &granted, &status))
             break;
         isAdmin = status != FALSE;
     } while (false);

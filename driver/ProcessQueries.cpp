@@ -48,9 +48,9 @@ bool IsServiceRunning(const std::wstring& serviceName)
     ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE));
     if (!manager)
         return false;
-    ServiceHandle service(OpenServiceW(manager.get(), serviceName.c_str(), SERVICE_QUERY_STATUS));
+    ServiceHandle service(OpenServiceW(manager.Get(), serviceName.c_str(), SERVICE_QUERY_STATUS));
     if (!service)
         return false;
     SERVICE_STATUS status = {};
-    return QueryServiceStatus(service.get(), &status) && status.dwCurrentState == SERVICE_RUNNING;
+    return QueryServiceStatus(service.Get(), &status) && status.dwCurrentState == SERVICE_RUNNING;
 }

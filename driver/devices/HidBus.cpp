@@ -12,9 +12,9 @@ public:
     ~HidChannel() override
     {
         // CancelIoEx reaches a read that another thread started.
-        read_.Finish([this] { CancelIoEx(file_.get(), nullptr); },
+        read_.Finish([this] { CancelIoEx(file_.Get(), nullptr); },
                      [this](OVERLAPPED* o, DWORD& n, bool wait) {
-                         return GetOverlappedResult(file_.get(), o, &n, wait ? TRUE : FALSE) != FALSE;
+                         return GetOverlappedResult(file_.Get(), o, &n, wait ? TRUE : FALSE) != FALSE;
                      });
     }
 
@@ -22,10 +22,10 @@ public:
     {
         return read_.Read(
             [this](void* buffer, DWORD size, OVERLAPPED* o) {
-                return ReadFile(file_.get(), buffer, size, nullptr, o) != FALSE;
+                return ReadFile(file_.Get(), buffer, size, nullptr, o) != FALSE;
             },
             [this](OVERLAPPED* o, DWORD& n, bool wait) {
-                return GetOverlappedResult(file_.get(), o, &n, wait ? TRUE : FALSE) != FALSE;
+                return GetOverlappedResult(file_.Get(), o, &n, wait ? TRUE : FALSE) != FALSE;
             },
             report, bytes, timeoutMs);
     }
@@ -34,7 +34,7 @@ public:
     {
         answer = StringAnswer();
         // The buffer receives the descriptor's payload only; its length is not told.
-        const bool ok = HidD_GetIndexedString(file_.get(), index, answer.bytes.data(),
+        const bool ok = HidD_GetIndexedString(file_.Get(), index, answer.bytes.data(),
                                               static_cast<ULONG>(answer.bytes.size())) != FALSE;
         if (ok)
             answer.size = answer.bytes.size();
@@ -43,7 +43,7 @@ public:
         return ok;
     }
 
-    void CancelRead() override { CancelIoEx(file_.get(), nullptr); }
+    void CancelRead() override { CancelIoEx(file_.Get(), nullptr); }
 
 private:
     UniqueHandle file_;
@@ -82,7 +82,7 @@ bool HidBus::ReadIds(const std::wstring& path, DeviceIds& ids, DeviceFailure& fa
     }
     HIDD_ATTRIBUTES attributes;
     attributes.Size = sizeof(attributes);
-    if (!HidD_GetAttributes(file.get(), &attributes)) {
+    if (!HidD_GetAttributes(file.Get(), &attributes)) {
         failure = DeviceFailure{DeviceStep::Ids, GetLastError()};
         return false;
     }

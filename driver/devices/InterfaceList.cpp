@@ -17,10 +17,10 @@ InterfaceListing ListPresentInterfaces(const GUID& interfaceClass)
     for (DWORD index = 0;; ++index) {
         SP_DEVICE_INTERFACE_DATA data;
         data.cbSize = sizeof(data);
-        if (!SetupDiEnumDeviceInterfaces(set.get(), nullptr, &interfaceClass, index, &data))
+        if (!SetupDiEnumDeviceInterfaces(set.Get(), nullptr, &interfaceClass, index, &data))
             break;
         DWORD required = 0;
-        SetupDiGetDeviceInterfaceDetailW(set.get(), &data, nullptr, 0, &required, nullptr);
+        SetupDiGetDeviceInterfaceDetailW(set.Get(), &data, nullptr, 0, &required, nullptr);
         if (required < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) {
             ++listing.unreadable;
             continue;
@@ -28,7 +28,7 @@ InterfaceListing ListPresentInterfaces(const GUID& interfaceClass)
         storage.assign(required + sizeof(WCHAR), 0);
         auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(storage.data());
         detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
-        if (!SetupDiGetDeviceInterfaceDetailW(set.get(), &data, detail, required, nullptr, nullptr)) {
+        if (!SetupDiGetDeviceInterfaceDetailW(set.Get(), &data, detail, required, nullptr, nullptr)) {
             ++listing.unreadable;
             continue;
         }

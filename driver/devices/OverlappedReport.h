@@ -22,7 +22,7 @@
 
 class OverlappedReport {
 public:
-    OverlappedReport() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) { overlapped_.hEvent = event_.get(); }
+    OverlappedReport() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) { overlapped_.hEvent = event_.Get(); }
     OverlappedReport(const OverlappedReport&) = delete;
     OverlappedReport& operator=(const OverlappedReport&) = delete;
 
@@ -36,7 +36,7 @@ public:
             return ReadOutcome::Failed;
         if (!pending_) {
             // A new read: the record is free, so its event may be reset now.
-            ResetEvent(event_.get());
+            ResetEvent(event_.Get());
             overlapped_.Internal = 0;
             overlapped_.InternalHigh = 0;
             overlapped_.Offset = 0;
@@ -47,7 +47,7 @@ public:
             pending_ = true;
         }
         // The wait is only a pause; the result decides.
-        WaitForSingleObject(event_.get(), timeoutMs);
+        WaitForSingleObject(event_.Get(), timeoutMs);
         DWORD transferred = 0;
         const bool done = result(&overlapped_, transferred, false);
         if (!done && GetLastError() == ERROR_IO_INCOMPLETE)

@@ -21,13 +21,13 @@ bool OpenDevice(const std::wstring& path, WinUsbDevice& device, DeviceFailure& f
         failure = DeviceFailure{DeviceStep::Open, ERROR_FILE_NOT_FOUND};
         return false;
     }
-    device.file.reset(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    device.file.Reset(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
     if (!device.file) {
         failure = DeviceFailure{DeviceStep::Open, GetLastError()};
         return false;
     }
-    if (!WinUsb_Initialize(device.file.get(), device.usb.put())) {
+    if (!WinUsb_Initialize(device.file.Get(), device.usb.Put())) {
         failure = DeviceFailure{DeviceStep::WinUsbInitialize, GetLastError()};
         return false;
     }
@@ -40,23 +40,23 @@ public:
 
     ~WinUsbChannel() override
     {
-        read_.Finish([this] { WinUsb_AbortPipe(device_.usb.get(), pipeId_); },
+        read_.Finish([this] { WinUsb_AbortPipe(device_.usb.Get(), pipeId_); },
                      [this](OVERLAPPED* o, DWORD& n, bool wait) {
-                         return WinUsb_GetOverlappedResult(device_.usb.get(), o, &n, wait ? TRUE : FALSE) != FALSE;
+                         return WinUsb_GetOverlappedResult(device_.usb.Get(), o, &n, wait ? TRUE : FALSE) != FALSE;
                      });
         // The interface is freed before the file it was made on.
-        device_.usb.reset();
+        device_.usb.Reset();
     }
 
     ReadOutcome ReadReport(ReportBuffer& report, size_t& bytes, DWORD timeoutMs) override
     {
         return read_.Read(
             [this](void* buffer, DWORD size, OVERLAPPED* o) {
-                return WinUsb_ReadPipe(device_.usb.get(), pipeId_, static_cast<PUCHAR>(buffer), size, nullptr, o) !=
+                return WinUsb_ReadPipe(device_.usb.Get(), pipeId_, static_cast<PUCHAR>(buffer), size, nullptr, o) !=
                        FALSE;
             },
             [this](OVERLAPPED* o, DWORD& n, bool wait) {
-                return WinUsb_GetOverlappedResult(device_.usb.get(), o, &n, wait ? TRUE : FALSE) != FALSE;
+                return WinUsb_GetOverlappedResult(device_.usb.Get(), o, &n, wait ? TRUE : FALSE) != FALSE;
             },
             report, bytes, timeoutMs);
     }
@@ -68,14 +68,14 @@ public:
         std::array<uint8_t, kVendorStringBytes> descriptor{};
         ULONG transferred = 0;
         const ULONG size = VendorStringBufferBytes(index);
-        if (!WinUsb_ControlTransfer(device_.usb.get(), VendorStringSetupPacket(index), descriptor.data(), size,
+        if (!WinUsb_ControlTransfer(device_.usb.Get(), VendorStringSetupPacket(index), descriptor.data(), size,
                                     &transferred, nullptr))
             return false;
         AnswerFromDescriptor(descriptor.data(), std::min<ULONG>(transferred, size), answer);
         return true;
     }
 
-    void CancelRead() override { WinUsb_AbortPipe(device_.usb.get(), pipeId_); }
+    void CancelRead() override { WinUsb_AbortPipe(device_.usb.Get(), pipeId_); }
 
 private:
     WinUsbDevice device_;
@@ -99,7 +99,7 @@ bool WinUsbBus::ReadIds(const std::wstring& path, DeviceIds& ids, DeviceFailure&
         return false;
     uint8_t descriptor[18] = {};
     ULONG transferred = 0;
-    if (!WinUsb_GetDescriptor(device.usb.get(), 1 /* device */, 0, 0, descriptor, sizeof(descriptor),
+    if (!WinUsb_GetDescriptor(device.usb.Get(), 1 /* device */, 0, 0, descriptor, sizeof(descriptor),
                               &transferred)) {
         failure = DeviceFailure{DeviceStep::Ids, GetLastError()};
         return false;
@@ -116,7 +116,7 @@ std::unique_ptr<IReportChannel> WinUsbBus::Open(const std::wstring& path, Channe
     if (!OpenDevice(path, device, failure))
         return nullptr;
     WINUSB_PIPE_INFORMATION pipe{};
-    if (use == ChannelUse::Reports && !WinUsb_QueryPipe(device.usb.get(), 0, 0, &pipe)) {
+    if (use == ChannelUse::Reports && !WinUsb_QueryPipe(device.usb.Get(), 0, 0, &pipe)) {
         failure = DeviceFailure{DeviceStep::PipeQuery, GetLastError()};
         // A device that was initialised hears the close request before it closes.
         WinUsbChannel channel(std::move(device), 0);

@@ -64,24 +64,24 @@ HANDLE SearchMatchingHwID(USHORT usagePage, USHORT usage, CLogFile& log)
         }
         HIDD_ATTRIBUTES attributes = {};
         attributes.Size = sizeof(attributes);
-        if (!HidD_GetAttributes(device.get(), &attributes)) {
+        if (!HidD_GetAttributes(device.Get(), &attributes)) {
             log.WriteLine(L"Error: HidD_GetAttributes failed");
             continue;
         }
         if (attributes.VendorID != kVirtualPenVendorId || attributes.ProductID != kVirtualPenProductId)
             continue;
         PreparsedData preparsed;
-        if (!HidD_GetPreparsedData(device.get(), preparsed.put())) {
+        if (!HidD_GetPreparsedData(device.Get(), preparsed.Put())) {
             log.WriteLine(L"Error: HidD_GetPreparsedData failed");
             continue;
         }
         HIDP_CAPS caps = {};
-        if (HidP_GetCaps(preparsed.get(), &caps) != HIDP_STATUS_SUCCESS) {
+        if (HidP_GetCaps(preparsed.Get(), &caps) != HIDP_STATUS_SUCCESS) {
             log.WriteLine(L"Error: HidP_GetCaps failed");
             continue;
         }
         if (caps.UsagePage == usagePage && caps.Usage == usage)
-            return device.release();
+            return device.Release();
     }
     return INVALID_HANDLE_VALUE;
 }
@@ -94,7 +94,7 @@ bool WriteHidReport(HANDLE device, const BYTE* report)
     if (!event)
         return false;
     OVERLAPPED overlapped = {};
-    overlapped.hEvent = event.get();
+    overlapped.hEvent = event.Get();
     DWORD written = 0;
     if (WriteFile(device, report, static_cast<DWORD>(kVirtualPenReportSize), &written, &overlapped))
         return true;
@@ -102,7 +102,7 @@ bool WriteHidReport(HANDLE device, const BYTE* report)
     // the reader thread a second.
     if (GetLastError() != ERROR_IO_PENDING)
         return false;
-    if (WaitForSingleObject(event.get(), kVirtualPenWriteTimeoutMs) == WAIT_OBJECT_0)
+    if (WaitForSingleObject(event.Get(), kVirtualPenWriteTimeoutMs) == WAIT_OBJECT_0)
         return GetOverlappedResult(device, &overlapped, &written, FALSE) != FALSE;
     // The record and the event must outlive the write: cancel it and wait until the
     // system has let go of both.

@@ -16,7 +16,7 @@ ZTabletObj::~ZTabletObj()
 {
     stop_ = true;
     if (stopEvent_)
-        SetEvent(stopEvent_.get());
+        SetEvent(stopEvent_.Get());
     queue_.StopThread();
     io_.Close();
     queue_.Stop();
@@ -40,7 +40,7 @@ void ZTabletObj::ReadLoop()
         if (io_.IsClosed()) {
             // Also the first pass: a tablet is opened no earlier than one delay after
             // the loop starts, and retried at that pace while it cannot be opened.
-            if (road_.clock.Wait(stopEvent_.get(), kReopenDelayMs) || stop_)
+            if (road_.clock.Wait(stopEvent_.Get(), kReopenDelayMs) || stop_)
                 break;
             if (!io_.Open(entry_.path, entry_.bus))
                 continue;

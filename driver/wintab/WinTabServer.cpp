@@ -72,11 +72,11 @@ uint8_t* WinTabServer::PrepareBlock(const COPYDATASTRUCT& request)
     if (!blockView_) {
         // A section of that name made smaller by someone else cannot be mapped at the
         // full size: the request is then not answered.
-        blockView_.reset(MapViewOfFile(blockMapping_.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, blockSize_));
+        blockView_.Reset(MapViewOfFile(blockMapping_.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, blockSize_));
         if (!blockView_)
             return nullptr;
     }
-    uint8_t* block = static_cast<uint8_t*>(blockView_.get());
+    uint8_t* block = static_cast<uint8_t*>(blockView_.Get());
     memcpy(block, request.lpData, request.cbData);
     return block;
 }

@@ -22,11 +22,11 @@ public:
     {
         wchar_t name[96];
         swprintf(name, 96, L"\\\\.\\pipe\\norvex-hid-%lu-%d", GetCurrentProcessId(), ++counter_);
-        server_.reset(CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
-        client_.reset(CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
+        server_.Reset(CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
+        client_.Reset(CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
                                   nullptr));
         if (server_ && client_)
-            ConnectNamedPipe(server_.get(), nullptr);  // already connected: ERROR_PIPE_CONNECTED
+            ConnectNamedPipe(server_.Get(), nullptr);  // already connected: ERROR_PIPE_CONNECTED
     }
     bool Ready() const { return static_cast<bool>(server_) && static_cast<bool>(client_); }
     UniqueHandle TakeClient() { return std::move(client_); }
@@ -34,7 +34,7 @@ public:
     bool Send(const std::vector<uint8_t>& report)
     {
         DWORD written = 0;
-        return WriteFile(server_.get(), report.data(), static_cast<DWORD>(report.size()), &written, nullptr) &&
+        return WriteFile(server_.Get(), report.data(), static_cast<DWORD>(report.size()), &written, nullptr) &&
                written == report.size();
     }
     // Whether the other end is still open (a write to a closed pipe fails).
@@ -113,17 +113,17 @@ TEST_F(HidChannelReads, CancellingFromAnotherThreadEndsAWaitingRead)
         ReportBuffer own{};
         size_t n = 0;
         (void)channel->ReadReport(own, n, 0);  // pending from here on
-        SetEvent(waiting.get());
+        SetEvent(waiting.Get());
         // Far longer than the test: only the cancellation can end this wait early
         // with a failure (a time-out would say TimedOut).
         outcome = channel->ReadReport(own, n, 60000);
-        SetEvent(done.get());
+        SetEvent(done.Get());
     });
-    WaitForSingleObject(waiting.get(), INFINITE);
+    WaitForSingleObject(waiting.Get(), INFINITE);
     // The reader may not be inside its wait yet; cancel until its read has ended.
     do {
         channel->CancelRead();
-    } while (WaitForSingleObject(done.get(), 20) != WAIT_OBJECT_0);
+    } while (WaitForSingleObject(done.Get(), 20) != WAIT_OBJECT_0);
     reader.join();
     EXPECT_EQ(ReadOutcome::Failed, outcome);
     // The channel reads again afterwards.
@@ -210,12 +210,12 @@ TEST(HidBusOnThisSystem, APendingReadOnARealDeviceEndsWhenTheDeviceIsClosedFromA
         size_t bytes = 0;
         for (int i = 0; i < 3; ++i)
             (void)io.ReadReport(report, bytes);
-        SetEvent(pending.get());
-        WaitForSingleObject(closed.get(), INFINITE);
+        SetEvent(pending.Get());
+        WaitForSingleObject(closed.Get(), INFINITE);
     });
-    WaitForSingleObject(pending.get(), INFINITE);
+    WaitForSingleObject(pending.Get(), INFINITE);
     io.Close();
-    SetEvent(closed.get());
+    SetEvent(closed.Get());
     reader.join();
     EXPECT_TRUE(io.IsClosed());
 }

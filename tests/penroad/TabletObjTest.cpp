@@ -377,10 +377,10 @@ TEST_F(PenRoadTest, AReloadDuringASlowApplicationKeepsTheNewerSettings)
     // The reload starts while the first application is held inside its read.
     UniqueHandle reloadStarted(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::thread reload([&] {
-        SetEvent(reloadStarted.get());
+        SetEvent(reloadStarted.Get());
         t.ApplySettings();
     });
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(reloadStarted.get(), 5000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(reloadStarted.Get(), 5000));
     SetEvent(gated.release);
     reopening.join();
     reload.join();
@@ -472,7 +472,7 @@ public:
     bool Wait(HANDLE wake, DWORD) override
     {
         ++waits;
-        SetEvent(waiting.get());
+        SetEvent(waiting.Get());
         if (wake && WaitForSingleObject(wake, 60000) == WAIT_OBJECT_0) {
             ++woken;
             return true;
@@ -582,7 +582,7 @@ TEST_F(ReadLoopTest, DestructionWakesTheWaitToReopen)
     WakeOnlyClock waiting;
     std::unique_ptr<ZTabletObj> t(new ZTabletObj(SimEntry(tab), SimRoad(waiting)));
     ASSERT_TRUE(t->Start());
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(waiting.waiting.get(), 5000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(waiting.waiting.Get(), 5000));
     t.reset();
     EXPECT_EQ(1, waiting.waits.load());
     EXPECT_EQ(1, waiting.woken.load());

@@ -4,6 +4,8 @@
 #include "common/CmdMsg.h"
 #include "settings/core/KeySettings.h"
 #include "driver/road/PenMapping.h"
+#include "support/BusRecorder.h"
+#include "support/Wait.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -174,75 +176,28 @@ TEST(Calibration, UnusableInputGivesNothing)
 
 namespace {
 
-const UINT kBusMessage = WM_APP + 63;
-
-LRESULT CALLBACK PumpProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    if (msg == kBusMessage) return DispatchCmdMsg(wp);
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-// The command bus of this test program, pumped by a message-only window.
-void EnsurePump()
-{
-    static HWND pump = nullptr;
-    if (pump) return;
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = PumpProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"NvxSettingsCoreBusPump";
-    RegisterClassW(&wc);
-    pump = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    SetCmdMsgPump(pump, kBusMessage);
-}
-
-class Recorder : public ICmdMsgHandler {
-public:
-    void OnCmdMsg(std::wstring name, Json::Value* param) override
-    {
-        names.push_back(name);
-        params.push_back(param ? *param : Json::Value("<none>"));
-    }
-    std::vector<std::wstring> names;
-    std::vector<Json::Value> params;
-};
-
 // Posts a marker command and pumps until the recorders have it, then takes it out
 // again: commands arrive in posting order, so every command posted before the marker
 // has been delivered by then.
-bool DrainBus(std::initializer_list<Recorder*> recorders)
+bool DrainBus(std::initializer_list<BusRecorder*> recorders)
 {
     const wchar_t marker[] = L"EndMarker";
     PostCmdMsg(marker);
-    Recorder& first = **recorders.begin();
-    const DWORD start = GetTickCount();
-    while (std::find(first.names.begin(), first.names.end(), marker) == first.names.end()) {
-        if (GetTickCount() - start > 5000)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+    const bool seen = (*recorders.begin())->WaitFor(marker);
+    for (BusRecorder* r : recorders) {
+        r->events.erase(std::remove_if(r->events.begin(), r->events.end(),
+                                       [&](const RecordedEvent& e) { return e.name == marker; }),
+                        r->events.end());
     }
-    for (Recorder* r : recorders) {
-        for (size_t i = r->names.size(); i-- > 0;) {
-            if (r->names[i] == marker) {
-                r->names.erase(r->names.begin() + static_cast<std::ptrdiff_t>(i));
-                r->params.erase(r->params.begin() + static_cast<std::ptrdiff_t>(i));
-            }
-        }
-    }
-    return true;
+    return seen;
 }
 
 class ApplyCalibrationTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        EnsurePump();
-        Recorder leftovers;  // nothing left over from earlier tests
+        EnsureTestBusPump();
+        BusRecorder leftovers;  // nothing left over from earlier tests
         ASSERT_TRUE(DrainBus({&leftovers}));
         SetUserDataDir(dir_.Path());
         Json::Value doc(Json::objectValue);
@@ -263,7 +218,7 @@ protected:
 
 TEST_F(ApplyCalibrationTest, StoresTheParametersAndAnnouncesTheChange)
 {
-    Recorder recorder;
+    BusRecorder recorder;
     const std::vector<POINT> touches = SimulateTouches(1);  // the model's screen is turned by 90
     ASSERT_TRUE(ApplyCalibration(CalibrationDevice{"NVX_M22", kMaxX, kMaxY}, touches));
 
@@ -281,24 +236,24 @@ TEST_F(ApplyCalibrationTest, StoresTheParametersAndAnnouncesTheChange)
     EXPECT_EQ(stored, onDisk["NVX_M22"]["CalibrateParam"]);
 
     ASSERT_TRUE(DrainBus({&recorder}));
-    ASSERT_EQ(1u, recorder.names.size());
-    EXPECT_EQ(L"UIConfigChanged", recorder.names[0]);
-    EXPECT_TRUE(recorder.params[0].isNull());
+    ASSERT_EQ(1u, recorder.events.size());
+    EXPECT_EQ(L"UIConfigChanged", recorder.events[0].name);
+    EXPECT_TRUE(recorder.events[0].param.isNull());
 
     // A model without a stored mapping calibrates at rotation 0.
-    Recorder second;
+    BusRecorder second;
     const std::vector<POINT> upright = SimulateTouches(0);
     ASSERT_TRUE(ApplyCalibration(CalibrationDevice{"NVX_P10", kMaxX, kMaxY}, upright));
     const std::vector<int> at0 = ComputeCalibration(kMaxX, kMaxY, 0, upright);
     ASSERT_EQ(7u, UserKeySettings()["NVX_P10"]["CalibrateParam"].size());
     EXPECT_EQ(at0[2], UserKeySettings()["NVX_P10"]["CalibrateParam"][2].asInt());
     ASSERT_TRUE(DrainBus({&recorder, &second}));
-    EXPECT_EQ(1u, second.names.size());
+    EXPECT_EQ(1u, second.events.size());
 }
 
 TEST_F(ApplyCalibrationTest, NothingStoredOrAnnouncedWithoutAResult)
 {
-    Recorder recorder;
+    BusRecorder recorder;
     const Json::Value before = UserKeySettings();
     std::vector<POINT> line(9);
     for (int i = 0; i < 9; ++i) line[static_cast<size_t>(i)] = {100 * i, 50 * i};
@@ -312,5 +267,5 @@ TEST_F(ApplyCalibrationTest, NothingStoredOrAnnouncedWithoutAResult)
     EXPECT_EQ(before, UserKeySettings());
     EXPECT_TRUE(FileBytes().empty());  // never written
     ASSERT_TRUE(DrainBus({&recorder}));
-    EXPECT_TRUE(recorder.names.empty());
+    EXPECT_TRUE(recorder.events.empty());
 }

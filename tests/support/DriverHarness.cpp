@@ -76,33 +76,6 @@ LRESULT CALLBACK CopyDataWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LP
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-void PumpFor(DWORD ms)
-{
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        const DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= ms)
-            return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - elapsed < 10 ? ms - elapsed : 10, QS_ALLINPUT);
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
-{
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs)
-            return done();
-        PumpFor(10);
-    }
-    return true;
-}
-
 std::vector<HWND> FindMessageOnlyWindows(const wchar_t* prop, INT_PTR value, DWORD pid)
 {
     std::vector<HWND> found;
@@ -157,9 +130,9 @@ HWND DriverRun::WaitControlWindow(DWORD timeoutMs)
     return nullptr;
 }
 
-bool DriverRun::Control(const Json::Value& command)
+bool SendSimControl(HWND control, const Json::Value& command)
 {
-    if (!control_ && !WaitControlWindow())
+    if (!control)
         return false;
     std::string text = Json::FastWriter().write(command);
     COPYDATASTRUCT data = {};
@@ -167,22 +140,36 @@ bool DriverRun::Control(const Json::Value& command)
     data.cbData = static_cast<DWORD>(text.size());
     data.lpData = const_cast<char*>(text.data());
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(control_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 15000, &result))
+    if (!SendMessageTimeoutW(control, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 15000, &result))
         return false;
     return result == 1;
 }
 
-Json::Value DriverRun::Status(CopyDataWindow& reply)
+Json::Value RequestSimDocument(HWND control, const char* cmd, CopyDataWindow& reply, const Json::Value& extra)
 {
     reply.lastStatus.clear();
-    Json::Value command;
-    command["cmd"] = "status";
+    Json::Value command = extra.isObject() ? extra : Json::Value(Json::objectValue);
+    command["cmd"] = cmd;
     command["reply"] = static_cast<Json::Int64>(reinterpret_cast<intptr_t>(reply.Handle()));
-    Json::Value status;
-    if (!Control(command))
-        return status;
-    Json::Reader().parse(reply.lastStatus, status, false);
-    return status;
+    Json::Value document;
+    if (!SendSimControl(control, command))
+        return document;
+    Json::Reader().parse(reply.lastStatus, document, false);
+    return document;
+}
+
+bool DriverRun::Control(const Json::Value& command)
+{
+    if (!control_ && !WaitControlWindow())
+        return false;
+    return SendSimControl(control_, command);
+}
+
+Json::Value DriverRun::Status(CopyDataWindow& reply)
+{
+    if (!control_ && !WaitControlWindow())
+        return Json::Value();
+    return RequestSimDocument(control_, "status", reply);
 }
 
 std::wstring AsLogged(const std::wstring& text)

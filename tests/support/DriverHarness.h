@@ -5,6 +5,7 @@
 // simulated-tablet control channel with its captured output, and the driver's log files.
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 #include <windows.h>
 
@@ -46,13 +47,15 @@ private:
     HWND hwnd_ = nullptr;
 };
 
-// Dispatches this thread's messages for `ms` milliseconds.
-void PumpFor(DWORD ms);
-// Dispatches messages until `done` is true or the time runs out; returns `done()`.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 8000);
-
 // Message-only windows whose property `prop` equals `value` and that belong to `pid`.
 std::vector<HWND> FindMessageOnlyWindows(const wchar_t* prop, INT_PTR value, DWORD pid);
+
+// PenCoreSim's control window (SimControl.h): one command, true when it was carried out;
+// and a command that answers with a document ("status", "captured"), which arrives at
+// `reply` while this thread waits; null on failure.
+bool SendSimControl(HWND control, const Json::Value& command);
+Json::Value RequestSimDocument(HWND control, const char* cmd, CopyDataWindow& reply,
+                               const Json::Value& extra = Json::Value());
 
 // The command line (after the program path) carrying `json` as the settings program
 // writes it.

@@ -142,11 +142,11 @@ bool BlockView::Open()
 {
     if (data)
         return true;
-    mapping_.reset(OpenFileMappingA(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name_.c_str()));
+    mapping_.Reset(OpenFileMappingA(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name_.c_str()));
     if (!mapping_)
         return false;
-    view_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, kSharedMemorySize));
-    data = static_cast<uint8_t*>(view_.get());
+    view_.Reset(MapViewOfFile(mapping_.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, kSharedMemorySize));
+    data = static_cast<uint8_t*>(view_.Get());
     return data != nullptr;
 }
 
