@@ -134,8 +134,9 @@ TEST_F(KeyScreens, KeyFunctionEditorOnEachSubPage)
         a.customName = s.flags == 0x01 ? L"另存为" : L"";
         panel->EditKey(L"HKey2", 0, 0, a, L"ZPlateShortcutPage");
         panel->SetVisible(true);
+        Image32 shot = Shot(host->GetHWND());  // lays the shown panel out first
         const RECT rc = panel->GetPos();
-        const Image32 shot = Shot(host->GetHWND()).Crop(rc.left - 24, rc.top - 24, ZKeySettingPanel2::kWidth + 48,
+        shot = Shot(host->GetHWND()).Crop(rc.left - 24, rc.top - 24, ZKeySettingPanel2::kWidth + 48,
                                                         ZKeySettingPanel2::kHeight + 48);
         EXPECT_TRUE(SaveScreen(L"keyeditor", s.state, shot));
     }
