@@ -2,11 +2,10 @@
 // wintab32.dll by its system name (the prefix's DLL override puts it in place of Wine's),
 // which forwards every call to PenCoreSim running as a second process; real pen reports of
 // a simulated tablet come back as WT_PACKET messages and packets.
-#include "SimDriverSession.h"
-
 #include "settings/core/WintabClient.h"
 
 #include "sim/SimTablet.h"
+#include "support/DriverHarness.h"
 #include "support/Wait.h"
 
 #include "common/Util.h"
@@ -42,6 +41,20 @@ Json::Value PenSection()
     return s;
 }
 
+// PenCoreSim whose process id is published to this process's copy of the tests'
+// wintab32.dll (NORVEX_TEST_DRIVER_PID), so WinTab calls reach this driver even while
+// other tests run theirs.
+class PublishedSimDriver : public SimDriver {
+public:
+    PublishedSimDriver() : SimDriver(L"wtclient") {}
+    ~PublishedSimDriver() override { SetEnvironmentVariableW(L"NORVEX_TEST_DRIVER_PID", nullptr); }
+    bool Start(const Json::Value& settings, const Json::Value& tablets)
+    {
+        return SimDriver::Start(settings, tablets) &&
+               SetEnvironmentVariableW(L"NORVEX_TEST_DRIVER_PID", std::to_wstring(run.Pid()).c_str());
+    }
+};
+
 }  // namespace
 
 TEST(WintabDriver, WithoutADriverNoContextOpens)
@@ -62,13 +75,13 @@ TEST(WintabDriver, WithoutADriverNoContextOpens)
 // answered by WT_CTXCLOSE, and its packets are gone.
 TEST(WintabDriver, PenStrokeArrivesAsPacketsOfTheProgramsContext)
 {
-    SimDriverSession driver(L"wtclient");
+    PublishedSimDriver driver;
     Json::Value settings;
     settings["NVX_P106"] = PenSection();
     Json::Value tablets(Json::arrayValue);
-    tablets.append(SimTabletJson("A", "P106"));
+    tablets.append(SimTabletEntry("A", "P106"));
     ASSERT_TRUE(driver.Start(settings, tablets));
-    ASSERT_TRUE(driver.ForegroundIsThisProcess());
+    ASSERT_TRUE(driver.SetForeground(GetCurrentProcessId(), WideToUtf8(GetModulePath())));
 
     WintabClient client;
     ASSERT_TRUE(client.LoadWintab());
