@@ -19,17 +19,11 @@ ZDigitalPenPage::ZDigitalPenPage(const TabOptionFactory& tabOptions)
 
 ZDigitalPenPage::~ZDigitalPenPage()
 {
-    if (registeredWith_)
-        registeredWith_->RemoveNotifier(this);
 }
 
 void ZDigitalPenPage::DoInit()
 {
-    if (registeredWith_)
-        registeredWith_->RemoveNotifier(this);
-    registeredWith_ = GetManager();
-    if (registeredWith_)
-        registeredWith_->AddNotifier(this);
+    registration_.Follow(GetManager());
 }
 
 void ZDigitalPenPage::Notify(uikit::TNotifyUI& msg)

@@ -3,6 +3,7 @@
 // whose content is the ZPenShortcutPage.
 #include "settings/pages/PageTabs.h"
 
+#include "settings/pages/PageControls.h"
 #include "uikit/UIlib.h"
 
 class ZPenShortcutPage;
@@ -21,5 +22,5 @@ public:
 private:
     uikit::CTabLayoutUI* tabs_ = nullptr;
     ZPenShortcutPage* shortcut_ = nullptr;
-    uikit::CPaintManagerUI* registeredWith_ = nullptr;
+    ManagerRegistration registration_{this, nullptr};
 };

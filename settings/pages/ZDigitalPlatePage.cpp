@@ -22,17 +22,11 @@ ZDigitalPlatePage::ZDigitalPlatePage(uikit::CControlUI* expressKeyPage, IDisplay
 
 ZDigitalPlatePage::~ZDigitalPlatePage()
 {
-    if (registeredWith_)
-        registeredWith_->RemoveNotifier(this);
 }
 
 void ZDigitalPlatePage::DoInit()
 {
-    if (registeredWith_)
-        registeredWith_->RemoveNotifier(this);
-    registeredWith_ = GetManager();
-    if (registeredWith_)
-        registeredWith_->AddNotifier(this);
+    registration_.Follow(GetManager());
 }
 
 void ZDigitalPlatePage::Notify(uikit::TNotifyUI& msg)

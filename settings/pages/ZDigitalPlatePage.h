@@ -6,6 +6,7 @@
 #include "settings/pages/PageTabs.h"
 
 #include "common/Display.h"
+#include "settings/pages/PageControls.h"
 #include "uikit/UIlib.h"
 
 class ZWorkAreaPage;
@@ -28,5 +29,5 @@ public:
 private:
     uikit::CTabLayoutUI* tabs_ = nullptr;
     ZWorkAreaPage* workArea_ = nullptr;
-    uikit::CPaintManagerUI* registeredWith_ = nullptr;
+    ManagerRegistration registration_{this, nullptr};
 };

@@ -40,14 +40,6 @@ const wchar_t kSpeedLabel[] = L"ClableUI_MouseSpeed";
 const wchar_t kPenKey[] = L"COptionUI_PenKey";
 const int kHintMinWidth = 152;
 
-uikit::CControlUI* Space(int width = 0)
-{
-    auto* space = new uikit::CControlUI;
-    if (width > 0)
-        space->SetFixedWidth(width);
-    return space;
-}
-
 uikit::COptionUI* CheckOption(const std::wstring& name, const std::wstring& text)
 {
     uikit::COptionUI* option = CreateOptionUI(name, text, 120, 30, L"", kBarTextColour, kBarFont);
@@ -98,10 +90,6 @@ ZPenShortcutPage::ZPenShortcutPage()
 
 ZPenShortcutPage::~ZPenShortcutPage()
 {
-    if (registeredWith_) {
-        registeredWith_->RemoveNotifier(this);
-        registeredWith_->RemoveMessageFilter(this);
-    }
 }
 
 uikit::CControlUI* ZPenShortcutPage::BuildBody()
@@ -109,19 +97,19 @@ uikit::CControlUI* ZPenShortcutPage::BuildBody()
     picture_ = new uikit::CContainerUI;
     picture_->SetName(L"CContainerUI_PenPicture");
     picture_->SetFixedWidth(37);
-    auto* after = Space();
+    auto* after = MakeSpace(0, 0);
     after->SetMouseEnabled(false);
     pictureRow_ = new ZHorizontalBox;
     pictureRow_->SetFixedHeight(kPictureRowHeight);
-    pictureRow_->Add(Space());
+    pictureRow_->Add(MakeSpace(0, 0));
     pictureRow_->Add(picture_);
     pictureRow_->Add(after);
 
     auto* body = new ZVerticalBox;
     body->SetName(L"ZVerticalBox_ZPenShortcutPage_Body");
-    body->Add(Space());
+    body->Add(MakeSpace(0, 0));
     body->Add(pictureRow_);
-    body->Add(Space());
+    body->Add(MakeSpace(0, 0));
 
     pressure_ = new ZPressurePage;
     pressure_->SetFixedWidth(300);
@@ -218,15 +206,7 @@ void ZPenShortcutPage::FitOptionsBar()
 
 void ZPenShortcutPage::DoInit()
 {
-    if (registeredWith_) {
-        registeredWith_->RemoveNotifier(this);
-        registeredWith_->RemoveMessageFilter(this);
-    }
-    registeredWith_ = GetManager();
-    if (registeredWith_) {
-        registeredWith_->AddNotifier(this);
-        registeredWith_->AddMessageFilter(this);
-    }
+    registration_.Follow(GetManager());
     FitOptionsBar();
 }
 

@@ -13,6 +13,7 @@
 
 #include "common/CmdMsg.h"
 #include "common/KeyLayout.h"
+#include "settings/pages/PageControls.h"
 #include "uikit/UIlib.h"
 
 #include <vector>
@@ -72,5 +73,5 @@ private:
     uikit::COptionUI* none_ = nullptr;
     uikit::CSliderUI* speed_ = nullptr;
     uikit::CLabelUI* speedLabel_ = nullptr;
-    uikit::CPaintManagerUI* registeredWith_ = nullptr;
+    ManagerRegistration registration_{this, this};
 };

@@ -23,26 +23,11 @@ ZPressureControlUI::ZPressureControlUI() = default;
 
 ZPressureControlUI::~ZPressureControlUI()
 {
-    Unregister();
-}
-
-void ZPressureControlUI::Unregister()
-{
-    if (registeredWith_) {
-        registeredWith_->RemoveNotifier(this);
-        registeredWith_->RemoveMessageFilter(this);
-        registeredWith_ = nullptr;
-    }
 }
 
 void ZPressureControlUI::DoInit()
 {
-    Unregister();
-    registeredWith_ = GetManager();
-    if (registeredWith_) {
-        registeredWith_->AddNotifier(this);
-        registeredWith_->AddMessageFilter(this);
-    }
+    registration_.Follow(GetManager());
 }
 
 void ZPressureControlUI::SetControlPoints(int ctr0x, int ctr0y, int ctr1x, int ctr1y)

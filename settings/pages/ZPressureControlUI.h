@@ -8,6 +8,7 @@
 #include "settings/pages/CursorClip.h"
 #include "settings/pages/PressureCurveHandles.h"
 
+#include "settings/pages/PageControls.h"
 #include "uikit/UIlib.h"
 
 class ZPressureControlUI : public uikit::CControlUI, public uikit::INotifyUI, public uikit::IMessageFilterUI {
@@ -29,12 +30,11 @@ public:
     LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
 private:
-    void Unregister();
 
     CurveHandles handles_;
     bool hasHandles_ = false;
     bool dragging_ = false;
     CurveHandle dragged_ = CurveHandle::None;
     CursorClip clip_;
-    uikit::CPaintManagerUI* registeredWith_ = nullptr;
+    ManagerRegistration registration_{this, this};
 };

@@ -23,16 +23,6 @@ const int kCanvasSize = 200;
 const int kTitleRowHeight = 35;
 const int kTitleButtonSize = 24;
 
-uikit::CControlUI* Space(int width = 0, int height = 0)
-{
-    auto* space = new uikit::CControlUI;
-    if (width > 0)
-        space->SetFixedWidth(width);
-    if (height > 0)
-        space->SetFixedHeight(height);
-    return space;
-}
-
 uikit::CLabelUI* TitleLabel(const std::wstring& text)
 {
     uikit::CLabelUI* label = CreateLabelUI(L"", text, 0, 0, 0xFF606060, 2);
@@ -99,7 +89,7 @@ ZPressurePage::ZPressurePage()
     zero->SetTextStyle(kTextLeftPlain);
     auto* scale = new ZVerticalBox;
     scale->Add(maximum_);
-    scale->Add(Space());
+    scale->Add(MakeSpace(0, 0));
     scale->Add(zero);
 
     auto* testRow = new ZHorizontalBox;
@@ -110,29 +100,23 @@ ZPressurePage::ZPressurePage()
     testRow->AddFixedSpace(5);
     testRow->Add(scale);
 
-    Add(Space());
+    Add(MakeSpace(0, 0));
     Add(TitleRow(L"压感系数设置", L"CButtonUI_DefualtCoefficient", L"恢复默认值", L"UI\\reset_normal.png",
                  L"UI\\reset_hot.png"));
     Add(Frame(curve_));
-    Add(Space(0, 20));
+    Add(MakeSpace(0, 20));
     Add(TitleRow(L"压感测试", L"CButtonUI_Clear", L"清除", L"UI\\clean_normal.png", L"UI\\clean_hot.png"));
     Add(testRow);
-    Add(Space());
+    Add(MakeSpace(0, 0));
 }
 
 ZPressurePage::~ZPressurePage()
 {
-    if (registeredWith_)
-        registeredWith_->RemoveNotifier(this);
 }
 
 void ZPressurePage::DoInit()
 {
-    if (registeredWith_)
-        registeredWith_->RemoveNotifier(this);
-    registeredWith_ = GetManager();
-    if (registeredWith_)
-        registeredWith_->AddNotifier(this);
+    registration_.Follow(GetManager());
 }
 
 void ZPressurePage::Refresh()

@@ -10,6 +10,7 @@
 #include "settings/core/KeySettings.h"
 
 #include "common/CmdMsg.h"
+#include "settings/pages/PageControls.h"
 #include "uikit/UIlib.h"
 
 #include <functional>
@@ -54,5 +55,5 @@ private:
     ZVProgressBarUI* bar_ = nullptr;
     uikit::CLabelUI* maximum_ = nullptr;
     std::function<POINT()> pointer_;
-    uikit::CPaintManagerUI* registeredWith_ = nullptr;
+    ManagerRegistration registration_{this, nullptr};
 };

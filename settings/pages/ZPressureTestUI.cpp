@@ -20,23 +20,11 @@ ZPressureTestUI::ZPressureTestUI()
 
 ZPressureTestUI::~ZPressureTestUI()
 {
-    Unregister();
-}
-
-void ZPressureTestUI::Unregister()
-{
-    if (registeredWith_) {
-        registeredWith_->RemoveMessageFilter(this);
-        registeredWith_ = nullptr;
-    }
 }
 
 void ZPressureTestUI::DoInit()
 {
-    Unregister();
-    registeredWith_ = GetManager();
-    if (registeredWith_)
-        registeredWith_->AddMessageFilter(this);
+    registration_.Follow(GetManager());
 }
 
 bool ZPressureTestUI::SetPenPressure(unsigned pressure)

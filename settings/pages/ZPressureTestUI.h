@@ -6,6 +6,7 @@
 #include "settings/pages/CanvasSurface.h"
 #include "settings/pages/CursorClip.h"
 
+#include "settings/pages/PageControls.h"
 #include "uikit/UIlib.h"
 
 #include <windows.h>
@@ -44,7 +45,6 @@ public:
     void AddStrokePoint(POINT pt);
 
 private:
-    void Unregister();
 
     std::unique_ptr<Gdiplus::Pen> pen_;
     unsigned lastPressure_ = 0;
@@ -52,5 +52,5 @@ private:
     std::unique_ptr<CanvasSurface> canvas_;
     std::deque<Gdiplus::Point> recent_;
     CursorClip clip_;
-    uikit::CPaintManagerUI* registeredWith_ = nullptr;
+    ManagerRegistration registration_{nullptr, this};
 };

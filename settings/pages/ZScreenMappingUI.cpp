@@ -62,26 +62,11 @@ ZScreenMappingUI::ZScreenMappingUI(IDisplaySource& screens) : screens_(screens) 
 
 ZScreenMappingUI::~ZScreenMappingUI()
 {
-    Unregister();
-}
-
-void ZScreenMappingUI::Unregister()
-{
-    if (registeredWith_) {
-        registeredWith_->RemoveNotifier(this);
-        registeredWith_->RemoveMessageFilter(this);
-        registeredWith_ = nullptr;
-    }
 }
 
 void ZScreenMappingUI::DoInit()
 {
-    Unregister();
-    registeredWith_ = GetManager();
-    if (registeredWith_) {
-        registeredWith_->AddNotifier(this);
-        registeredWith_->AddMessageFilter(this);
-    }
+    registration_.Follow(GetManager());
     sizeNS_ = LoadCursor(nullptr, IDC_SIZENS);
     sizeWE_ = LoadCursor(nullptr, IDC_SIZEWE);
     move_ = LoadCursor(nullptr, IDC_SIZEALL);

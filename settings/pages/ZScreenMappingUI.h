@@ -14,6 +14,7 @@
 #include "settings/pages/ScreenSnapshot.h"
 
 #include "common/Display.h"
+#include "settings/pages/PageControls.h"
 #include "uikit/UIlib.h"
 
 #include <functional>
@@ -56,7 +57,6 @@ private:
     MappingFrameSource FrameSource() const;
     void TurnPicture();
     void Act(const MappingMouseResult& result);
-    void Unregister();
 
     IDisplaySource& screens_;
     ScreenMappingGeometry geometry_;
@@ -68,5 +68,5 @@ private:
     HCURSOR sizeWE_ = nullptr;
     HCURSOR move_ = nullptr;
     bool captured_ = false;
-    uikit::CPaintManagerUI* registeredWith_ = nullptr;
+    ManagerRegistration registration_{this, this};
 };

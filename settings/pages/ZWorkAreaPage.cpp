@@ -27,16 +27,6 @@ const wchar_t kRotation[] = L"ZComboUI_Rotation";
 const int kBarHeight = 60;
 const int kBarFont = 2;
 
-uikit::CControlUI* Space(int width = 0, int height = 0)
-{
-    auto* space = new uikit::CControlUI;
-    if (width > 0)
-        space->SetFixedWidth(width);
-    if (height > 0)
-        space->SetFixedHeight(height);
-    return space;
-}
-
 uikit::CButtonUI* BarButton(const wchar_t* name, const wchar_t* text)
 {
     uikit::CButtonUI* button = CreateButtonUI(name, text, 120, 20, 0xFFDEDEDE, kBarFont);
@@ -84,27 +74,23 @@ ZWorkAreaPage::ZWorkAreaPage(IDisplaySource& screens) : screens_(screens)
 {
     mapping_ = new ZScreenMappingUI(screens);
     mapping_->SetName(L"ZScreenMappingUI");
-    Add(Space(0, 20));
+    Add(MakeSpace(0, 20));
     Add(mapping_);
     Add(BuildBar());
 }
 
 ZWorkAreaPage::~ZWorkAreaPage()
 {
-    if (registeredWith_) {
-        registeredWith_->RemoveNotifier(this);
-        registeredWith_->RemoveMessageFilter(this);
-    }
 }
 
 uikit::CControlUI* ZWorkAreaPage::BuildBar()
 {
     auto* areaButtons = new ZVerticalBox;
     areaButtons->SetFixedWidth(200);
-    areaButtons->Add(Space());
+    areaButtons->Add(MakeSpace(0, 0));
     areaButtons->Add(BarButton(kWholeTablet, L"全板区域"));
     areaButtons->Add(BarButton(kScreenRatio, L"与屏幕等比例"));
-    areaButtons->Add(Space());
+    areaButtons->Add(MakeSpace(0, 0));
 
     rotation_ = MakeRotationCombo();
     auto* rotationRow = new ZHorizontalBox;
@@ -123,7 +109,7 @@ uikit::CControlUI* ZWorkAreaPage::BuildBar()
     bar->SetPadding(uikit::MakeRect(140, 0, 140, 0));
     bar->AddFixedSpace(50);
     bar->Add(areaButtons);
-    bar->Add(Space());
+    bar->Add(MakeSpace(0, 0));
     bar->Add(rotationRow);
     bar->AddFixedSpace(30);
     bar->Add(calibrate_);
@@ -146,15 +132,7 @@ void ZWorkAreaPage::FitButtons()
 
 void ZWorkAreaPage::DoInit()
 {
-    if (registeredWith_) {
-        registeredWith_->RemoveNotifier(this);
-        registeredWith_->RemoveMessageFilter(this);
-    }
-    registeredWith_ = GetManager();
-    if (registeredWith_) {
-        registeredWith_->AddNotifier(this);
-        registeredWith_->AddMessageFilter(this);
-    }
+    registration_.Follow(GetManager());
     FitButtons();
 }
 

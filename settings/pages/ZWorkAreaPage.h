@@ -9,6 +9,7 @@
 
 #include "common/CmdMsg.h"
 #include "common/Display.h"
+#include "settings/pages/PageControls.h"
 #include "uikit/UIlib.h"
 
 class ZComboUI;
@@ -56,5 +57,5 @@ private:
     ZScreenMappingUI* mapping_ = nullptr;
     ZComboUI* rotation_ = nullptr;
     uikit::CButtonUI* calibrate_ = nullptr;
-    uikit::CPaintManagerUI* registeredWith_ = nullptr;
+    ManagerRegistration registration_{this, this};
 };
