@@ -6,6 +6,7 @@
 #include "common/DataArchive.h"
 #include "common/KeyLayout.h"
 #include "common/Util.h"
+#include "support/DriverHarness.h"
 #include "support/KitSkin.h"
 #include "support/Wait.h"
 
@@ -90,9 +91,7 @@ void PenPagesTest::TearDown()
 
 Json::Value PenPagesTest::Section(int c0x, int c0y, int c1x, int c1y)
 {
-    Json::Value s(Json::objectValue);
-    s["AbsoluteMode"] = true;
-    s["WinInk"] = false;
+    Json::Value s = WholeTabletSection(0);
     s["GameMode"] = false;
     s["DisablePenKey0"] = false;
     s["MouseSpeed"] = 12;
@@ -100,16 +99,6 @@ Json::Value PenPagesTest::Section(int c0x, int c0y, int c1x, int c1y)
     s["Ctr0Y"] = c0y;
     s["Ctr1X"] = c1x;
     s["Ctr1Y"] = c1y;
-    s["ScreenNum"] = 0;
-    s["RotateAngle"] = 0;
-    s["ScreenMapAreaLeft"] = 0.0;
-    s["ScreenMapAreaTop"] = 0.0;
-    s["ScreenMapAreaRight"] = 1.0;
-    s["ScreenMapAreaBottom"] = 1.0;
-    s["Left"] = 0.0;
-    s["Top"] = 0.0;
-    s["Right"] = 1.0;
-    s["Bottom"] = 1.0;
     return s;
 }
 
