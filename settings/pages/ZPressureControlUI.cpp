@@ -1,6 +1,5 @@
 #include "settings/pages/ZPressureControlUI.h"
 
-#include "settings/pages/KeyEditorState.h"
 
 #include "settings/core/BusEvents.h"
 #include "settings/core/DeviceRecords.h"
@@ -83,25 +82,18 @@ LRESULT ZPressureControlUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lPar
     const RECT rc = GetPos();
     switch (uMsg) {
     case WM_LBUTTONDOWN:
-        if (IsKeyEditorOpen() || !PtInRect(&rc, pt))
-            break;
-        GetManager()->SetCapture();
-        clip_.Confine(GetManager()->GetPaintWindow(), rc);
-        dragging_ = true;
-        dragged_ = hasHandles_ ? HitCurveHandle(handles_, rc, pt) : CurveHandle::None;
+        if (press_.Press(*GetManager(), rc, pt))
+            dragged_ = hasHandles_ ? HitCurveHandle(handles_, rc, pt) : CurveHandle::None;
         break;
     case WM_MOUSEMOVE:
-        if (!dragging_ || !PtInRect(&rc, pt) || dragged_ == CurveHandle::None)
+        if (!press_.Held() || !PtInRect(&rc, pt) || dragged_ == CurveHandle::None)
             break;
         DragCurveHandle(handles_, dragged_, rc, pt);
         Invalidate();
         break;
     case WM_LBUTTONUP:
-        if (!dragging_)
+        if (!press_.Let(*GetManager()))
             break;
-        dragging_ = false;
-        GetManager()->ReleaseCapture();
-        clip_.Release();
         if (dragged_ != CurveHandle::None)
             PostCmdMsg(BusEvent::kPressureControlPointChanged, CurveHandlesEvent(handles_, GetWidth(), GetHeight()));
         dragged_ = CurveHandle::None;

@@ -5,7 +5,7 @@
 // "PressureControlPointChanged" {"Width", "Height", "PtX0", "PtY0", "PtX1", "PtY1"}; the
 // pen page stores the curve. Without a current tablet (no full pressure) it shows only
 // its grid.
-#include "settings/pages/CursorClip.h"
+#include "settings/pages/HeldPress.h"
 #include "settings/pages/PressureCurveHandles.h"
 
 #include "settings/pages/PageControls.h"
@@ -33,8 +33,7 @@ private:
 
     CurveHandles handles_;
     bool hasHandles_ = false;
-    bool dragging_ = false;
     CurveHandle dragged_ = CurveHandle::None;
-    CursorClip clip_;
+    HeldPress press_;
     ManagerRegistration registration_{this, this};
 };

@@ -1,6 +1,5 @@
 #include "settings/pages/ZPressureTestUI.h"
 
-#include "settings/pages/KeyEditorState.h"
 #include "settings/pages/PressureReadout.h"
 
 #include <windowsx.h>
@@ -71,7 +70,7 @@ void ZPressureTestUI::Clear()
 
 void ZPressureTestUI::AddStrokePoint(POINT pt)
 {
-    if (!drawing_ || !canvas_)
+    if (!press_.Held() || !canvas_)
         return;
     recent_.emplace_back(pt.x, pt.y);
     if (recent_.size() < kStrokeWindow)
@@ -96,26 +95,18 @@ LRESULT ZPressureTestUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
     const RECT rc = GetPos();
     switch (uMsg) {
     case WM_LBUTTONDOWN:
-        if (IsKeyEditorOpen() || !PtInRect(&rc, pt))
-            break;
-        GetManager()->SetCapture();
-        clip_.Confine(GetManager()->GetPaintWindow(), rc);
-        drawing_ = true;
+        press_.Press(*GetManager(), rc, pt);
         break;
     case WM_MOUSEMOVE:
         if (!PtInRect(&rc, pt))
             break;
-        if (!drawing_)
+        if (!press_.Held())
             recent_.clear();
         else
             AddStrokePoint(POINT{pt.x - rc.left, pt.y - rc.top});
         break;
     case WM_LBUTTONUP:
-        if (!drawing_)
-            break;
-        drawing_ = false;
-        GetManager()->ReleaseCapture();
-        clip_.Release();
+        press_.Let(*GetManager());
         break;
     default:
         break;

@@ -4,7 +4,7 @@
 // gives it (SetPenPressure). Each move after the fourth of a stroke draws one cubic
 // segment through the four oldest of the last five points. A new layout empties it.
 #include "settings/pages/CanvasSurface.h"
-#include "settings/pages/CursorClip.h"
+#include "settings/pages/HeldPress.h"
 
 #include "settings/pages/PageControls.h"
 #include "uikit/UIlib.h"
@@ -33,7 +33,7 @@ public:
     // Fills the canvas with the control's background colour.
     void Clear();
     Gdiplus::Bitmap* Canvas() const { return canvas_ ? canvas_->Bitmap() : nullptr; }
-    bool IsDrawing() const { return drawing_; }
+    bool IsDrawing() const { return press_.Held(); }
 
     void DoInit() override;
     void SetPos(RECT rc, bool needInvalidate = true) override;
@@ -48,9 +48,8 @@ private:
 
     std::unique_ptr<Gdiplus::Pen> pen_;
     unsigned lastPressure_ = 0;
-    bool drawing_ = false;
     std::unique_ptr<CanvasSurface> canvas_;
     std::deque<Gdiplus::Point> recent_;
-    CursorClip clip_;
+    HeldPress press_;
     ManagerRegistration registration_{nullptr, this};
 };
