@@ -2,8 +2,10 @@
 // (its pages area of 1108 x 722 and its fonts), painted off screen.
 #include "PenPagesFixture.h"
 
+#include "settings/pages/EKButton.h"
 #include "settings/pages/ZDigitalPenPage.h"
 #include "settings/pages/ZDigitalPlatePage.h"
+#include "settings/pages/ZKeySettingPanel2.h"
 #include "settings/pages/ZPenShortcutPage.h"
 #include "settings/pages/ZPressurePage.h"
 #include "settings/pages/ZPressureTestUI.h"
@@ -75,6 +77,46 @@ TEST_F(PenScreens, PenPageAndPressureTest)
     EXPECT_TRUE(SaveScreen(L"pressure", L"midstroke",
                            page.Crop(column.left, column.top, column.right - column.left, column.bottom - column.top)));
     view.LButtonUp(rc.left + 190, rc.top + 100);
+}
+
+// The pen's buttons: the pointer over the first one shows its function beside it; a click
+// opens the program's key-function editor over the pages, as the main window holds it.
+TEST_F(PenScreens, PenButtonHintAndEditor)
+{
+    Json::Value section = Section();
+    KeyAction undo;
+    undo.flags = 1;  // a key combination
+    undo.modifiers = KeyModCtrl;
+    undo.keys = {'Z'};
+    section["PenKeys"]["key1"] = WriteKeyAction(undo);
+    MakeCurrent(kPenTablet, section);
+    uikit::COffscreenWindow view(kPagesWidth, kPagesHeight);
+    AddMainWindowFonts(view.Manager());
+    auto* root = new uikit::CContainerUI;
+    auto* host = new ZDigitalPenPage;
+    root->Add(host);
+    ZKeySettingPanel2* editor = GetKeySettingPanel();
+    editor->SetFloat(true);
+    editor->SetFixedXY(uikit::MakeSize((kPagesWidth - ZKeySettingPanel2::kWidth) / 2,
+                                       (kPagesHeight - ZKeySettingPanel2::kHeight) / 2));
+    editor->SetFixedWidth(ZKeySettingPanel2::kWidth);
+    editor->SetFixedHeight(ZKeySettingPanel2::kHeight);
+    editor->SetVisible(false);
+    root->Add(editor);
+    view.Attach(root);
+    PostCmdMsg(BusEvent::kDevConnected, Json::Value());
+    PumpPending();
+    view.Render();
+    const std::vector<EKButton*>& buttons = host->ShortcutPage()->PenButtons();
+    ASSERT_FALSE(buttons.empty());
+    const RECT b = buttons[0]->GetPos();
+    const POINT centre = {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    view.MouseMove(centre.x, centre.y);
+    EXPECT_TRUE(SaveScreen(L"pen", L"buttonHint", Picture(view)));
+
+    view.Click(centre.x, centre.y);
+    EXPECT_TRUE(editor->IsVisible());
+    EXPECT_TRUE(SaveScreen(L"pen", L"buttonEditor", Picture(view)));
 }
 
 TEST_F(PenScreens, WorkAreaWithTwoScreens)
