@@ -8,6 +8,7 @@
 #include "driver/road/SystemSeams.h"
 #include "driver/road/TabletObj.h"
 #include "sim/SimTablet.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -630,10 +631,22 @@ TEST(ForegroundProgram, WinTabClientPathIsUsedAndCachedBriefly)
     source.GetForegroundApp(app);
     EXPECT_EQ(g_resolverCalls.load(), 2);
 
-    // Without a WinTab client the process's own image path.
+    // Without a WinTab client the process's own image path. Other test programs share
+    // this desktop and their windows come and go, so the question is asked about a
+    // window of this test made foreground (again if another program took it meanwhile).
     haveClient = false;
-    clock.Advance(500);
-    source.GetForegroundApp(app);
-    EXPECT_FALSE(app.path.empty());
-    EXPECT_NE(app.path, L"C:\\Client\\Draw.exe");
+    const HWND own = CreateWindowExW(0, L"STATIC", L"foreground", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr,
+                                     nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(own, nullptr);
+    for (int attempt = 0; attempt < 50 && app.pid != GetCurrentProcessId(); ++attempt) {
+        SetForegroundWindow(own);
+        PumpPending();
+        clock.Advance(500);
+        source.GetForegroundApp(app);
+    }
+    DestroyWindow(own);
+    ASSERT_EQ(app.pid, GetCurrentProcessId()) << "this test's window never became the foreground window";
+    wchar_t image[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, image, MAX_PATH);
+    EXPECT_EQ(0, _wcsicmp(app.path.c_str(), image)) << app.path.size();
 }
