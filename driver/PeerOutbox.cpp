@@ -25,8 +25,13 @@ bool PeerOutbox::Post(HWND window, WPARAM wParam, ULONG_PTR code, std::string by
         std::lock_guard<std::mutex> guard(lock_);
         if (stop_ || bytes.size() > limitBytes_ - queuedBytes_)
             return false;
-        if (!sender_.joinable())
-            sender_ = std::thread([this] { Run(); });
+        if (!sender_.joinable()) {
+            try {
+                sender_ = std::thread([this] { Run(); });
+            } catch (...) {
+                return false;  // no thread now; the next message tries again
+            }
+        }
         queuedBytes_ += bytes.size();
         queue_.push_back(Message{window, wParam, code, std::move(bytes)});
     }

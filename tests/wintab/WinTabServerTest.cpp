@@ -693,6 +693,7 @@ TEST_F(WinTabServerTest, DiagnosticFeedToTheMonitorWindow)
     set.lcStatus = CXS_ONTOP;
     std::vector<uint8_t> r = Record(REQ_WTSetW, pid, {6, 0, 0}, getset::LogCtx + kLogContextSize);
     memcpy(r.data() + getset::LogCtx, &set, sizeof(set));
+    monitor.feed.clear();
     Req(r);
     ASSERT_TRUE(WaitFeed(monitor, 1));
     monitor.feed.clear();
