@@ -52,27 +52,6 @@ private:
     std::wstring record_;
 };
 
-Json::Value ScreenExtra()
-{
-    Json::Value s;
-    s["x"] = 0;
-    s["y"] = 0;
-    s["width"] = 1920;
-    s["height"] = 1080;
-    Json::Value list(Json::arrayValue);
-    list.append(s);
-    Json::Value extra;
-    extra["SimScreens"] = list;
-    return extra;
-}
-
-Json::Value PenSettings()
-{
-    Json::Value doc;
-    doc["NVX_P106"] = WholeTabletSection();
-    return doc;
-}
-
 Json::Value Tablets(std::initializer_list<const char*> ids)
 {
     Json::Value list(Json::arrayValue);
@@ -133,7 +112,7 @@ TEST(HungPeer, SettingsWindowThatStopsPumpingHoldsUpNoOneElse)
 TEST(HungPeer, CalibrationWindowThatStopsPumpingHoldsUpNoReaderAndNoUnplug)
 {
     ChannelDriver driver;
-    ASSERT_TRUE(driver.Start(PenSettings(), Tablets({"A", "B"}), ScreenExtra()));
+    ASSERT_TRUE(driver.Start(PenSettings(), Tablets({"A", "B"}), OneScreenExtra()));
     const std::vector<std::string> paths = driver.WaitDevices(2);
     ASSERT_EQ(2u, paths.size());
     const std::string pathA = StatusTabletPath(driver.Status(), "A");
@@ -176,7 +155,7 @@ TEST(HungPeer, DiagnosticMonitorThatStopsPumpingHoldsUpNeitherHotPlugNorAnswers)
     const INT_PTR marker = static_cast<INT_PTR>(0x20000000 + (GetCurrentProcessId() & 0xFFFFF));
     HangingPeer monitor(driver.data, L"monitor", L"WinTabMonitor", marker);
     ASSERT_TRUE(monitor.Start());
-    Json::Value extra = ScreenExtra();
+    Json::Value extra = OneScreenExtra();
     extra["SimMonitorMarker"] = static_cast<Json::Int64>(marker);
     ASSERT_TRUE(driver.Start(PenSettings(), Tablets({"A"}), extra));
     ASSERT_EQ(1u, driver.WaitDevices(1).size());
