@@ -2,6 +2,8 @@
 // and bus events; what it shows, and what it stores in the key settings.
 #include "PenPagesFixture.h"
 
+#include "KeyPagesSupport.h"
+
 #include "settings/pages/EKButton.h"
 #include "settings/pages/ZDigitalPenPage.h"
 #include "settings/pages/ZKeySettingPanel2.h"
@@ -39,13 +41,7 @@ public:
         auto* root = new uikit::CContainerUI;
         page = new ZPenShortcutPage;
         root->Add(page);
-        editor = GetKeySettingPanel();
-        editor->SetFloat(true);
-        editor->SetFixedXY(uikit::MakeSize(270, 180));
-        editor->SetFixedWidth(ZKeySettingPanel2::kWidth);
-        editor->SetFixedHeight(ZKeySettingPanel2::kHeight);
-        editor->SetVisible(false);
-        root->Add(editor);
+        editor = AddEditorPanel(root, 270, 180);
         view.Attach(root);
         pressure = page->PressurePage();
         pressure->SetPointerSource([this] { return pointer; });
@@ -323,10 +319,7 @@ TEST_F(PenPageTest, PenTabHostsThePenPage)
 TEST_F(PenPageTest, PenButtonsShowAndEditTheirFunctions)
 {
     Json::Value section = Section();
-    KeyAction undo;
-    undo.flags = 1;  // a key combination
-    undo.modifiers = KeyModCtrl;
-    undo.keys = {'Z'};
+    const KeyAction undo = CtrlZ();
     section["PenKeys"]["key1"] = WriteKeyAction(undo);
     MakeCurrent(kPenTablet, section);
     PenView pen;

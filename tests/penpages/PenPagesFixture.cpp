@@ -102,6 +102,15 @@ Json::Value PenPagesTest::Section(int c0x, int c0y, int c1x, int c1y)
     return s;
 }
 
+KeyAction PenPagesTest::CtrlZ()
+{
+    KeyAction action;
+    action.flags = 1;  // a key combination
+    action.modifiers = KeyModCtrl;
+    action.keys = {'Z'};
+    return action;
+}
+
 DeviceRecord PenPagesTest::MakeCurrent(const std::wstring& model, const Json::Value& section, int maxP, int maxX,
                                        int maxY)
 {

@@ -48,6 +48,8 @@ protected:
 
     // A device section with a whole-tablet mapping and the given curve (all 0: none).
     static Json::Value Section(int c0x = 819, int c0y = 819, int c1x = 7289, int c1y = 7371);
+    // The key combination Ctrl+Z, a pen button's function in the tests.
+    static KeyAction CtrlZ();
     // Stores the section for the model and makes a tablet of it current.
     static DeviceRecord MakeCurrent(const std::wstring& model, const Json::Value& section, int maxP = 8191,
                                     int maxX = 32767, int maxY = 20479);

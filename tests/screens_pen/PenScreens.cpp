@@ -2,6 +2,8 @@
 // (its pages area of 1108 x 722 and its fonts), painted off screen.
 #include "PenPagesFixture.h"
 
+#include "KeyPagesSupport.h"
+
 #include "settings/pages/EKButton.h"
 #include "settings/pages/ZDigitalPenPage.h"
 #include "settings/pages/ZDigitalPlatePage.h"
@@ -23,15 +25,6 @@ namespace {
 
 const int kPagesWidth = 1108;
 const int kPagesHeight = 722;
-
-// The main window's font list.
-void AddMainWindowFonts(uikit::CPaintManagerUI& pm)
-{
-    pm.SetDefaultFont(L"微软雅黑", 12);
-    for (bool bold : {false, true})
-        for (int size : {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 30})
-            pm.AddFont(L"微软雅黑", size, bold);
-}
 
 Image32 Picture(uikit::COffscreenWindow& view)
 {
@@ -84,10 +77,7 @@ TEST_F(PenScreens, PenPageAndPressureTest)
 TEST_F(PenScreens, PenButtonHintAndEditor)
 {
     Json::Value section = Section();
-    KeyAction undo;
-    undo.flags = 1;  // a key combination
-    undo.modifiers = KeyModCtrl;
-    undo.keys = {'Z'};
+    const KeyAction undo = CtrlZ();
     section["PenKeys"]["key1"] = WriteKeyAction(undo);
     MakeCurrent(kPenTablet, section);
     uikit::COffscreenWindow view(kPagesWidth, kPagesHeight);
@@ -95,14 +85,8 @@ TEST_F(PenScreens, PenButtonHintAndEditor)
     auto* root = new uikit::CContainerUI;
     auto* host = new ZDigitalPenPage;
     root->Add(host);
-    ZKeySettingPanel2* editor = GetKeySettingPanel();
-    editor->SetFloat(true);
-    editor->SetFixedXY(uikit::MakeSize((kPagesWidth - ZKeySettingPanel2::kWidth) / 2,
-                                       (kPagesHeight - ZKeySettingPanel2::kHeight) / 2));
-    editor->SetFixedWidth(ZKeySettingPanel2::kWidth);
-    editor->SetFixedHeight(ZKeySettingPanel2::kHeight);
-    editor->SetVisible(false);
-    root->Add(editor);
+    ZKeySettingPanel2* editor = AddEditorPanel(root, (kPagesWidth - ZKeySettingPanel2::kWidth) / 2,
+                                               (kPagesHeight - ZKeySettingPanel2::kHeight) / 2);
     view.Attach(root);
     PostCmdMsg(BusEvent::kDevConnected, Json::Value());
     PumpPending();
