@@ -60,16 +60,6 @@ Json::Value ScreensJson(const std::vector<RECT>& screens)
     return list;
 }
 
-Json::Value WholeTablet()
-{
-    Json::Value s = WholeTabletSection(0);
-    s["Ctr0X"] = 2730;
-    s["Ctr0Y"] = 2730;
-    s["Ctr1X"] = 5460;
-    s["Ctr1Y"] = 5460;
-    return s;
-}
-
 size_t Reloads(LinkRig& rig)
 {
     const std::vector<int> commands = rig.DriverCommands();
@@ -167,7 +157,7 @@ TEST(PenE2E, StrokeMovesThePressureBarAndDrawsOnTheCanvas)
 {
     const std::vector<RECT> screens = {{0, 0, 1280, 800}};
     Json::Value settings;
-    settings["NVX_P106"] = WholeTablet();
+    settings["NVX_P106"] = StraightCurveSection();
     Json::Value tablets(Json::arrayValue);
     tablets.append(SimTabletJson("A", "NVX", "P106"));
     PenRig rig;
@@ -266,7 +256,7 @@ TEST(PenE2E, NineTouchesCalibrateThePenDisplay)
 {
     const std::vector<RECT> screens = {{0, 0, 1280, 800}};
     Json::Value settings;
-    settings["NVX_M156"] = WholeTablet();
+    settings["NVX_M156"] = StraightCurveSection();
     Json::Value tablets(Json::arrayValue);
     tablets.append(SimTabletJson("M", "NVX", "M156"));
     PenRig rig;
@@ -347,7 +337,7 @@ TEST(PenE2E, WorkAreaChoicesMoveThePointer)
     const std::vector<RECT> screens = {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}};
     const RECT bounds = {0, 0, 3200, 1080};
     Json::Value settings;
-    settings["NVX_P106"] = WholeTablet();
+    settings["NVX_P106"] = StraightCurveSection();
     Json::Value tablets(Json::arrayValue);
     tablets.append(SimTabletJson("A", "NVX", "P106"));
     PenRig rig;

@@ -30,17 +30,6 @@ std::wstring LoadedPath(const wchar_t* module)
     return path;
 }
 
-Json::Value PenSection()
-{
-    Json::Value s = WholeTabletSection(0);
-    // A straight curve: the driver's pressure goes through unchanged in shape.
-    s["Ctr0X"] = 2730;
-    s["Ctr0Y"] = 2730;
-    s["Ctr1X"] = 5460;
-    s["Ctr1Y"] = 5460;
-    return s;
-}
-
 // PenCoreSim whose process id is published to this process's copy of the tests'
 // wintab32.dll (NORVEX_TEST_DRIVER_PID), so WinTab calls reach this driver even while
 // other tests run theirs.
@@ -77,7 +66,7 @@ TEST(WintabDriver, PenStrokeArrivesAsPacketsOfTheProgramsContext)
 {
     PublishedSimDriver driver;
     Json::Value settings;
-    settings["NVX_P106"] = PenSection();
+    settings["NVX_P106"] = StraightCurveSection();
     Json::Value tablets(Json::arrayValue);
     tablets.append(SimTabletEntry("A", "P106"));
     ASSERT_TRUE(driver.Start(settings, tablets));
