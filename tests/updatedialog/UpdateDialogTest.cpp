@@ -1,0 +1,268 @@
+// The update dialog as the user meets it: announced by a real update check against the
+// local server, it downloads the package with progress, installs it only when the
+// signature check lets it, offers a retry after a failure, and closes at once, ending the
+// download, when the program exits or the tablet goes away.
+#include "settings/pages/ZUpdateDlg.h"
+#include "settings/ui/GdiplusGuard.h"
+#include "settings/ui/Progress.h"
+
+#include "settings/core/UpdateUser.h"
+
+#include "common/BrandConfig.h"
+#include "common/Util.h"
+#include "support/BusRecorder.h"
+#include "support/Input.h"
+#include "support/KitSkin.h"
+#include "support/LocalHttpServer.h"
+#include "support/PeerProcess.h"
+#include "support/Placement.h"
+#include "support/TempDir.h"
+#include "support/Wait.h"
+#include "update/UpdateTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+::testing::Environment* const g_noProxy = ::testing::AddGlobalTestEnvironment(new update_test::NoProxyEnvironment);
+
+class FakeVerifier : public IPackageVerifier {
+public:
+    PackageTrust answer = PackageTrust::Trusted;
+    std::vector<std::wstring> checked;
+    PackageTrust Verify(HANDLE, const std::wstring& path) override
+    {
+        checked.push_back(path);
+        return answer;
+    }
+};
+
+class RecordingOpener : public IPackageOpener {
+public:
+    std::vector<std::wstring> opened;
+    bool Open(const std::wstring& path) override
+    {
+        opened.push_back(path);
+        return true;
+    }
+};
+
+class UpdateDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(parent_.Path().empty());
+        UseSkinResource(L"ZIP", 137, L"Images1\\");
+        EnsureTestBusPump();
+        package_ = ReadWholeFile(PeerExePath(L"peer_sleeper"));
+        ASSERT_FALSE(package_.empty());
+        ASSERT_TRUE(server_.Start(
+            [this](const LocalHttpRequest& r) {
+                LocalHttpResponse a;
+                if (r.path == "/update.xml") {
+                    a.body = update_test::Description("9.0.0.0", "1.0.0.0",
+                                                      WideToUtf8(server_.Url(L"/pkg/NorvexSetup.exe")));
+                } else if (r.path == "/pkg/NorvexSetup.exe" || r.path == "/pkg/NorvexSetup2.exe") {
+                    a.body = package_;
+                    if (failuresLeft_ > 0) {
+                        --failuresLeft_;
+                        a.status = 500;
+                    }
+                    if (stall_) {
+                        a.bodyBytesBeforeCut = package_.size() / 3;
+                        a.midBodyStallMs = 600000;
+                    }
+                } else {
+                    a.status = 404;
+                }
+                return a;
+            },
+            256, 600000));
+        Json::Value brand(Json::objectValue);
+        brand["UpdateDescUrl"] = WideToUtf8(server_.Url(L"/update.xml"));
+        brand["CompanyName"] = "Norvex Test Signer";
+        SetBrandConfig(brand);
+    }
+    void TearDown() override
+    {
+        if (ZUpdateDlg* left = ZUpdateDlg::Instance())
+            DestroyWindow(left->GetHWND());
+        server_.Stop();
+        SetBrandConfig(Json::Value());
+    }
+
+    UpdateDownloadSettings Settings()
+    {
+        UpdateDownloadSettings s;
+        s.allowLoopbackHttp = true;
+        s.packageParent = parent_.Path();
+        s.fetch.timeoutMs = 600000;  // a stalled download ends only when it is cancelled
+        s.verifier = &verifier_;
+        s.opener = &opener_;
+        return s;
+    }
+    // The button of that name on the tab shown (tabs 0 and 3 carry buttons of the same names).
+    static uikit::CControlUI* Shown(ZUpdateDlg& dialog, const wchar_t* name)
+    {
+        uikit::CPaintManagerUI& manager = dialog.GetPaintManager();
+        for (uikit::CControlUI* c : manager.FindSubControlsByClass(manager.GetRoot(), L"ButtonUI"))
+            if (c->GetName() == name && c->IsVisible())
+                return c;
+        return nullptr;
+    }
+    static void Click(ZUpdateDlg& dialog, const wchar_t* name)
+    {
+        uikit::CControlUI* button = Shown(dialog, name);
+        ASSERT_NE(nullptr, button) << "no visible " << testing::PrintToString(std::wstring(name));
+        const RECT& r = button->GetPos();
+        MouseClick(dialog.GetHWND(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        EXPECT_TRUE(PumpInput());
+    }
+    static std::wstring Percent(ZUpdateDlg& dialog)
+    {
+        return dialog.GetPaintManager().FindControl(L"ZUpdateDlg_CLabelUI_DownProgress")->GetText();
+    }
+    static bool WaitForTab(ZUpdateDlg& dialog, ZUpdateDlg::Tab tab)
+    {
+        return PumpUntil([&] { return dialog.CurrentTab() == tab; }, 30000);
+    }
+    size_t PackageRequests() const
+    {
+        size_t n = 0;
+        for (const LocalHttpRequest& r : server_.Requests())
+            n += r.path.compare(0, 5, "/pkg/") == 0;
+        return n;
+    }
+    GdiplusGuard gdiplus_;
+    std::string package_;
+    int failuresLeft_ = 0;
+    bool stall_ = false;
+    LocalHttpServer server_;
+    TempDir parent_{L"upddlg"};
+    FakeVerifier verifier_;
+    RecordingOpener opener_;
+};
+
+}  // namespace
+
+TEST_F(UpdateDialogTest, AnnouncedUpdateIsDownloadedAndInstalled)
+{
+    // The update check announces the package ...
+    settings::ZUser user;
+    BusRecorder bus;
+    user.RequestUpdateCheck(7, L"");
+    ASSERT_TRUE(bus.WaitFor(L"AppNeedUpdate", 1, 30000));
+    const std::wstring address = Utf8ToWide(bus.Named(L"AppNeedUpdate").back().param["DownURL"].asString());
+
+    // ... the dialog offers it in the corner of the primary screen, without the focus ...
+    ZUpdateDlg* dialog = ZUpdateDlg::Offer(address, Settings());
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_EQ(dialog, ZUpdateDlg::Instance());
+    HWND window = dialog->GetHWND();
+    ASSERT_TRUE(IsWindowVisible(window));
+    EXPECT_NE(window, GetActiveWindow());
+    const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+    MONITORINFO primary = {sizeof(primary)};
+    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary);
+    RECT placed;
+    GetWindowRect(window, &placed);
+    EXPECT_EQ(primary.rcMonitor.right - 410, placed.left);
+    EXPECT_EQ(primary.rcWork.bottom - 228, placed.top);
+    EXPECT_EQ(400, placed.right - placed.left);
+    EXPECT_EQ(218, placed.bottom - placed.top);
+    EXPECT_EQ(ZUpdateDlg::Tab::Offer, dialog->CurrentTab());
+
+    // ... downloads it with progress ...
+    ASSERT_TRUE(MoveWhereUncovered(window));
+    Click(*dialog, L"ZUpdateDlg_ButtonUI_Update");
+    ASSERT_TRUE(WaitForTab(*dialog, ZUpdateDlg::Tab::Done));
+    EXPECT_EQ(L"100%", Percent(*dialog));
+    auto* bar = static_cast<ZProgress*>(dialog->GetPaintManager().FindControl(L"ZUpdateDlg_ZProgress"));
+    EXPECT_EQ(100u, bar->GetValue());
+    const std::wstring package = dialog->Download().PackagePath();
+    EXPECT_EQ(L"NorvexSetup.exe", GetFileNameOfPath(package));
+    EXPECT_TRUE(ReadWholeFile(package) == package_);
+
+    // ... and starts exactly that file once its signature is the vendor's; then it closes.
+    Click(*dialog, L"ZUpdateDlg_ButtonUI_Install");
+    EXPECT_TRUE(WaitForWindowGone(window, 5000));
+    EXPECT_EQ(nullptr, ZUpdateDlg::Instance());
+    EXPECT_EQ(std::vector<std::wstring>{package}, verifier_.checked);
+    EXPECT_EQ(std::vector<std::wstring>{package}, opener_.opened);
+}
+
+TEST_F(UpdateDialogTest, APackageThatFailsTheSignatureCheckIsNotStarted)
+{
+    verifier_.answer = PackageTrust::WrongSigner;
+    ZUpdateDlg* dialog = ZUpdateDlg::Offer(server_.Url(L"/pkg/NorvexSetup.exe"), Settings());
+    ASSERT_TRUE(MoveWhereUncovered(dialog->GetHWND()));
+    Click(*dialog, L"ZUpdateDlg_ButtonUI_Update");
+    ASSERT_TRUE(WaitForTab(*dialog, ZUpdateDlg::Tab::Done));
+    Click(*dialog, L"ZUpdateDlg_ButtonUI_Install");
+    PumpPending();
+    EXPECT_EQ(1u, verifier_.checked.size());
+    EXPECT_TRUE(opener_.opened.empty());
+    ASSERT_EQ(dialog, ZUpdateDlg::Instance());
+    EXPECT_EQ(ZUpdateDlg::Tab::Done, dialog->CurrentTab());
+
+    HWND window = dialog->GetHWND();
+    Click(*dialog, L"ZUpdateDlg_ButtonUI_NotInstall");
+    EXPECT_TRUE(WaitForWindowGone(window, 5000));
+    EXPECT_EQ(nullptr, ZUpdateDlg::Instance());
+}
+
+TEST_F(UpdateDialogTest, AFailedDownloadOffersARetryOfTheAnnouncedAddress)
+{
+    failuresLeft_ = 2;  // both request paths of the first attempt
+    ZUpdateDlg* dialog = ZUpdateDlg::Offer(server_.Url(L"/pkg/NorvexSetup.exe"), Settings());
+    ASSERT_TRUE(MoveWhereUncovered(dialog->GetHWND()));
+    Click(*dialog, L"ZUpdateDlg_ButtonUI_Update");
+    ASSERT_TRUE(WaitForTab(*dialog, ZUpdateDlg::Tab::Failed));
+
+    // A second announcement meanwhile only changes the address; the tab stays.
+    EXPECT_EQ(dialog, ZUpdateDlg::Offer(server_.Url(L"/pkg/NorvexSetup2.exe"), Settings()));
+    EXPECT_EQ(ZUpdateDlg::Tab::Failed, dialog->CurrentTab());
+
+    Click(*dialog, L"ZUpdateDlg_ButtonUI_Update");
+    ASSERT_TRUE(WaitForTab(*dialog, ZUpdateDlg::Tab::Done));
+    EXPECT_EQ(3u, PackageRequests());  // two paths for the failed attempt, one for the retry
+    EXPECT_EQ("/pkg/NorvexSetup2.exe", server_.Requests().back().path);
+    EXPECT_EQ(L"NorvexSetup2.exe", GetFileNameOfPath(dialog->Download().PackagePath()));
+}
+
+TEST_F(UpdateDialogTest, ExitOrTabletRemovalEndsARunningDownloadAndCloses)
+{
+    stall_ = true;  // a third of the package, then nothing until the server stops
+    for (const wchar_t* event : {L"MsgType_Exit", L"DevDisConnected"}) {
+        ZUpdateDlg* dialog = ZUpdateDlg::Offer(server_.Url(L"/pkg/NorvexSetup.exe"), Settings());
+        ASSERT_TRUE(MoveWhereUncovered(dialog->GetHWND()));
+        Click(*dialog, L"ZUpdateDlg_ButtonUI_Update");
+        ASSERT_EQ(ZUpdateDlg::Tab::Downloading, dialog->CurrentTab());
+        ASSERT_TRUE(PumpUntil([&] { return Percent(*dialog) != L"0%"; }, 30000)) << "no progress shown";
+        HWND window = dialog->GetHWND();
+
+        // Delivered at once, as the program's exit does: the download is cancelled and the
+        // dialog, with its download worker, is gone when the delivery returns.
+        Json::Value none;
+        BroadcastCmdMsg(event, &none);
+        EXPECT_FALSE(IsWindow(window)) << testing::PrintToString(std::wstring(event));
+        EXPECT_EQ(nullptr, ZUpdateDlg::Instance());
+    }
+}
+
+TEST_F(UpdateDialogTest, TheLibrarysOwnFailureReportLeavesTheProgressAlone)
+{
+    ZUpdateDlg* dialog = ZUpdateDlg::Offer(server_.Url(L"/pkg/NorvexSetup.exe"), Settings());
+    HWND window = dialog->GetHWND();
+    PostMessageW(window, ZUpdateObj::kMsgProgress, 37, 0);
+    PumpPending();
+    EXPECT_EQ(L"37%", Percent(*dialog));
+    PostMessageW(window, ZUpdateObj::kMsgProgress, 0, 1);
+    PumpPending();
+    EXPECT_EQ(L"37%", Percent(*dialog));
+    EXPECT_EQ(ZUpdateDlg::Tab::Offer, dialog->CurrentTab());
+}
