@@ -39,7 +39,6 @@ uikit::CButtonUI* DialogButton(const std::wstring& name, const std::wstring& tex
     uikit::CButtonUI* button = CreateButtonUI(name, text, 100, 30, kWhite, kFontText);
     button->SetBorderSize(1);
     button->SetBorderColor(0xFFAAAAAA);
-    button->SetBorderRound(SIZE{6, 6});
     button->SetHotBkColor(0xFF34373A);
     return button;
 }
@@ -212,11 +211,12 @@ uikit::CControlUI* ZUpdateDlg::BuildDownloading()
     progress_->SetFixedHeight(8);
     progress_->SetPadding(uikit::MakeRect(20, 0, 20, 0));
     progress_->SetMaxValue(100);
-    progress_->SetBorderSize(1);
-    progress_->SetBorderColor(kSignal);
+    // A one-pixel rim: the bar's own rounded fill shows around the track laid inside it.
+    progress_->SetBkColor(kSignal);
     progress_->SetBorderRound(SIZE{4, 4});
+    progress_->SetInset(uikit::MakeRect(1, 1, 1, 1));
     progress_->GetBackground()->SetBkColor(0xFF1E1E20);
-    progress_->GetBackground()->SetBorderRound(SIZE{4, 4});
+    progress_->GetBackground()->SetBorderRound(SIZE{3, 3});
     progress_->GetFore()->SetBkColor(kSignal);
     progress_->GetFore()->SetBorderRound(SIZE{4, 4});
     tab->Add(progress_);

@@ -89,9 +89,10 @@ struct SystemPageFakes {
     ZAdHelperSwitch notices{[](bool on) { SetRecvAdviseMsg(on); }};
     std::vector<std::pair<int32_t, std::wstring>> updateRequests;
 
-    SystemPageServices Services(IHotKeyRegistry& hotKeys)
+    // otherNotices: a switch of the test's own instead of `notices`.
+    SystemPageServices Services(IHotKeyRegistry& hotKeys, ZAdHelperSwitch* otherNotices = nullptr)
     {
-        return SystemPageServices{hotKeys, notices, admin, files, messages, shell,
+        return SystemPageServices{hotKeys, otherNotices ? *otherNotices : notices, admin, files, messages, shell,
                                   [this](int32_t sender, const std::wstring& param) {
                                       updateRequests.emplace_back(sender, param);
                                   }};

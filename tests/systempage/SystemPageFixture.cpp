@@ -56,9 +56,10 @@ void SystemPageTest::TearDown()
     SetUserDataDir(L"");
 }
 
-std::unique_ptr<SystemPageHost> SystemPageTest::OpenPage(IHotKeyRegistry* hotKeys, SystemPageOptions options)
+std::unique_ptr<SystemPageHost> SystemPageTest::OpenPage(IHotKeyRegistry* hotKeys, SystemPageOptions options,
+                                                        ZAdHelperSwitch* notices)
 {
-    auto host = std::make_unique<SystemPageHost>(fakes_.Services(hotKeys ? *hotKeys : recordedHotKeys_),
+    auto host = std::make_unique<SystemPageHost>(fakes_.Services(hotKeys ? *hotKeys : recordedHotKeys_, notices),
                                                  std::move(options));
     if (!host->Open())
         return nullptr;

@@ -20,8 +20,10 @@ protected:
     void TearDown() override;
 
     // The page in a window of its own, shown and in front; null when it could not be made.
+    // notices: a switch of the test's own instead of the recording one.
     std::unique_ptr<SystemPageHost> OpenPage(IHotKeyRegistry* hotKeys = nullptr,
-                                             SystemPageOptions options = SystemPageOptions());
+                                             SystemPageOptions options = SystemPageOptions(),
+                                             ZAdHelperSwitch* notices = nullptr);
     // Left click on a control of the host, then waits until the click has been handled.
     static void Click(SystemPageHost& host, uikit::CControlUI* control);
     static void Click(SystemPageHost& host, const std::wstring& name);

@@ -14,7 +14,9 @@
 #include "common/DataArchive.h"
 #include "common/Language.h"
 #include "common/Util.h"
+#include "common/WinHandle.h"
 #include "support/Input.h"
+#include "support/TempDir.h"
 #include "support/PeerProcess.h"
 #include "support/Wait.h"
 
@@ -315,6 +317,51 @@ TEST_F(SystemPageTest, SwitchingNoticesOffClosesEveryNoticeProgram)
     EXPECT_TRUE(StoredSettings()["RecvAdviseMsg"].asBool());
     EXPECT_FALSE(fakes_.notices.Prepared().Empty());
     EXPECT_EQ(1u, topLevel.Records().size());
+}
+
+TEST_F(SystemPageTest, TheNoticeSwitchStartsAndClosesTheRealNoticeProgram)
+{
+    Json::Value brand = GetBrandConfig();
+    brand["AdUrl"] = "http://127.0.0.1:9/notice?";  // refused at once: no notice to show
+    SetBrandConfig(brand);
+    std::wstring noticeFolder;
+    ASSERT_TRUE(GetTempDir(noticeFolder));
+    noticeFolder += L"\\" + GetBrandName();
+
+    ZAdHelperSwitch notices([](bool on) { SetRecvAdviseMsg(on); }, StartAdHelper);
+    auto host = OpenPage(nullptr, SystemPageOptions(), &notices);
+    ASSERT_TRUE(host);
+    // The settings window's marker, which the notice program looks for to stay alive.
+    const std::wstring settingsMarker = GetBrandName() + L"WndMark";
+    ASSERT_TRUE(SetPropW(host->GetHWND(), settingsMarker.c_str(), reinterpret_cast<HANDLE>(1)));
+    auto* option = host->Find<uikit::COptionUI>(L"ZSysSettingPage_COptionUI_RecvMsg");
+    option->Selected(false);
+    ASSERT_EQ(nullptr, FindWindowByProp(GetAdWndProp(), kAdWndPropValue));
+
+    option->Selected(true);
+    HWND notice = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (notice = FindWindowByProp(GetAdWndProp(), kAdWndPropValue)) != nullptr; },
+                          20000))
+        << "PromoView did not start";
+    DWORD pid = 0;
+    GetWindowThreadProcessId(notice, &pid);
+    UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, pid));
+    ASSERT_TRUE(process.Get());
+    wchar_t image[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    ASSERT_TRUE(QueryFullProcessImageNameW(process.Get(), 0, image, &length));
+    EXPECT_EQ(0, _wcsicmp(image, (GetModuleDir() + L"\\PromoView.exe").c_str())) << image;
+
+    option->Selected(false);
+    const bool ended = WaitForSingleObject(process.Get(), 20000) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(process.Get(), 1);
+    EXPECT_TRUE(ended) << "the close command did not end PromoView";
+    DWORD code = 1;
+    EXPECT_TRUE(GetExitCodeProcess(process.Get(), &code) && code == 0) << code;
+    EXPECT_FALSE(StoredSettings()["RecvAdviseMsg"].asBool());
+    RemovePropW(host->GetHWND(), settingsMarker.c_str());
+    RemoveTree(noticeFolder);
 }
 
 TEST_F(SystemPageTest, TheHiddenSequenceRevealsTheHiddenText)
