@@ -9,6 +9,7 @@
 #include "settings/core/UpdateUser.h"
 
 #include "common/BrandConfig.h"
+#include "common/HttpClient.h"
 #include "common/Util.h"
 #include "support/BusRecorder.h"
 #include "support/Input.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -62,6 +64,8 @@ protected:
             [this](const LocalHttpRequest& r) {
                 LocalHttpResponse a;
                 if (r.path == "/update.xml") {
+                    if (winInetFails_ && r.Header("User-Agent") != "WinHttpClient")
+                        a.status = 500;
                     a.body = update_test::Description("9.0.0.0", "1.0.0.0",
                                                       WideToUtf8(server_.Url(L"/pkg/NorvexSetup.exe")));
                 } else if (r.path == "/pkg/NorvexSetup.exe" || r.path == "/pkg/NorvexSetup2.exe") {
@@ -139,6 +143,7 @@ protected:
     std::string package_;
     int failuresLeft_ = 0;
     bool stall_ = false;
+    bool winInetFails_ = false;  // the description fails over WinINet, not over WinHTTP
     LocalHttpServer server_;
     TempDir parent_{L"upddlg"};
     FakeVerifier verifier_;
@@ -195,16 +200,66 @@ TEST_F(UpdateDialogTest, AnnouncedUpdateIsDownloadedAndInstalled)
     EXPECT_EQ(std::vector<std::wstring>{package}, opener_.opened);
 }
 
+// The program's own request paths, with their clock replaced by one that moves by a fixed
+// step on every reading.
+class FallbackClock {
+public:
+    explicit FallbackClock(int64_t step) : saved_(ProcessHttpFallback().clockSeconds)
+    {
+        auto now = std::make_shared<int64_t>(1000);
+        ProcessHttpFallback().ResetWinInetSwitch();
+        ProcessHttpFallback().clockSeconds = [now, step] { return (*now += step) - step; };
+    }
+    ~FallbackClock()
+    {
+        ProcessHttpFallback().clockSeconds = saved_;
+        ProcessHttpFallback().ResetWinInetSwitch();
+    }
+
+private:
+    std::function<int64_t()> saved_;
+};
+
+TEST_F(UpdateDialogTest, ASlowWinInetFailureSendsTheRestOfTheRunToWinHttp)
+{
+    winInetFails_ = true;
+    const struct {
+        int64_t seconds;  // what the failing WinINet request takes on the clock
+        bool switchedOff;
+    } cases[] = {{5, false}, {6, true}};
+    for (const auto& c : cases) {
+        FallbackClock clock(c.seconds);
+        settings::ZUser user;
+        BusRecorder bus;
+        for (int check = 1; check <= 2; ++check) {
+            const size_t before = server_.Requests().size();
+            user.RequestUpdateCheck(check, L"");
+            // Announced all the same: the same request went over WinHTTP.
+            ASSERT_TRUE(bus.WaitFor(L"AppNeedUpdate", check, 30000)) << c.seconds;
+            std::vector<std::string> agents;
+            for (size_t i = before; i < server_.Requests().size(); ++i)
+                agents.push_back(server_.Requests()[i].Header("User-Agent") == "WinHttpClient" ? "winhttp" : "wininet");
+            const std::vector<std::string> expected = check == 2 && c.switchedOff
+                                                          ? std::vector<std::string>{"winhttp"}
+                                                          : std::vector<std::string>{"wininet", "winhttp"};
+            EXPECT_EQ(expected, agents)
+                << c.seconds << " s, check " << check;
+        }
+        EXPECT_EQ(c.switchedOff, ProcessHttpFallback().IsWinInetOff()) << c.seconds;
+    }
+}
+
 TEST_F(UpdateDialogTest, APackageThatFailsTheSignatureCheckIsNotStarted)
 {
-    verifier_.answer = PackageTrust::WrongSigner;
-    ZUpdateDlg* dialog = ZUpdateDlg::Offer(server_.Url(L"/pkg/NorvexSetup.exe"), Settings());
+    // The system's own signature check, on an unsigned package.
+    UpdateDownloadSettings settings = Settings();
+    settings.verifier = nullptr;
+    ZUpdateDlg* dialog = ZUpdateDlg::Offer(server_.Url(L"/pkg/NorvexSetup.exe"), settings);
     ASSERT_TRUE(MoveWhereUncovered(dialog->GetHWND()));
     Click(*dialog, L"ZUpdateDlg_ButtonUI_Update");
     ASSERT_TRUE(WaitForTab(*dialog, ZUpdateDlg::Tab::Done));
     Click(*dialog, L"ZUpdateDlg_ButtonUI_Install");
     PumpPending();
-    EXPECT_EQ(1u, verifier_.checked.size());
     EXPECT_TRUE(opener_.opened.empty());
     ASSERT_EQ(dialog, ZUpdateDlg::Instance());
     EXPECT_EQ(ZUpdateDlg::Tab::Done, dialog->CurrentTab());
