@@ -6,6 +6,7 @@
 #include "settings/core/AppSettings.h"
 #include "settings/core/BusEvents.h"
 #include "settings/core/DeviceRecords.h"
+#include "settings/core/HotKeyRules.h"
 #include "settings/core/KeySettings.h"
 #include "settings/core/LanguageControls.h"
 #include "settings/core/PageController.h"
@@ -255,7 +256,7 @@ HotKeyOutcome ZSysSettingPage::ApplyHotKey(const ShowHotKey& hotKey)
 
 void ZSysSettingPage::StartCapture()
 {
-    held_ = HotKeyCaptureState();
+    held_ = CaptureModifierState();
     capture_.Start(*this);
 }
 
@@ -286,7 +287,7 @@ void ZSysSettingPage::OnCaptureMessage(WPARAM kind, LPARAM lParam)
         m_pManager->SetFocus(nullptr);
 }
 
-bool ZSysSettingPage::OnCaptureKey(UINT message, DWORD vk)
+bool ZSysSettingPage::OnCaptureKeyEvent(UINT message, DWORD vk)
 {
     const HWND window = Window();
     const HWND field = hotKeyEdit_ ? hotKeyEdit_->GetNativeEditHWND() : nullptr;

@@ -17,10 +17,10 @@
 //
 // User-interface thread only: notifications, bus events, the window's messages and the
 // keyboard hook.
-#include "settings/pages/HotKeyCapture.h"
+#include "settings/pages/HotKeyCaptureRule.h"
+#include "settings/pages/KeyCapture.h"
 #include "settings/pages/SystemPageServices.h"
 
-#include "settings/core/HotKeyRules.h"
 #include "settings/core/ShowHotKeyRegistration.h"
 
 #include "common/CmdMsg.h"
@@ -39,7 +39,7 @@ class ZSysSettingPage : public uikit::CContainerUI,
                         public uikit::IMessageFilterUI,
                         public uikit::INotifyUI,
                         public ICmdMsgHandler,
-                        private IHotKeyCaptureHandler {
+                        private IKeyCaptureHandler {
 public:
     enum class Section { Common = 0, Backups = 1, ThisDevice = 2, About = 3 };
 
@@ -82,7 +82,7 @@ private:
     void StartCapture();
     void PostCapture(CaptureMessage kind, LPARAM lParam);
     void OnCaptureMessage(WPARAM kind, LPARAM lParam);
-    bool OnCaptureKey(UINT message, DWORD vk) override;
+    bool OnCaptureKeyEvent(UINT message, DWORD vk) override;
     void FillLanguages(uint32_t mask);
     void OnLanguageChosen();
     void OnDeviceConnected();
@@ -115,6 +115,6 @@ private:
     uikit::CLabelUI* hiddenText_ = nullptr;
 
     std::unique_ptr<ShowHotKeyRegistration> hotKey_;
-    HotKeyCapture capture_;
-    HotKeyCaptureState held_;
+    KeyCaptureHook capture_;
+    CaptureModifierState held_;
 };

@@ -1,5 +1,6 @@
 #include "settings/pages/ZUpdateDlg.h"
 
+#include "settings/pages/SystemPageControls.h"
 #include "settings/ui/Boxes.h"
 #include "settings/ui/ControlFactory.h"
 #include "settings/ui/Progress.h"
@@ -10,6 +11,8 @@
 #include "common/Display.h"
 
 #include <algorithm>
+
+using syspage::MakeSpace;
 
 namespace {
 
@@ -23,16 +26,6 @@ const DWORD kBackground = 0xFF222425;
 const DWORD kEdge = 0xFF555555;
 const DWORD kSignal = 0xFF00BFD6;
 const DWORD kWhite = 0xFFFFFFFF;
-
-uikit::CControlUI* Space(int width, int height)
-{
-    auto* space = new uikit::CControlUI;
-    if (width > 0)
-        space->SetFixedWidth(width);
-    if (height > 0)
-        space->SetFixedHeight(height);
-    return space;
-}
 
 uikit::CButtonUI* DialogButton(const std::wstring& name, const std::wstring& text)
 {
@@ -163,28 +156,28 @@ uikit::CControlUI* ZUpdateDlg::BuildQuestion(const std::wstring& question, const
                                             const std::wstring& no)
 {
     auto* tab = new ZVerticalBox;
-    tab->Add(Space(0, 0));
+    tab->Add(MakeSpace(0, 0));
     tab->Add(CreateLabelUI(std::wstring(), question, 0, 40, kWhite, kFontText));
-    tab->Add(Space(0, 26));
+    tab->Add(MakeSpace(0, 26));
     auto* buttons = new ZHorizontalBox;
     buttons->SetFixedHeight(30);
-    buttons->Add(Space(0, 0));
+    buttons->Add(MakeSpace(0, 0));
     buttons->Add(DialogButton(yes, L"确定"));
     buttons->AddFixedSpace(10);
     buttons->Add(DialogButton(no, L"取消"));
-    buttons->Add(Space(0, 0));
+    buttons->Add(MakeSpace(0, 0));
     tab->Add(buttons);
-    tab->Add(Space(0, 0));
+    tab->Add(MakeSpace(0, 0));
     return tab;
 }
 
 uikit::CControlUI* ZUpdateDlg::BuildDownloading()
 {
     auto* tab = new ZVerticalBox;
-    tab->Add(Space(0, 0));
+    tab->Add(MakeSpace(0, 0));
     auto* row = new ZHorizontalBox;
     row->SetFixedHeight(79);
-    row->Add(Space(0, 0));
+    row->Add(MakeSpace(0, 0));
     auto* picture = new uikit::CControlUI;
     picture->SetFixedWidth(81);
     picture->SetFixedHeight(79);
@@ -193,18 +186,18 @@ uikit::CControlUI* ZUpdateDlg::BuildDownloading()
     row->AddFixedSpace(18);
     auto* texts = new ZVerticalBox;
     texts->SetFixedWidth(150);
-    texts->Add(Space(0, 0));
+    texts->Add(MakeSpace(0, 0));
     uikit::CLabelUI* text = CreateLabelUI(std::wstring(), L"新版本正在下载中", 0, 26, kSignal, kFontText);
     text->SetTextStyle(kTextLeft);
     texts->Add(text);
     percent_ = CreateLabelUI(L"ZUpdateDlg_CLabelUI_DownProgress", L"0%", 0, 26, kSignal, kFontText);
     percent_->SetTextStyle(kTextLeft);
     texts->Add(percent_);
-    texts->Add(Space(0, 0));
+    texts->Add(MakeSpace(0, 0));
     row->Add(texts);
-    row->Add(Space(0, 0));
+    row->Add(MakeSpace(0, 0));
     tab->Add(row);
-    tab->Add(Space(0, 22));
+    tab->Add(MakeSpace(0, 22));
 
     progress_ = new ZProgress;
     progress_->SetName(L"ZUpdateDlg_ZProgress");
@@ -220,7 +213,7 @@ uikit::CControlUI* ZUpdateDlg::BuildDownloading()
     progress_->GetFore()->SetBkColor(kSignal);
     progress_->GetFore()->SetBorderRound(SIZE{4, 4});
     tab->Add(progress_);
-    tab->Add(Space(0, 0));
+    tab->Add(MakeSpace(0, 0));
     return tab;
 }
 

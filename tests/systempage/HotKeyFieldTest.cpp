@@ -2,8 +2,10 @@
 // combination becomes the hot key and is stored, a combination another program holds
 // shows the conflict and keeps the previous hot key, and the keyboard hook goes away on
 // every way the field loses the focus.
+#include "HotKeyPeers.h"
 #include "SystemPageFixture.h"
 
+#include "settings/pages/KeyCapture.h"
 #include "settings/ui/ZEditUI.h"
 
 #include "settings/core/HotKeyRules.h"
@@ -30,68 +32,13 @@ ShowHotKey Combination(bool shift, bool ctrl, bool alt, UINT key)
 // Ctrl + Alt + Shift + F9: the hot key the page starts with (no other test program uses it).
 const ShowHotKey kStartHotKey = Combination(true, true, true, VK_F9);
 
-bool FreeForOthers(const ShowHotKey& k)
-{
-    PeerProcess peer;
-    if (!peer.Start(PeerExePath(L"peer_hotkey_holder"),
-                    L"--modifiers " + std::to_wstring(HotKeyModifiers(k)) + L" --key " + std::to_wstring(k.key)))
-        return false;
-    DWORD code = 99;
-    EXPECT_TRUE(peer.WaitExit(15000, &code));
-    return code == 0;
-}
-
-class HeldElsewhere {
+// Another program's window, shown in front, that records the keys it gets.
+class OtherWindow : public MessageRecorder {
 public:
-    explicit HeldElsewhere(const ShowHotKey& k) : quit_(UniqueName(L"hotkey_quit"))
+    OtherWindow() : MessageRecorder({WM_KEYDOWN})
     {
-        started_ = peer_.Start(PeerExePath(L"peer_hotkey_holder"),
-                               L"--modifiers " + std::to_wstring(HotKeyModifiers(k)) + L" --key " +
-                                   std::to_wstring(k.key) + L" --wait " + quit_.Name(),
-                               UniqueName(L"hotkey_ready"));
+        SetWindowPos(Window(), HWND_TOPMOST, 800, 600, 120, 80, SWP_SHOWWINDOW);
     }
-    ~HeldElsewhere()
-    {
-        quit_.Set();
-        peer_.WaitExit(10000);
-    }
-    bool Started() const { return started_; }
-
-private:
-    NamedEvent quit_;
-    PeerProcess peer_;
-    bool started_ = false;
-};
-
-// A plain top-level window that records the keys it gets.
-class OtherWindow {
-public:
-    OtherWindow()
-    {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"SystemPageOtherWindow";
-        RegisterClassW(&wc);
-        hwnd_ = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"other", WS_POPUP | WS_VISIBLE, 800, 600, 120, 80,
-                                nullptr, nullptr, wc.hInstance, this);
-    }
-    ~OtherWindow() { DestroyWindow(hwnd_); }
-    HWND Window() const { return hwnd_; }
-    std::vector<WPARAM> keys;
-
-private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-    {
-        if (msg == WM_NCCREATE)
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-        auto* self = reinterpret_cast<OtherWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (self && msg == WM_KEYDOWN)
-            self->keys.push_back(wParam);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    HWND hwnd_ = nullptr;
 };
 
 class HotKeyFieldTest : public SystemPageTest {
@@ -174,7 +121,7 @@ TEST_F(HotKeyFieldTest, AConflictKeepsThePreviousHotKeyAndSaysSo)
     // Closing the window leaves no hot key and no keyboard hook behind.
     DestroyWindow(host->GetHWND());
     PumpPending();
-    EXPECT_FALSE(HotKeyCapture::AnyRunning());
+    EXPECT_FALSE(KeyCaptureHook::AnyRunning());
     EXPECT_TRUE(FreeForOthers(kStartHotKey));
 }
 
@@ -210,9 +157,9 @@ TEST_F(HotKeyFieldTest, TheKeyboardIsReleasedOnEveryWayTheFieldLosesTheFocus)
         Host host = OpenPage();
         ASSERT_TRUE(host);
         FocusField(*host);
-        ASSERT_TRUE(HotKeyCapture::AnyRunning()) << way.way;
+        ASSERT_TRUE(KeyCaptureHook::AnyRunning()) << way.way;
         way.act(host, other);
-        EXPECT_TRUE(PumpUntil([] { return !HotKeyCapture::AnyRunning(); }, 5000)) << way.way;
+        EXPECT_TRUE(PumpUntil([] { return !KeyCaptureHook::AnyRunning(); }, 5000)) << way.way;
     }
 
     // Keys reach the window the user went to, and the field captures again once clicked.
@@ -222,9 +169,9 @@ TEST_F(HotKeyFieldTest, TheKeyboardIsReleasedOnEveryWayTheFieldLosesTheFocus)
     FocusField(*host);
     SetForegroundWindow(other.Window());
     SetFocus(other.Window());
-    ASSERT_TRUE(PumpUntil([] { return !HotKeyCapture::AnyRunning(); }, 5000));
+    ASSERT_TRUE(PumpUntil([] { return !KeyCaptureHook::AnyRunning(); }, 5000));
     KeyPress('Z');
-    EXPECT_TRUE(PumpUntil([&] { return !other.keys.empty(); }, 5000));
+    EXPECT_TRUE(other.WaitFor(WM_KEYDOWN, 5000));
     SetForegroundWindow(host->GetHWND());
     PumpPending();
     FocusField(*host);
@@ -241,7 +188,7 @@ TEST_F(HotKeyFieldTest, AModifierReleasedOutsideTheFieldDoesNotStick)
     KeyDown(VK_LCONTROL);
     ASSERT_TRUE(PumpInput());
     Click(*host, L"ZSysSettingPage_COptionUI_Common");  // the field loses the focus
-    ASSERT_TRUE(PumpUntil([] { return !HotKeyCapture::AnyRunning(); }, 5000));
+    ASSERT_TRUE(PumpUntil([] { return !KeyCaptureHook::AnyRunning(); }, 5000));
     KeyUp(VK_LCONTROL);
     ASSERT_TRUE(PumpInput());
 

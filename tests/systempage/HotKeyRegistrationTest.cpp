@@ -2,6 +2,8 @@
 // checked from another process: a combination another program holds keeps the previous
 // one, re-entering the held one works, and nothing stays registered once the
 // registration is gone. The hot key's message arrives for a real key press.
+#include "HotKeyPeers.h"
+
 #include "settings/core/HotKeyRules.h"
 #include "settings/core/HotKeyTable.h"
 #include "settings/core/ShowHotKeyRegistration.h"
@@ -24,42 +26,6 @@ ShowHotKey Combination(UINT key)
     k.key = static_cast<int>(key);
     return k;
 }
-
-// Whether another process can register the combination now (it lets it go at once).
-bool FreeForOthers(const ShowHotKey& k)
-{
-    PeerProcess peer;
-    if (!peer.Start(PeerExePath(L"peer_hotkey_holder"),
-                    L"--modifiers " + std::to_wstring(HotKeyModifiers(k)) + L" --key " + std::to_wstring(k.key)))
-        return false;
-    DWORD code = 99;
-    EXPECT_TRUE(peer.WaitExit(15000, &code));
-    EXPECT_TRUE(code == 0 || code == 3) << code;
-    return code == 0;
-}
-
-// Another program holding a combination until the object goes.
-class HeldElsewhere {
-public:
-    explicit HeldElsewhere(const ShowHotKey& k) : quit_(UniqueName(L"hotkey_quit"))
-    {
-        started_ = peer_.Start(PeerExePath(L"peer_hotkey_holder"),
-                               L"--modifiers " + std::to_wstring(HotKeyModifiers(k)) + L" --key " +
-                                   std::to_wstring(k.key) + L" --wait " + quit_.Name(),
-                               UniqueName(L"hotkey_ready"));
-    }
-    ~HeldElsewhere()
-    {
-        quit_.Set();
-        peer_.WaitExit(10000);
-    }
-    bool Started() const { return started_; }
-
-private:
-    NamedEvent quit_;
-    PeerProcess peer_;
-    bool started_ = false;
-};
 
 class HotKeyRegistrationTest : public ::testing::Test {
 protected:

@@ -1,6 +1,8 @@
 // The system page's rules without a window: the export file name, the firmware text, the
 // hidden key sequence, how a hot key is written and registered, what one key does while a
 // combination is captured, and which addresses open as web pages.
+#include "settings/pages/HotKeyCaptureRule.h"
+
 #include "settings/core/HotKeyRules.h"
 #include "settings/core/SystemPageRules.h"
 #include "settings/core/WebAddress.h"
@@ -135,7 +137,7 @@ TEST(HotKeyRules, CaptureOfTypedCombinations)
         {"generic modifier codes hold nothing", {{down, VK_CONTROL}, {down, 'A'}}, false, 0, 0},
     };
     for (const auto& c : cases) {
-        HotKeyCaptureState state;
+        CaptureModifierState state;
         bool applied = false;
         ShowHotKey last;
         for (const Event& e : c.events) {
@@ -154,7 +156,7 @@ TEST(HotKeyRules, CaptureOfTypedCombinations)
     }
 
     // Keys the field does not have pass on and leave the held modifiers alone.
-    HotKeyCaptureState state;
+    CaptureModifierState state;
     const HotKeyCaptureStep passed = StepHotKeyCapture(false, WM_KEYDOWN, VK_LCONTROL, state);
     EXPECT_FALSE(passed.swallow);
     EXPECT_FALSE(passed.apply);

@@ -60,40 +60,13 @@ protected:
         EnsureTestBusPump();
         package_ = ReadWholeFile(PeerExePath(L"peer_sleeper"));
         ASSERT_FALSE(package_.empty());
-        ASSERT_TRUE(server_.Start(
-            [this](const LocalHttpRequest& r) {
-                LocalHttpResponse a;
-                if (r.path == "/update.xml") {
-                    if (winInetFails_ && r.Header("User-Agent") != "WinHttpClient")
-                        a.status = 500;
-                    a.body = update_test::Description("9.0.0.0", "1.0.0.0",
-                                                      WideToUtf8(server_.Url(L"/pkg/NorvexSetup.exe")));
-                } else if (r.path == "/pkg/NorvexSetup.exe" || r.path == "/pkg/NorvexSetup2.exe") {
-                    a.body = package_;
-                    if (failuresLeft_ > 0) {
-                        --failuresLeft_;
-                        a.status = 500;
-                    }
-                    if (stall_) {
-                        a.bodyBytesBeforeCut = package_.size() / 3;
-                        a.midBodyStallMs = 600000;
-                    }
-                } else {
-                    a.status = 404;
-                }
-                return a;
-            },
-            256, 600000));
-        Json::Value brand(Json::objectValue);
-        brand["UpdateDescUrl"] = WideToUtf8(server_.Url(L"/update.xml"));
-        brand["CompanyName"] = "Norvex Test Signer";
-        SetBrandConfig(brand);
+        ASSERT_TRUE(server_.Start(package_, "9.0.0.0", L"/pkg/NorvexSetup.exe"));
     }
     void TearDown() override
     {
         if (ZUpdateDlg* left = ZUpdateDlg::Instance())
             DestroyWindow(left->GetHWND());
-        server_.Stop();
+        server_.http.Stop();
         SetBrandConfig(Json::Value());
     }
 
@@ -132,19 +105,9 @@ protected:
     {
         return PumpUntil([&] { return dialog.CurrentTab() == tab; }, 30000);
     }
-    size_t PackageRequests() const
-    {
-        size_t n = 0;
-        for (const LocalHttpRequest& r : server_.Requests())
-            n += r.path.compare(0, 5, "/pkg/") == 0;
-        return n;
-    }
     GdiplusGuard gdiplus_;
     std::string package_;
-    int failuresLeft_ = 0;
-    bool stall_ = false;
-    bool winInetFails_ = false;  // the description fails over WinINet, not over WinHTTP
-    LocalHttpServer server_;
+    update_test::UpdateService server_;
     TempDir parent_{L"upddlg"};
     FakeVerifier verifier_;
     RecordingOpener opener_;
@@ -222,7 +185,7 @@ private:
 
 TEST_F(UpdateDialogTest, ASlowWinInetFailureSendsTheRestOfTheRunToWinHttp)
 {
-    winInetFails_ = true;
+    server_.winInetFails = true;
     const struct {
         int64_t seconds;  // what the failing WinINet request takes on the clock
         bool switchedOff;
@@ -272,7 +235,7 @@ TEST_F(UpdateDialogTest, APackageThatFailsTheSignatureCheckIsNotStarted)
 
 TEST_F(UpdateDialogTest, AFailedDownloadOffersARetryOfTheAnnouncedAddress)
 {
-    failuresLeft_ = 2;  // both request paths of the first attempt
+    server_.failuresLeft = 2;  // both request paths of the first attempt
     ZUpdateDlg* dialog = ZUpdateDlg::Offer(server_.Url(L"/pkg/NorvexSetup.exe"), Settings());
     ASSERT_TRUE(MoveWhereUncovered(dialog->GetHWND()));
     Click(*dialog, L"ZUpdateDlg_ButtonUI_Update");
@@ -284,14 +247,14 @@ TEST_F(UpdateDialogTest, AFailedDownloadOffersARetryOfTheAnnouncedAddress)
 
     Click(*dialog, L"ZUpdateDlg_ButtonUI_Update");
     ASSERT_TRUE(WaitForTab(*dialog, ZUpdateDlg::Tab::Done));
-    EXPECT_EQ(3u, PackageRequests());  // two paths for the failed attempt, one for the retry
+    EXPECT_EQ(3u, server_.PackageRequests());  // two paths for the failed attempt, one for the retry
     EXPECT_EQ("/pkg/NorvexSetup2.exe", server_.Requests().back().path);
     EXPECT_EQ(L"NorvexSetup2.exe", GetFileNameOfPath(dialog->Download().PackagePath()));
 }
 
 TEST_F(UpdateDialogTest, ExitOrTabletRemovalEndsARunningDownloadAndCloses)
 {
-    stall_ = true;  // a third of the package, then nothing until the server stops
+    server_.stall = true;  // a third of the package, then nothing until the server stops
     for (const wchar_t* event : {L"MsgType_Exit", L"DevDisConnected"}) {
         ZUpdateDlg* dialog = ZUpdateDlg::Offer(server_.Url(L"/pkg/NorvexSetup.exe"), Settings());
         ASSERT_TRUE(MoveWhereUncovered(dialog->GetHWND()));
