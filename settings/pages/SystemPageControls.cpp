@@ -15,28 +15,11 @@ const int kFieldHeight = 43;
 
 }  // namespace
 
-int TextWidth(uikit::CPaintManagerUI* manager, const std::wstring& text, int font)
-{
-    if (!manager)
-        return 0;
-    return uikit::CRenderEngine::GetTextSize(nullptr, manager, text, font, DT_SINGLELINE).cx;
-}
-
 uikit::CLabelUI* MakeText(const std::wstring& name, const std::wstring& text, int height, DWORD colour, int font)
 {
     uikit::CLabelUI* label = CreateLabelUI(name, text, 0, height, colour, font);
     label->SetTextStyle(kTextLeft);
     return label;
-}
-
-uikit::CControlUI* MakeSpace(int width, int height)
-{
-    auto* space = new uikit::CControlUI;
-    if (width > 0)
-        space->SetFixedWidth(width);
-    if (height > 0)
-        space->SetFixedHeight(height);
-    return space;
 }
 
 uikit::COptionUI* MakeCheckOption(const std::wstring& name, const std::wstring& text, int width, int height)
@@ -70,7 +53,7 @@ PageButton::PageButton(const std::wstring& name, const std::wstring& text, int m
 void PageButton::DoInit()
 {
     CButtonUI::DoInit();
-    SetFixedWidth(std::max(minWidth_, TextWidth(m_pManager, GetText(), GetFont()) + 40));
+    SetFixedWidth(std::max(minWidth_, TextWidth(m_pManager, GetFont(), GetText()) + 40));
 }
 
 void PageButton::PaintText(HDC hDC)

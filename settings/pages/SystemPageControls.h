@@ -2,6 +2,7 @@
 // The looks of the system page's controls: section titles and texts, check options,
 // buttons on the page's button picture (their text moves by 2 pixels while pressed), the
 // hot-key field, the language combo with its drop-down arrow and its list entries.
+#include "settings/pages/PageControls.h"
 #include "settings/ui/ZComboUI.h"
 #include "settings/ui/ZEditUI.h"
 
@@ -24,13 +25,8 @@ constexpr DWORD kSecondary = 0xFF5C5C5C;
 constexpr DWORD kHint = 0xFF808080;
 constexpr DWORD kAccent = 0xFFF75D1F;
 
-// Width in pixels of one line of text in a font of the manager's list.
-int TextWidth(uikit::CPaintManagerUI* manager, const std::wstring& text, int font);
-
 // A left-aligned single-line text of that fixed height (0: free).
 uikit::CLabelUI* MakeText(const std::wstring& name, const std::wstring& text, int height, DWORD colour, int font);
-// A plain control of that fixed size (0: free on that axis).
-uikit::CControlUI* MakeSpace(int width, int height);
 // A check option: "UI\check_normal.png" / "UI\check_selected.png" in a 16 x 16 box at the left.
 uikit::COptionUI* MakeCheckOption(const std::wstring& name, const std::wstring& text, int width, int height);
 

@@ -63,10 +63,7 @@ ZSysSettingPage::~ZSysSettingPage()
 {
     capture_.Stop();
     hotKey_.reset();
-    if (registeredWith_) {
-        registeredWith_->RemoveNotifier(this);
-        registeredWith_->RemoveMessageFilter(this);
-    }
+    registration_.Leave();
 }
 
 HWND ZSysSettingPage::Window() const
@@ -83,9 +80,7 @@ void ZSysSettingPage::DoInit()
         return;
     built_ = true;
     BuildLayout();
-    registeredWith_ = m_pManager;
-    m_pManager->AddMessageFilter(this);
-    m_pManager->AddNotifier(this);
+    registration_.Follow(m_pManager);
 
     if (auto* common = static_cast<uikit::COptionUI*>(m_pManager->FindControl(L"ZSysSettingPage_COptionUI_Common")))
         common->Selected(true, false);

@@ -18,6 +18,7 @@
 // User-interface thread only: notifications, bus events, the window's messages and the
 // keyboard hook.
 #include "settings/pages/HotKeyCaptureRule.h"
+#include "settings/pages/PageControls.h"
 #include "settings/pages/KeyCapture.h"
 #include "settings/pages/SystemPageServices.h"
 
@@ -98,7 +99,7 @@ private:
     SystemPageServices services_;
     SystemPageOptions options_;
     std::wstring group_;
-    uikit::CPaintManagerUI* registeredWith_ = nullptr;
+    ManagerRegistration registration_{this, this};
     UINT captureMessage_ = 0;
     bool built_ = false;
 

@@ -96,7 +96,7 @@ uikit::CControlUI* ZSysSettingPage::BuildStrip()
         option->SetSelectedTextColor(kStripText);
         option->SetHotTextColor(kStripText);
         option->SetPushedTextColor(kStripText);
-        const int textWidth = TextWidth(m_pManager, option->GetText(), kFontStrip);
+        const int textWidth = TextWidth(m_pManager, kFontStrip, option->GetText());
         option->SetFixedWidth(std::max(textWidth + 20, 150));
         const int lineEnd = std::max(textWidth, 150) - 50;
         option->SetSelectedImage(SkinImage(L"file='%s' dest='50," + std::to_wstring(height - 3) + L"," +

@@ -14,19 +14,10 @@ ZSystemTabPage::ZSystemTabPage(SystemPageServices services, SystemPageOptions op
     Add(box);
 }
 
-ZSystemTabPage::~ZSystemTabPage()
-{
-    if (registeredWith_)
-        registeredWith_->RemoveNotifier(this);
-}
-
 void ZSystemTabPage::DoInit()
 {
     CContainerUI::DoInit();
-    if (m_pManager && !registeredWith_) {
-        registeredWith_ = m_pManager;
-        m_pManager->AddNotifier(this);
-    }
+    registration_.Follow(m_pManager);
 }
 
 void ZSystemTabPage::Notify(uikit::TNotifyUI& msg)

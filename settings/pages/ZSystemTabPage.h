@@ -2,6 +2,7 @@
 // ZSystemTabPage: the system tab of the main window (device page 3): one vertical box
 // holding a tab layout with the system settings page. The composition root makes it with
 // the page's services; the main window's tree owns it.
+#include "settings/pages/PageControls.h"
 #include "settings/pages/SystemPageServices.h"
 
 #include "uikit/UIlib.h"
@@ -11,7 +12,7 @@ class ZSysSettingPage;
 class ZSystemTabPage : public uikit::CContainerUI, public uikit::INotifyUI {
 public:
     ZSystemTabPage(SystemPageServices services, SystemPageOptions options = SystemPageOptions());
-    ~ZSystemTabPage() override;
+    ~ZSystemTabPage() override = default;
 
     const wchar_t* GetClass() const override { return L"ZSystemTabPage"; }
     ZSysSettingPage* SettingPage() const { return page_; }
@@ -23,5 +24,5 @@ public:
 private:
     uikit::CTabLayoutUI* tabs_ = nullptr;
     ZSysSettingPage* page_ = nullptr;
-    uikit::CPaintManagerUI* registeredWith_ = nullptr;
+    ManagerRegistration registration_{this, nullptr};
 };

@@ -1,6 +1,6 @@
 #include "settings/pages/ZUpdateDlg.h"
 
-#include "settings/pages/SystemPageControls.h"
+#include "settings/pages/PageControls.h"
 #include "settings/ui/Boxes.h"
 #include "settings/ui/ControlFactory.h"
 #include "settings/ui/Progress.h"
@@ -11,8 +11,6 @@
 #include "common/Display.h"
 
 #include <algorithm>
-
-using syspage::MakeSpace;
 
 namespace {
 
@@ -100,10 +98,7 @@ void ZUpdateDlg::InitWindowMetrics()
     m_pm.SetMinInfo(kWidth, kHeight);
     m_pm.SetSizeBox(uikit::MakeRect(0, 0, 0, 0));
     m_pm.SetCaptionRect(uikit::MakeRect(0, 0, 0, 0));
-    m_pm.SetDefaultFont(L"Microsoft YaHei", 13);
-    m_pm.AddFont(L"微软雅黑", 12);
-    m_pm.AddFont(L"微软雅黑", 14);
-    m_pm.AddFont(L"微软雅黑", 18, true);
+    AddKeyWindowFonts(m_pm);
 }
 
 void ZUpdateDlg::InitWindow()
