@@ -106,11 +106,8 @@ protected:
 TEST_F(UpdateDownloadTest, AnnouncedPackageIsDownloadedCheckedAndStarted)
 {
     // The check announces the package ...
-    settings::ZUser user;
-    BusRecorder bus;
-    user.RequestUpdateCheck(1, L"");
-    ASSERT_TRUE(bus.WaitFor(L"AppNeedUpdate", 1, 30000));
-    const std::wstring address = Utf8ToWide(bus.Named(L"AppNeedUpdate").back().param["DownURL"].asString());
+    const std::wstring address = update_test::AnnouncedPackage(1);
+    ASSERT_FALSE(address.empty());
 
     // ... which downloads with progress ...
     FakeVerifier verifier(PackageTrust::Trusted);

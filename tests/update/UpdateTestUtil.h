@@ -1,8 +1,11 @@
 #pragma once
 // Shared pieces of the update tests: an update description and the update service on the
 // local server.
+#include "settings/core/UpdateUser.h"
+
 #include "common/BrandConfig.h"
 #include "common/Util.h"
+#include "support/BusRecorder.h"
 #include "support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +29,18 @@ inline std::string Description(const std::string& version, const std::string& lo
 struct NoProxyEnvironment : ::testing::Environment {
     void SetUp() override { ClearProxyEnvironment(); }
 };
+
+// Runs the program's update check (on a worker of its own) for the sender and returns the
+// package address it announced; empty when it announced none.
+inline std::wstring AnnouncedPackage(int32_t sender)
+{
+    settings::ZUser user;
+    BusRecorder bus;
+    user.RequestUpdateCheck(sender, L"");
+    if (!bus.WaitFor(L"AppNeedUpdate", 1, 30000))
+        return std::wstring();
+    return Utf8ToWide(bus.Named(L"AppNeedUpdate").back().param["DownURL"].asString());
+}
 
 // The vendor's update service on the local server: "/update.xml" announces `version`
 // (lowest 1.0.0.0) with its package at `packageTarget`, and every path under "/pkg/"

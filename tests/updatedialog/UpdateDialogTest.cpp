@@ -118,11 +118,8 @@ protected:
 TEST_F(UpdateDialogTest, AnnouncedUpdateIsDownloadedAndInstalled)
 {
     // The update check announces the package ...
-    settings::ZUser user;
-    BusRecorder bus;
-    user.RequestUpdateCheck(7, L"");
-    ASSERT_TRUE(bus.WaitFor(L"AppNeedUpdate", 1, 30000));
-    const std::wstring address = Utf8ToWide(bus.Named(L"AppNeedUpdate").back().param["DownURL"].asString());
+    const std::wstring address = update_test::AnnouncedPackage(7);
+    ASSERT_FALSE(address.empty());
 
     // ... the dialog offers it in the corner of the primary screen, without the focus ...
     ZUpdateDlg* dialog = ZUpdateDlg::Offer(address, Settings());
