@@ -185,7 +185,7 @@ void ZSysSettingPage::OnCmdMsg(std::wstring name, Json::Value*)
 LRESULT ZSysSettingPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled)
 {
     if (uMsg == captureMessage_ && captureMessage_ != 0) {
-        OnCaptureMessage(wParam, lParam);
+        OnCaptureMessage(wParam);
         bHandled = true;
         return 0;
     }
@@ -217,7 +217,7 @@ LRESULT ZSysSettingPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
     }
     if (fieldLost && capture_.IsRunning()) {
         capture_.Stop();
-        PostCapture(CaptureMessage::End, 0);
+        PostCapture(CaptureMessage::End);
     }
     return 0;
 }
@@ -252,26 +252,23 @@ HotKeyOutcome ZSysSettingPage::ApplyHotKey(const ShowHotKey& hotKey)
 void ZSysSettingPage::StartCapture()
 {
     held_ = CaptureModifierState();
+    capturedPending_ = false;
     capture_.Start(*this);
 }
 
-void ZSysSettingPage::PostCapture(CaptureMessage kind, LPARAM lParam)
+void ZSysSettingPage::PostCapture(CaptureMessage kind)
 {
     if (HWND window = Window())
-        PostMessageW(window, captureMessage_, static_cast<WPARAM>(kind), lParam);
+        PostMessageW(window, captureMessage_, static_cast<WPARAM>(kind), 0);
 }
 
-void ZSysSettingPage::OnCaptureMessage(WPARAM kind, LPARAM lParam)
+void ZSysSettingPage::OnCaptureMessage(WPARAM kind)
 {
     if (kind == static_cast<WPARAM>(CaptureMessage::Apply)) {
-        ShowHotKey combination;
-        const UINT modifiers = HIWORD(lParam);
-        combination.alt = (modifiers & MOD_ALT) != 0;
-        combination.ctrl = (modifiers & MOD_CONTROL) != 0;
-        combination.shift = (modifiers & MOD_SHIFT) != 0;
-        combination.win = (modifiers & MOD_WIN) != 0;
-        combination.key = LOWORD(lParam);
-        ApplyHotKey(combination);
+        if (!capturedPending_)
+            return;
+        capturedPending_ = false;
+        ApplyHotKey(captured_);
         return;
     }
     // The field lost the keyboard: the capture ends, and the field gives up the focus too,
@@ -290,14 +287,16 @@ bool ZSysSettingPage::OnCaptureKeyEvent(UINT message, DWORD vk)
     if (!focused) {
         // The field has lost the keyboard in a way no message told: the capture ends as
         // soon as this key has gone on.
-        PostCapture(CaptureMessage::End, 0);
+        PostCapture(CaptureMessage::End);
         return false;
     }
     const HotKeyCaptureStep step = StepHotKeyCapture(true, message, vk, held_);
     // Registering and storing happen outside the hook, which must return at once.
-    if (step.apply)
-        PostCapture(CaptureMessage::Apply,
-                    MAKELPARAM(static_cast<WORD>(step.combination.key), HotKeyModifiers(step.combination)));
+    if (step.apply) {
+        captured_ = step.combination;
+        capturedPending_ = true;
+        PostCapture(CaptureMessage::Apply);
+    }
     return step.swallow;
 }
 

@@ -78,11 +78,13 @@ private:
     void SelectSection(Section section);
     void InitHotKey();
     // The page's own window message: the end of a capture, or a combination captured
-    // (posted from the keyboard hook, handled outside it).
+    // (posted from the keyboard hook, handled outside it). The message carries no data:
+    // the combination waits in `captured_`, so a message another program posts can end a
+    // capture at most, never choose a hot key.
     enum class CaptureMessage : WPARAM { End = 0, Apply = 1 };
     void StartCapture();
-    void PostCapture(CaptureMessage kind, LPARAM lParam);
-    void OnCaptureMessage(WPARAM kind, LPARAM lParam);
+    void PostCapture(CaptureMessage kind);
+    void OnCaptureMessage(WPARAM kind);
     bool OnCaptureKeyEvent(UINT message, DWORD vk) override;
     void FillLanguages(uint32_t mask);
     void OnLanguageChosen();
@@ -118,4 +120,6 @@ private:
     std::unique_ptr<ShowHotKeyRegistration> hotKey_;
     KeyCaptureHook capture_;
     CaptureModifierState held_;
+    bool capturedPending_ = false;
+    ShowHotKey captured_;
 };

@@ -199,3 +199,19 @@ TEST_F(HotKeyFieldTest, AModifierReleasedOutsideTheFieldDoesNotStick)
     EXPECT_EQ(shown, FieldText(*host));
     EXPECT_EQ(registrations, recordedHotKeys_.registered.size());
 }
+
+TEST_F(HotKeyFieldTest, ACaptureMessagePostedFromOutsideChoosesNoHotKey)
+{
+    auto host = OpenPage();
+    ASSERT_TRUE(host);
+    const size_t registrations = recordedHotKeys_.registered.size();
+    const std::wstring shown = FieldText(*host);
+
+    // The page's capture message with a combination in it, as any program could post it.
+    FocusField(*host);
+    const UINT capture = RegisterWindowMessageW(L"NorvexHotKeyCapture");
+    ASSERT_TRUE(PostMessageW(host->GetHWND(), capture, 1, MAKELPARAM(VK_F7, MOD_CONTROL | MOD_ALT)));
+    PumpPending();
+    EXPECT_EQ(shown, FieldText(*host));
+    EXPECT_EQ(registrations, recordedHotKeys_.registered.size());
+}
