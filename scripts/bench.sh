@@ -2,6 +2,7 @@
 # Runs a benchmark under Wine and prints its results.
 #   scripts/bench.sh [bench_penroad options, e.g. --reports 1000000 --check]
 #   scripts/bench.sh uikit [bench_uikit options, e.g. --repeats 500 --png Z:/tmp/kit.png]
+#   scripts/bench.sh pressure [bench_pressure options, e.g. --packets 5000]
 #   scripts/bench.sh flood [stress_settings_flood options, e.g. --messages 230000 --seconds 900]
 # The x64 build folder is build/x64 (NORVEX_BUILD_DIR overrides it). A folder that is not
 # configured yet is built whole; otherwise only the benchmark is brought up to date.
@@ -11,6 +12,9 @@ dir="${NORVEX_BUILD_DIR:-$here/build/x64}"
 bench=bench_penroad
 if [ "${1:-}" = "uikit" ]; then
   bench=bench_uikit
+  shift
+elif [ "${1:-}" = "pressure" ]; then
+  bench=bench_pressure
   shift
 elif [ "${1:-}" = "flood" ]; then
   bench=stress_settings_flood
