@@ -1,0 +1,78 @@
+#include "setup/common/SetupLanguage.h"
+
+#include "common/Util.h"
+#include "setup/common/SetupBrand.h"
+#include "setup/common/SetupFiles.h"
+
+namespace SetupUtil {
+
+std::wstring SetupLanguage::CodeForUiLanguage(LANGID language, const std::wstring& current)
+{
+    if (language == 1028)
+        return L"TCN";
+    switch (language & 0x3FF) {
+    case 1: return L"Arabic";
+    case 4: return L"CN";
+    case 7: return L"German";
+    case 9: return L"English";
+    case 10: return L"Spaish";
+    case 12: return L"French";
+    case 16: return L"Italian";
+    case 17: return L"Japan";
+    case 18: return L"Korean";
+    case 19: return L"Dutch";
+    case 21: return L"Polish";
+    case 22: return L"Portu";
+    case 25: return L"Russian";
+    case 33: return L"Indonesia";
+    case 62: return L"Malaysian";
+    default: return current;
+    }
+}
+
+bool SetupLanguage::LoadTableText(const char* utf8Json)
+{
+    Json::Value table;
+    if (!ParseJsonText(utf8Json, table, 1))
+        return false;
+    table_ = std::move(table);
+    return true;
+}
+
+bool SetupLanguage::InitLanguage(HMODULE module, int tableResourceId, const std::wstring& programFolder, LANGID uiLanguage)
+{
+    code_ = CodeForUiLanguage(uiLanguage, code_);
+
+    Json::Value override;
+    if (LoadJsonFile(programFolder + L"\\Lang.cfg", override, 1) && override.isObject() && override["LangType"].isString()) {
+        std::wstring code = TrimWhiteSpace(Utf8ToWide(override["LangType"].asString()));
+        if (!code.empty())
+            code_ = code;
+    }
+
+    ResourceBytes resource;
+    if (LoadResourceToBuffer(module, tableResourceId, kJsonResourceType, resource) && LoadTableText(resource.Text()))
+        return true;
+    Json::Value table;
+    if (!LoadJsonFile(programFolder + L"\\Lang.json", table, 1))
+        return false;
+    table_ = std::move(table);
+    return true;
+}
+
+std::wstring SetupLanguage::Translate(const std::wstring& source) const
+{
+    if (code_ == L"CN" || !table_.isObject())
+        return source;
+    std::string key = WideToUtf8(source);
+    const Json::Value* entry = table_.find(key.data(), key.data() + key.size());
+    if (!entry || !entry->isObject())
+        return source;
+    std::string code = WideToUtf8(code_);
+    const Json::Value* text = entry->find(code.data(), code.data() + code.size());
+    if (!text || !text->isString() || text->asString().empty())
+        return source;
+    return Utf8ToWide(text->asString());
+}
+
+} // namespace SetupUtil
