@@ -87,13 +87,19 @@ RelaunchResult RelaunchFromTemp(const std::wstring& tempDir, const std::wstring&
         RemoveDirectoryW(folder.c_str());
         return RelaunchResult::RunInPlace;
     }
-    std::wstring parameters = L"AppPath=" + ownFolder;
-    HINSTANCE started = ShellExecuteW(nullptr, L"open", copy.c_str(), parameters.c_str(), folder.c_str(), SW_SHOWNORMAL);
-    if (reinterpret_cast<INT_PTR>(started) <= 32) {
+    // Started by its full path, in its own folder: nothing of the shared temporary folder
+    // is looked up.
+    std::wstring line = L"\"" + copy + L"\" AppPath=" + ownFolder;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(copy.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &info)) {
         DeleteFileW(copy.c_str());
         RemoveDirectoryW(folder.c_str());
         return RelaunchResult::RunInPlace;
     }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
     if (copyPath)
         *copyPath = copy;
     return RelaunchResult::Relaunched;
@@ -118,6 +124,25 @@ bool BuildSelfDeleteCommand(const std::wstring& selfPath, const std::wstring& te
     return true;
 }
 
+bool StartSelfDeleteCommand(const SelfDeleteCommand& command, HANDLE* process)
+{
+    std::wstring line = L"\"" + command.program + L"\" " + command.parameters;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(command.program.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                        command.workingFolder.c_str(), &startup, &info))
+        return false;
+    CloseHandle(info.hThread);
+    if (process)
+        *process = info.hProcess;
+    else
+        CloseHandle(info.hProcess);
+    return true;
+}
+
 void DeleteSelf(const std::wstring& tempDir)
 {
     SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS);
@@ -126,8 +151,7 @@ void DeleteSelf(const std::wstring& tempDir)
     SHChangeNotify(SHCNE_DELETE, SHCNF_PATHW, self.c_str(), nullptr);
     SelfDeleteCommand command;
     if (BuildSelfDeleteCommand(self, tempDir, command))
-        ShellExecuteW(nullptr, L"open", command.program.c_str(), command.parameters.c_str(), command.workingFolder.c_str(),
-                      SW_HIDE);
+        StartSelfDeleteCommand(command);
     else
         MoveFileExW(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     ExitProcess(0);

@@ -23,8 +23,8 @@ bool IsPrivateCopyFolder(const std::wstring& ownFolder, const std::wstring& temp
 // Creates a new private folder below tempDir; its path, or empty.
 std::wstring CreatePrivateFolder(const std::wstring& tempDir);
 
-// Copies selfPath into a new private folder and starts the copy ("open", parameters
-// "AppPath=<own folder>", the private folder as working folder, SW_SHOWNORMAL).
+// Copies selfPath into a new private folder and starts the copy by its full path with the
+// parameter "AppPath=<own folder>" and the private folder as working folder.
 // `copyPath` receives the copy's path when it was started.
 RelaunchResult RelaunchFromTemp(const std::wstring& tempDir, const std::wstring& selfPath, std::wstring* copyPath = nullptr);
 
@@ -37,6 +37,8 @@ struct SelfDeleteCommand {
     std::wstring workingFolder;
 };
 bool BuildSelfDeleteCommand(const std::wstring& selfPath, const std::wstring& tempDir, SelfDeleteCommand& command);
+// Starts the command hidden; `process` (optional) receives its process handle.
+bool StartSelfDeleteCommand(const SelfDeleteCommand& command, HANDLE* process = nullptr);
 
 // Ends the process after arranging the deletion of its own file: a private copy through
 // the command above; a program running in place is deleted at the next restart.

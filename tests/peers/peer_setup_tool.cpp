@@ -7,7 +7,7 @@
 //   NORVEX_TOOL_DELAY_MS  wait this long before recording and ending (default 0)
 //
 // Record: one line, fields separated by a tab, "\n" at the end:
-//   <exe file name> <arguments> <current folder> <own start> <parent exe name> <parent start> <end>
+//   <exe file name> <arguments> <current folder> <own start> <parent exe name> <parent start> <end> <exe path>
 // <arguments> is the command line after the program name and the blanks that follow it;
 // the three times are FILETIME values in decimal (start = process creation time, end =
 // the time of recording). The line is written after the delay, so a record shows that the
@@ -115,8 +115,8 @@ int wmain()
     std::string line = Utf8(exe) + "\t" + Utf8(Arguments()) + "\t" + Utf8(folder) + "\t";
     snprintf(times, sizeof(times), "%llu", StartTime(GetCurrentProcess()));
     line += std::string(times) + "\t" + Utf8(parentName) + "\t";
-    snprintf(times, sizeof(times), "%llu\t%llu\n", parentStart, ToNumber(now));
-    line += times;
+    snprintf(times, sizeof(times), "%llu\t%llu\t", parentStart, ToNumber(now));
+    line += times + Utf8(self) + "\n";
 
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int i = 0; i < 100 && file == INVALID_HANDLE_VALUE; ++i) {

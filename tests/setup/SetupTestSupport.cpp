@@ -156,6 +156,8 @@ std::vector<ToolRecord> ReadToolRecords(const std::wstring& log)
         r.parent = Utf8ToWide(f[4]);
         r.parentStart = strtoull(f[5].c_str(), nullptr, 10);
         r.end = strtoull(f[6].c_str(), nullptr, 10);
+        if (f.size() > 7)
+            r.path = Utf8ToWide(f[7]);
         out.push_back(r);
     }
     return out;

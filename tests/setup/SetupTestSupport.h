@@ -59,6 +59,7 @@ struct ToolRecord {
     std::wstring parent;
     uint64_t parentStart = 0;
     uint64_t end = 0;
+    std::wstring path;  // the program's full path
     // When the setup program started it: the batch file's interpreter for a tool a batch
     // file runs, else the tool itself.
     uint64_t launched() const;
