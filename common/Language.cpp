@@ -9,8 +9,6 @@
 const wchar_t* const kLangCN = L"CN";
 const wchar_t* const kLangTCN = L"TCN";
 const wchar_t* const kLangEnglish = L"English";
-const wchar_t* const kKitPlainControlClass = L"ControlUI";
-const wchar_t* const kKitLabelClass = L"LabelUI";
 
 namespace {
 
@@ -30,12 +28,6 @@ CurrentLanguage& Current()
 {
     static CurrentLanguage current;
     return current;
-}
-
-std::map<ILangControl*, std::wstring>& Remembered()
-{
-    static std::map<ILangControl*, std::wstring> remembered;
-    return remembered;
 }
 
 // The translation of a UTF-8 source text, or nullptr when the table has none.
@@ -224,58 +216,4 @@ void FillLanguageList(uint32_t mask, std::vector<LanguageEntry>& list)
         if (mask & entry.bit)
             list.push_back(entry);
     }
-}
-
-// ---- remembered controls ------------------------------------------------------------------
-
-void SwitchLanguage(uint32_t bit)
-{
-    SetCurrentLanguage(LanguageCodeFromBit(bit));
-
-    // Setting a text may make the kit create or destroy controls; walk a snapshot and
-    // skip controls forgotten in the meantime.
-    std::vector<ILangControl*> controls;
-    controls.reserve(Remembered().size());
-    for (const auto& entry : Remembered())
-        controls.push_back(entry.first);
-
-    for (ILangControl* control : controls) {
-        auto found = Remembered().find(control);
-        if (found == Remembered().end())
-            continue;
-        std::wstring text = Translate(found->second);
-        control->SetTextNoHook(text);
-        if (Remembered().find(control) == Remembered().end())
-            continue;
-        std::wstring cls = control->GetControlClass();
-        if (cls != kKitPlainControlClass && cls != kKitLabelClass)
-            control->SetToolTip(text);
-    }
-}
-
-std::wstring OnControlSetTextHook(ILangControl* control, const std::wstring& text)
-{
-    if (!control || control->IsEditControl())
-        return text;
-    Remembered()[control] = text;
-    return Translate(text);
-}
-
-void OnControlDestroyHook(ILangControl* control)
-{
-    Remembered().erase(control);
-}
-
-bool GetRememberedText(ILangControl* control, std::wstring& source)
-{
-    auto found = Remembered().find(control);
-    if (found == Remembered().end())
-        return false;
-    source = found->second;
-    return true;
-}
-
-size_t GetRememberedControlCount()
-{
-    return Remembered().size();
 }

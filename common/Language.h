@@ -1,12 +1,11 @@
 #pragma once
-// User-interface language of the settings program.
+// User-interface language of the suite's programs.
 //
 // Source texts are simplified Chinese; LangTable maps each source text (UTF-8 member
 // name) to an object from language code to translation. The current language is
 // chosen from the Windows UI language, may be forced by "Lang.cfg" beside the program
-// and can be switched at run time. The window kit calls OnControlSetTextHook whenever
-// a control's text is set; the hook remembers the control's source text and returns
-// the translation, and SwitchLanguage re-translates every remembered control.
+// and can be switched at run time. The settings program's windows re-translate their
+// controls on a switch (settings/core/LanguageControls.h).
 // User-interface thread only; no lock.
 #include <windows.h>
 
@@ -48,25 +47,6 @@ struct LanguageEntry {
     uint32_t bit = 0;
 };
 
-// ---- the window kit's side -------------------------------------------------------
-// What the language code needs of a kit control. The kit's control base implements
-// it, so one control is one ILangControl pointer for its whole life.
-class ILangControl {
-public:
-    virtual ~ILangControl() = default;
-    // True for edit controls: their text is the user's input and is never translated.
-    virtual bool IsEditControl() const = 0;
-    // The kit's class name of the control ("ControlUI" plain control, "LabelUI" label, ...).
-    virtual std::wstring GetControlClass() const = 0;
-    // Sets the shown text without passing through the set-text hook.
-    virtual void SetTextNoHook(const std::wstring& text) = 0;
-    virtual void SetToolTip(const std::wstring& text) = 0;
-};
-
-// Class names of the kit's plain control and label, which get no tool tip on a switch.
-extern const wchar_t* const kKitPlainControlClass;  // "ControlUI"
-extern const wchar_t* const kKitLabelClass;         // "LabelUI"
-
 // ---- choosing and loading -------------------------------------------------------------
 // Chooses the language from the Windows UI language and "Lang.cfg", then loads the
 // table from data.rs ("Lang.json") or, failing that, from the module's resource 135
@@ -103,20 +83,3 @@ std::wstring LanguageCodeFromBit(uint32_t bit);
 const std::vector<LanguageEntry>& GetLanguageList();
 // The entries whose bit is set in the mask, in list order (the list is replaced).
 void FillLanguageList(uint32_t mask, std::vector<LanguageEntry>& list);
-
-// ---- remembered controls ------------------------------------------------------------------
-// The current language becomes LanguageCodeFromBit(bit); every remembered control
-// shows Translate(its source text), set without the hook, and controls that are
-// neither the kit's plain control nor its label also get it as their tool tip.
-void SwitchLanguage(uint32_t bit);
-
-// The kit's set-text hook: an edit control's text comes back unchanged and is not
-// remembered; any other control's text is remembered as its source text and the
-// translation is returned for the kit to show.
-std::wstring OnControlSetTextHook(ILangControl* control, const std::wstring& text);
-// The kit's destruction hook: forgets the control's remembered text.
-void OnControlDestroyHook(ILangControl* control);
-
-// The remembered source text of a control; false when it has none.
-bool GetRememberedText(ILangControl* control, std::wstring& source);
-size_t GetRememberedControlCount();

@@ -3,7 +3,7 @@
 #include "common/Display.h"
 #include "common/JsonRead.h"
 #include "common/KeyLayout.h"
-#include "common/KeySettings.h"
+#include "common/KeySettingsFile.h"
 #include "common/Util.h"
 #include "driver/DataFolder.h"
 #include "driver/DisplayHelpers.h"
@@ -68,11 +68,6 @@ AreaFractions ReadFractions(const Json::Value& section, const char* left, const 
     return f;
 }
 
-bool IsTrimmedSpace(wchar_t c)
-{
-    return iswspace(c) != 0;
-}
-
 class DriverConfigExtension : public IMainFrameExtension {
 public:
     void OnMainFrameCreate(ZMainFrame&) override
@@ -85,16 +80,6 @@ public:
 };
 
 }  // namespace
-
-bool EqualsIgnoreCase(const std::wstring& a, const std::wstring& b)
-{
-    if (a.size() != b.size())
-        return false;
-    if (a.empty())
-        return true;
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
 
 // ---- construction and lock ------------------------------------------------------------------
 
@@ -169,14 +154,7 @@ bool DriverConfig::LoadKeySettings()
     DriverConfigLock lock(*this);
     ClearCaches();
     settings_ = Json::Value();
-    ByteBuffer buffer;
-    if (!buffer.LoadFile(path) || buffer.size <= 0)
-        return false;
-    Json::Value document;
-    if (!ParseJsonText(buffer.data, document, 1))
-        return false;
-    settings_.swap(document);
-    return true;
+    return ReadKeySettingsFile(path, settings_);
 }
 
 bool DriverConfig::SaveKeySettings()
@@ -184,23 +162,7 @@ bool DriverConfig::SaveKeySettings()
     const std::wstring path = GetSettingsPath();
     // The whole save runs under the lock: two saves must not share the temporary file.
     DriverConfigLock lock(*this);
-    const std::string bytes = SerializeKeySettings(settings_);
-    wchar_t suffix[40];
-    swprintf(suffix, 40, L".%lu.tmp", static_cast<unsigned long>(GetCurrentProcessId()));
-    const std::wstring temp = path + suffix;
-    ByteBuffer buffer;
-    if (!buffer.Alloc(static_cast<int32_t>(bytes.size())))
-        return false;
-    memcpy(buffer.data, bytes.data(), bytes.size());
-    if (!buffer.SaveFile(temp)) {
-        DeleteFileW(temp.c_str());
-        return false;
-    }
-    if (!MoveFileReplace(temp, path)) {
-        DeleteFileW(temp.c_str());
-        return false;
-    }
-    return true;
+    return WriteKeySettingsFile(path, settings_);
 }
 
 Json::Value DriverConfig::GetSettingsDocument()
@@ -262,7 +224,7 @@ const std::vector<DriverConfig::AppEntry>& DriverConfig::AppEntries(const std::w
         const Json::Value& apps = JsonMember(*section, "Apps");
         if (apps.isArray()) {
             for (Json::ArrayIndex i = 0; i < apps.size(); ++i) {
-                std::wstring path = TrimWhiteSpace(Utf8ToWide(JsonString(apps[i], "AppPath")));
+                std::wstring path = AppEntryPath(apps[i]);
                 if (!path.empty())
                     cache.apps.push_back(AppEntry{path, i});
             }
@@ -279,23 +241,8 @@ int DriverConfig::FindAppIndex(const std::wstring& modelKey, const std::wstring&
     if (appPath.empty())
         return -1;
     const std::vector<AppEntry>& apps = AppEntries(modelKey);
-    if (apps.empty())
-        return -1;
-    // The path as given may carry blanks at its ends; compare its trimmed part
-    // without copying it.
-    size_t begin = 0;
-    size_t end = appPath.size();
-    while (begin < end && IsTrimmedSpace(appPath[begin]))
-        ++begin;
-    while (end > begin && IsTrimmedSpace(appPath[end - 1]))
-        --end;
-    if (begin == end)
-        return -1;
-    const int length = static_cast<int>(end - begin);
     for (const AppEntry& app : apps) {
-        if (static_cast<int>(app.path.size()) != length)
-            continue;
-        if (CompareStringOrdinal(app.path.c_str(), length, appPath.c_str() + begin, length, TRUE) == CSTR_EQUAL)
+        if (AppPathMatches(app.path, appPath))
             return static_cast<int>(app.index);
     }
     return -1;

@@ -24,9 +24,9 @@
 // A device section that is not a JSON object counts as missing; members of the wrong
 // type read as missing.
 //
-// The section for an application is the "Apps" element whose "AppPath", trimmed of
-// white space, equals the application path ignoring case; without one (or for an
-// empty path) it is the device section. There is no member-wise fallback: an
+// The section for an application is the "Apps" element whose "AppPath" names it
+// (AppPathMatches: trimmed, ignoring case); without one (or for an empty path) it is
+// the device section. There is no member-wise fallback: an
 // application entry without "PenKeys" has no pen-button functions.
 #include <windows.h>
 
@@ -217,10 +217,6 @@ private:
 bool FindMultimediaKey(const ModelCaps& caps, int expressKeyIndex, KeyAction& out);
 // The process-wide configuration's record (DriverConfig::Instance().ReadModelCaps).
 bool ReadModelCaps(const std::wstring& modelKey, ModelCaps& out);
-
-// Trims white space at both ends.
-// Equality ignoring letter case (ordinal, as the file system compares paths).
-bool EqualsIgnoreCase(const std::wstring& a, const std::wstring& b);
 
 // Plugs the process-wide configuration into the driver: the default pen-road
 // environment reads its tablets' settings from it, and the main window loads

@@ -1,7 +1,7 @@
 #include "settings/core/Calibration.h"
 
 #include "common/CmdMsg.h"
-#include "common/KeySettings.h"
+#include "settings/core/KeySettings.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "common/BrandConfig.h"
 #include "common/DataArchive.h"
-#include "common/KeySettings.h"
+#include "settings/core/KeySettings.h"
 #include "common/Util.h"
 
 #include <gtest/gtest.h>
@@ -415,7 +415,7 @@ TEST_F(KeySettingsTest, EntriesWithoutPathDoNotShiftTheNumbering)
     UseDocument(R"({"M": {"Apps": [{"AppPath": "  ", "Ctr0X": 1}, {"Ctr0X": 2}, {"AppPath": "C:\\b.exe", "Ctr0X": 3}, 17]}})");
     EXPECT_EQ(std::vector<std::wstring>{L"C:\\b.exe"}, ListAppPaths("M"));
     EXPECT_EQ(0, FindAppIndex("M", L"  C:\\b.exe\t"));
-    EXPECT_EQ(-1, FindAppIndex("M", L"c:\\B.exe"));  // case-sensitive
+    EXPECT_EQ(0, FindAppIndex("M", L"c:\\B.EXE"));  // paths match without case, as Windows paths do
     EXPECT_EQ(L"C:\\b.exe", GetAppPathAt("M", 0));
     EXPECT_EQ(L"", GetAppPathAt("M", 1));
     PenSettings pen;
@@ -470,7 +470,7 @@ TEST_F(KeySettingsTest, RemoveApp)
 
     EXPECT_EQ(1, RemoveApp("M1", L" C:\\Apps\\sketch.exe "));
     EXPECT_EQ(std::vector<std::wstring>{L"C:\\Apps\\paint.exe"}, ListAppPaths("M1"));
-    EXPECT_EQ(0, RemoveApp("M1", L"C:\\Apps\\paint.exe"));
+    EXPECT_EQ(0, RemoveApp("M1", L"c:\\APPS\\Paint.exe"));
     EXPECT_TRUE(ListAppPaths("M1").empty());
     Json::Value onDisk = Parse(ReadBytes(file_).c_str());
     EXPECT_TRUE(onDisk["M1"]["Apps"].isArray());

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/Language.h"
+#include "settings/core/LanguageControls.h"
 #include "common/Util.h"
 #include "support/TempDir.h"
 

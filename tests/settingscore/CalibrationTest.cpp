@@ -2,7 +2,7 @@
 
 #include "common/BrandConfig.h"
 #include "common/CmdMsg.h"
-#include "common/KeySettings.h"
+#include "settings/core/KeySettings.h"
 #include "driver/PenMapping.h"
 #include "support/TempDir.h"
 

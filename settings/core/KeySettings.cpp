@@ -1,4 +1,4 @@
-#include "common/KeySettings.h"
+#include "settings/core/KeySettings.h"
 
 #include "common/BrandConfig.h"
 #include "common/DataArchive.h"
@@ -42,11 +42,6 @@ Json::Value* DeviceSection(const std::string& model)
     return (section != nullptr && section->isObject()) ? section : nullptr;
 }
 
-std::wstring TrimmedAppPath(const Json::Value& entry)
-{
-    return TrimWhiteSpace(Utf8ToWide(JsonString(entry, "AppPath")));
-}
-
 // The profile of a device section: the index-th "Apps" entry with a path, or the section.
 Json::Value* SelectProfile(Json::Value& section, int index)
 {
@@ -56,31 +51,18 @@ Json::Value* SelectProfile(Json::Value& section, int index)
     int n = 0;
     for (Json::ArrayIndex i = 0; i < apps->size(); ++i) {
         Json::Value& entry = (*apps)[i];
-        if (TrimmedAppPath(entry).empty()) continue;
+        if (AppEntryPath(entry).empty()) continue;
         if (n == index) return &entry;
         ++n;
     }
     return &section;
 }
 
-bool IsSettingsDocument(const Json::Value& doc)
-{
-    if (!doc.isObject()) return false;
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        if (!it->isObject() && !it->isNull()) return false;
-    }
-    return true;
-}
-
+// The file when it reads as a settings document; anything else counts as damaged.
 bool ReadSettingsFile(const std::wstring& path, Json::Value& out)
 {
     Json::Value doc;
-    try {
-        if (!LoadJsonFile(path, doc, 1)) return false;
-    } catch (const std::exception&) {
-        return false;  // e.g. the reader's nesting limit
-    }
-    if (!IsSettingsDocument(doc)) return false;
+    if (!ReadKeySettingsFile(path, doc) || !IsKeySettingsDocument(doc)) return false;
     out.swap(doc);
     return true;
 }
@@ -96,27 +78,6 @@ bool FileSize(const std::wstring& path, ULONGLONG& size)
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
     size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return true;
-}
-
-// Writes the bytes to a temporary file beside the target, then puts it in the
-// target's place; the target is either the old or the new file.
-bool WriteFileReplacing(const std::wstring& path, const void* bytes, size_t size)
-{
-    if (size > 0x7FFFFFF0u) return false;
-    std::wstring folder = GetParentDir(path);
-    if (folder.empty()) folder = L".";
-    wchar_t temp[MAX_PATH + 1] = {};
-    if (!GetTempFileNameW(folder.c_str(), L"eks", 0, temp)) return false;
-
-    ByteBuffer buffer;
-    bool written = false;
-    if (size == 0 || buffer.Alloc(static_cast<int32_t>(size))) {
-        if (size > 0) std::memcpy(buffer.data, bytes, size);
-        written = buffer.SaveFile(temp);
-    }
-    if (written && MoveFileReplace(temp, path)) return true;
-    DeleteFileW(temp);
-    return false;
 }
 
 // Copies a damaged settings file aside before it is replaced.
@@ -312,28 +273,17 @@ bool LoadKeySettings(const std::wstring& archivePath)
     return ImportKeySettings(path);
 }
 
-std::string SerializeKeySettings(const Json::Value& document)
-{
-    Json::FastWriter writer;
-    writer.omitEndingLineFeed();  // the NUL follows the closing brace directly
-    std::string text = writer.write(document.isObject() ? document : Json::Value(Json::objectValue));
-    text.push_back('\0');
-    return text;
-}
-
 bool SaveKeySettings()
 {
     const std::wstring path = GetKeySettingsPath();
     const std::wstring folder = GetParentDir(path);
     if (!folder.empty() && !IsDirectory(folder)) CreateDirectoryChain(folder);
-    std::string bytes = SerializeKeySettings(UserKeySettings());
-    return WriteFileReplacing(path, bytes.data(), bytes.size());
+    return WriteKeySettingsFile(path, UserKeySettings());
 }
 
 bool ExportKeySettings(const std::wstring& path)
 {
-    std::string bytes = SerializeKeySettings(UserKeySettings());
-    return WriteFileReplacing(path, bytes.data(), bytes.size());
+    return WriteKeySettingsFile(path, UserKeySettings());
 }
 
 // ---- application profiles --------------------------------------------------------------------
@@ -346,7 +296,7 @@ std::vector<std::wstring> ListAppPaths(const std::string& model)
     const Json::Value& apps = JsonMember(*section, "Apps");
     if (!apps.isArray()) return paths;
     for (Json::ArrayIndex i = 0; i < apps.size(); ++i) {
-        std::wstring path = TrimmedAppPath(apps[i]);
+        std::wstring path = AppEntryPath(apps[i]);
         if (!path.empty()) paths.push_back(path);
     }
     return paths;
@@ -361,10 +311,9 @@ std::wstring GetAppPathAt(const std::string& model, int i)
 
 int FindAppIndex(const std::string& model, const std::wstring& path)
 {
-    const std::wstring wanted = TrimWhiteSpace(path);
     std::vector<std::wstring> paths = ListAppPaths(model);
     for (size_t i = 0; i < paths.size(); ++i) {
-        if (paths[i] == wanted) return static_cast<int>(i);
+        if (AppPathMatches(paths[i], path)) return static_cast<int>(i);
     }
     return -1;
 }
@@ -396,16 +345,15 @@ int AddApp(const std::string& model, const std::wstring& path, bool* saved)
 int RemoveApp(const std::string& model, const std::wstring& path, bool* saved)
 {
     if (saved != nullptr) *saved = false;
-    const std::wstring wanted = TrimWhiteSpace(path);
     Json::Value* section = DeviceSection(model);
     if (section == nullptr) return -1;
     Json::Value* apps = MutableMember(*section, "Apps");
     if (apps == nullptr) return -1;
 
-    int index = FindAppIndex(model, wanted);
-    if (apps->isArray() && !wanted.empty()) {
+    int index = FindAppIndex(model, path);
+    if (apps->isArray()) {
         for (Json::ArrayIndex i = 0; i < apps->size(); ++i) {
-            if (TrimmedAppPath((*apps)[i]) == wanted) {
+            if (AppPathMatches(AppEntryPath((*apps)[i]), path)) {
                 Json::Value removed;
                 apps->removeIndex(i, &removed);
                 break;

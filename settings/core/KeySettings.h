@@ -4,11 +4,8 @@
 // whose values are device sections, changed through the accessors below and written
 // back after every completed change.
 //
-// File: GetUserDataDir() + "\EKeySetting.dt". Bytes: the compact jsoncpp text
-// (Json::FastWriter: members sorted by name, no white space, texts outside ASCII as
-// \u escapes) without a line feed, followed by one NUL byte - the form of the
-// default document in data.rs. Readers parse up to the first NUL and skip a UTF-8
-// byte-order mark.
+// File: GetUserDataDir() + "\EKeySetting.dt", in the form of common/KeySettingsFile.h
+// (the one reader and writer of its bytes, shared with the driver).
 //
 // Profiles: a profile index selects where the profile-level members ("Ctr0X", "Ctr0Y",
 // "Ctr1X", "Ctr1Y", "HKeys", "SKeys", "PenKeys", "MKeys") are read and written.
@@ -16,7 +13,8 @@
 // non-empty "AppPath" (the numbering of ListAppPaths); -1, or any index without such
 // an entry, selects the device section itself. An application profile never inherits
 // a member from the device section. Device-level members always live in the device
-// section.
+// section. Programs are matched to profiles by their trimmed paths, ignoring letter
+// case (AppPathMatches), as the driver matches them.
 //
 // A model is present when the document has an object member of that name. Reads of
 // an absent model return false and leave their out record untouched; writes do
@@ -31,9 +29,7 @@
 #include <vector>
 
 #include "common/KeyAction.h"
-
-const wchar_t* const kKeySettingsFileName = L"EKeySetting.dt";
-const char* const kKeySettingsMemberName = "EKeySetting.dt";
+#include "common/KeySettingsFile.h"
 
 // ---- in-memory views of one device section ---------------------------------------------
 
@@ -130,10 +126,6 @@ bool LoadKeySettings(const std::wstring& archivePath);
 // result is false. A UTF-8 byte-order mark is skipped; parsing stops at the first NUL.
 bool ImportKeySettings(const std::wstring& path);
 
-// The bytes SaveKeySettings writes: compact JSON directly followed by one NUL (a
-// document that is not an object is written as {}).
-std::string SerializeKeySettings(const Json::Value& document);
-
 // Writes the document to the user file: a temporary file in the same folder, then
 // MoveFileReplace, so the file is either the old or the new one. Creates the folder
 // when needed. False when the file could not be written; the document keeps its
@@ -148,7 +140,7 @@ bool ExportKeySettings(const std::wstring& path);
 std::vector<std::wstring> ListAppPaths(const std::string& model);
 // Entry i of ListAppPaths, or empty.
 std::wstring GetAppPathAt(const std::string& model, int i);
-// Position of the trimmed path in ListAppPaths (case-sensitive), or -1.
+// Position of the path in ListAppPaths (AppPathMatches: trimmed, ignoring case), or -1.
 int FindAppIndex(const std::string& model, const std::wstring& path);
 // Appends a profile with copies of the device section's "HKeys", "MKeys", "PenKeys",
 // "SKeys" and "AppPath": path (creating "Apps", and a section holding only "Apps"
@@ -156,9 +148,9 @@ int FindAppIndex(const std::string& model, const std::wstring& path);
 // is empty after trimming is refused (-1, nothing changes). `saved` (optional)
 // receives the result of the save.
 int AddApp(const std::string& model, const std::wstring& path, bool* saved = nullptr);
-// Trims the path; when the model and "Apps" exist: removes the first entry whose
-// trimmed "AppPath" equals it, saves (also when nothing matched) and returns its
-// former index (FindAppIndex), else -1. Otherwise -1 without saving.
+// When the model and "Apps" exist: removes the first entry whose "AppPath" matches the
+// path (AppPathMatches), saves (also when nothing matched) and returns its former
+// index (FindAppIndex), else -1. Otherwise -1 without saving.
 int RemoveApp(const std::string& model, const std::wstring& path, bool* saved = nullptr);
 // The selected profile (see above), or null when the model is absent. The pointer is
 // valid until the document changes.
