@@ -1,5 +1,6 @@
 #include "setup/common/SetupLanguage.h"
 
+#include "common/Language.h"
 #include "common/Util.h"
 #include "setup/common/SetupBrand.h"
 #include "setup/common/SetupFiles.h"
@@ -8,26 +9,8 @@ namespace SetupUtil {
 
 std::wstring SetupLanguage::CodeForUiLanguage(LANGID language, const std::wstring& current)
 {
-    if (language == 1028)
-        return L"TCN";
-    switch (language & 0x3FF) {
-    case 1: return L"Arabic";
-    case 4: return L"CN";
-    case 7: return L"German";
-    case 9: return L"English";
-    case 10: return L"Spaish";
-    case 12: return L"French";
-    case 16: return L"Italian";
-    case 17: return L"Japan";
-    case 18: return L"Korean";
-    case 19: return L"Dutch";
-    case 21: return L"Polish";
-    case 22: return L"Portu";
-    case 25: return L"Russian";
-    case 33: return L"Indonesia";
-    case 62: return L"Malaysian";
-    default: return current;
-    }
+    std::wstring code;
+    return LanguageCodeFromLangId(language, code) ? code : current;
 }
 
 bool SetupLanguage::LoadTableText(const char* utf8Json)

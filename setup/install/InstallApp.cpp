@@ -1,0 +1,71 @@
+// Install.exe: the composition root of the installer. The application object owns the
+// brand, the language, the system places, the registry views, the payload and the
+// installation engine; the wizard frame lives on the stack of the start-up.
+#include "mfc/AfxWin.h"
+
+#include "setup/common/SetupBrand.h"
+#include "setup/common/SetupFiles.h"
+#include "setup/common/SetupLanguage.h"
+#include "setup/common/SetupPlaces.h"
+#include "setup/common/SetupRegistry.h"
+#include "setup/common/ui/SetupApp.h"
+#include "setup/install/InstallFrame.h"
+#include "setup/install/InstallObj.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int kPayloadResource = 176;  // "ZIP"
+constexpr int kBrandResource = 177;    // "JSON"
+constexpr int kTableResource = 178;    // "JSON"
+
+class CInstallApp : public CWinApp {
+public:
+    BOOL InitInstance() override;
+    ~CInstallApp() override = default;
+
+private:
+    SetupUtil::SetupBrand brand_;
+    SetupUtil::SetupLanguage language_;
+    SetupUtil::SetupPlaces places_;
+    SetupUtil::SetupRegistry registry_{false};
+    SetupUtil::ResourceBytes payload_;
+    // Destroyed after the start-up returns: its worker finishes the request it runs.
+    std::unique_ptr<SetupUtil::SetupContext> context_;
+    std::unique_ptr<SetupUtil::ZInstallObj> engine_;
+};
+
+BOOL CInstallApp::InitInstance()
+{
+    SetupUI::InitCommonControlsForSetup();
+    HMODULE module = m_hInstance ? m_hInstance : GetModuleHandleW(nullptr);
+    if (!SetupUI::LoadBrandAndLanguage(module, kBrandResource, kTableResource, brand_, language_))
+        return FALSE;
+    uikit::CPaintManagerUI::SetInstance(module);
+    if (FAILED(CoInitialize(nullptr)))
+        return FALSE;
+    {
+        SetupUI::GdiplusSession gdiplus;
+        places_ = SetupUtil::QuerySystemPlaces();
+        registry_ = SetupUtil::SetupRegistry::ForThisProcess();
+        SetupUtil::LoadResourceToBuffer(module, kPayloadResource, L"ZIP", payload_);
+        context_ = std::make_unique<SetupUtil::SetupContext>(SetupUtil::SetupContext{brand_, registry_, places_});
+        engine_ = std::make_unique<SetupUtil::ZInstallObj>(*context_, SetupUtil::PayloadBytes{payload_.Data(), payload_.Size()});
+
+        Installer::PageContext pages{*context_, brand_, language_, *engine_, places_.DefaultInstallRoot()};
+        Installer::ZMainFrame frame(pages);
+        frame.Create(nullptr, L"", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE);
+        frame.CenterWindow();
+        frame.ShowModal();
+        if (IsWindow(frame.GetHWND()))
+            DestroyWindow(frame.GetHWND());
+        uikit::CPaintManagerUI::Term();
+    }
+    CoUninitialize();
+    return FALSE;
+}
+
+CInstallApp theApp;
+
+} // namespace
