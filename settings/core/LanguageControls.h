@@ -4,26 +4,12 @@
 // control's source text and returns its translation (common/Language.h), and
 // SwitchLanguage re-translates every remembered control. User-interface thread only;
 // no lock.
+#include "common/LangControl.h"
 #include "common/Language.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-// ---- the window kit's side -------------------------------------------------------
-// What the language code needs of a kit control. The kit's control base implements
-// it, so one control is one ILangControl pointer for its whole life.
-class ILangControl {
-public:
-    virtual ~ILangControl() = default;
-    // True for edit controls: their text is the user's input and is never translated.
-    virtual bool IsEditControl() const = 0;
-    // The kit's class name of the control ("ControlUI" plain control, "LabelUI" label, ...).
-    virtual std::wstring GetControlClass() const = 0;
-    // Sets the shown text without passing through the set-text hook.
-    virtual void SetTextNoHook(const std::wstring& text) = 0;
-    virtual void SetToolTip(const std::wstring& text) = 0;
-};
 
 // Class names of the kit's plain control and label, which get no tool tip on a switch.
 extern const wchar_t* const kKitPlainControlClass;  // "ControlUI"

@@ -1,0 +1,2 @@
+// Every public header of the kit compiles on its own and together.
+#include "uikit/UIlib.h"

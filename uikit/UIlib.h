@@ -1,0 +1,16 @@
+#pragma once
+// The window kit: every public header.
+#include "uikit/UIDefine.h"
+#include "uikit/UIManager.h"
+#include "uikit/UIRender.h"
+#include "uikit/UIControl.h"
+#include "uikit/UIContainer.h"
+#include "uikit/UILabel.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIEdit.h"
+#include "uikit/UIList.h"
+#include "uikit/UICombo.h"
+#include "uikit/UISlider.h"
+#include "uikit/UIScrollBar.h"
+#include "uikit/UIWindow.h"
+#include "uikit/Offscreen.h"
