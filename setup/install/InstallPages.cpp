@@ -73,8 +73,6 @@ void ZPage1::DoInit()
     ok->SetPadding(uikit::MakeRect((kFrameWidth - 176) / 2, 0, 0, 0));
     content->Add(ok);
     content->Add(CreateSpacer(0, 65));
-    if (m_pManager)
-        m_pManager->InitControls(content, this);
 }
 
 // ---- ZPage_License: welcome ---------------------------------------------------------------
@@ -144,10 +142,8 @@ void ZPage_License::DoInit()
     customRow->Add(CreateSpacer(10, 0));
     content->Add(customRow);
 
-    if (m_pManager) {
-        m_pManager->InitControls(content, this);
+    if (m_pManager)
         m_pManager->AddNotifier(this);
-    }
 }
 
 void ZPage_License::Notify(uikit::TNotifyUI& msg)
@@ -202,10 +198,8 @@ void ZPage_CustomSet::DoInit()
     content->Add(CentredRow(28, WizardButton(L"ZPage_CustomSet_CButtonUI_OnInstall", lang.Translate(L"安装"))));
     content->Add(CreateSpacer(0, 65));
 
-    if (m_pManager) {
-        m_pManager->InitControls(content, this);
+    if (m_pManager)
         m_pManager->AddNotifier(this);
-    }
     // The default folder: Program Files of the installer's architecture.
     edit_->SetText(context_.defaultRoot);
 }

@@ -13,6 +13,7 @@ void SetupFrame::PrepareWindow()
     LONG style = GetWindowLongW(m_hWnd, GWL_STYLE);
     style = (style & 0xFF38FFFF) | WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     SetWindowLongW(m_hWnd, GWL_STYLE, style);
+    SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_PaintManager.Init(m_hWnd);
     ApplyLook(m_PaintManager);
 }
@@ -93,13 +94,6 @@ LRESULT SetupFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         ScreenToClient(m_hWnd, &pt);
         return HitTest(pt);
     }
-    case WM_GETMINMAXINFO: {
-        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        info->ptMinTrackSize = {look_.width, look_.height};
-        info->ptMaxTrackSize = {look_.width, look_.height};
-        info->ptMaxSize = {look_.width, look_.height};
-        return 0;
-    }
     case WM_NCLBUTTONDBLCLK:
         if (wParam == HTCAPTION)
             return 0;  // never maximised from the caption
@@ -111,10 +105,8 @@ LRESULT SetupFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     LRESULT result = OnFrameMessage(uMsg, wParam, lParam, handled);
     if (handled)
         return result;
-    LRESULT kit = 0;
-    if (m_PaintManager.MessageHandler(uMsg, wParam, lParam, kit))
-        return kit;
-    return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+    // The kit's frame handling (no system frame, size limits) and then its paint manager.
+    return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }
 
 bool UseSkinResource(HMODULE module, UINT id, const wchar_t* type)
