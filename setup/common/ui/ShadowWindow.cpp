@@ -165,12 +165,12 @@ void CShadowWindow::SetColor(COLORREF color)
         Redraw(owner_);
 }
 
-void CShadowWindow::SyncVisibility(HWND owner)
+void CShadowWindow::SyncVisibility(HWND owner, bool showing)
 {
     state_ &= kEnabled | kDisabled;
     if ((state_ & kEnabled) && !(state_ & kDisabled)) {
         LONG style = GetWindowLongW(owner, GWL_STYLE);
-        if (style & WS_VISIBLE) {
+        if ((style & WS_VISIBLE) || showing) {
             state_ |= kOwnerVisible;
             if (!(style & (WS_MINIMIZE | WS_MAXIMIZE)))
                 state_ |= kShown;
@@ -196,9 +196,15 @@ std::vector<uint32_t> CShadowWindow::RenderPixels(HWND owner, const RECT& r) con
         return pixels;
     std::fill(canvas.Bits(), canvas.Bits() + static_cast<size_t>(width) * height, 0u);
     if (picture_) {
-        Gdiplus::Graphics graphics(canvas.Dc());
+        // Drawn through a premultiplied view of the pixels, so the picture's alpha stays.
+        Gdiplus::Bitmap target(width, height, width * 4, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(canvas.Bits()));
+        Gdiplus::Graphics graphics(&target);
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-        graphics.DrawImage(picture_.get(), 0, 0, width, height);
+        graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        Gdiplus::ImageAttributes clamp;
+        clamp.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+        graphics.DrawImage(picture_.get(), Gdiplus::Rect(0, 0, width, height), 0, 0, static_cast<INT>(picture_->GetWidth()),
+                           static_cast<INT>(picture_->GetHeight()), Gdiplus::UnitPixel, &clamp);
     } else {
         BuildShadowBitmap(canvas.Bits(), owner, r);
     }
@@ -401,7 +407,7 @@ LRESULT CALLBACK CShadowWindow::OwnerWindowProc(HWND hwnd, UINT msg, WPARAM wPar
             LRESULT result = CallWindowProcW(old, hwnd, msg, wParam, lParam);
             if (wParam) {
                 self->redrawPending_ = true;
-                self->SyncVisibility(hwnd);
+                self->SyncVisibility(hwnd, true);
             } else {
                 ShowWindow(self->shadow_, SW_HIDE);
                 self->state_ &= ~(kShown | kOwnerVisible);

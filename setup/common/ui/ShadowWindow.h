@@ -52,7 +52,8 @@ private:
     enum : uint8_t { kEnabled = 1, kShown = 2, kOwnerVisible = 4, kDisabled = 8 };
 
     static LRESULT CALLBACK OwnerWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    void SyncVisibility(HWND owner);
+    // showing: the owner is being shown (its visible style is set only after WM_SHOWWINDOW).
+    void SyncVisibility(HWND owner, bool showing = false);
     void Redraw(HWND owner);
     void BuildShadowBitmap(uint32_t* pixels, HWND owner, const RECT& ownerRect) const;
     void Reposition(HWND owner);
