@@ -55,26 +55,35 @@ bool SetupRegistry::SetRegString(const std::wstring& key, const std::wstring& na
     return CreateKey(HKEY_LOCAL_MACHINE, key, RegView::Wide, k) && WriteRegString(k.Get(), name, text);
 }
 
+void ForEachTextValue(HKEY key, const std::function<bool(const std::wstring& name, const std::wstring& text)>& visit)
+{
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[MAX_PATH] = {};
+        wchar_t data[MAX_PATH + 1] = {};
+        DWORD nameLength = MAX_PATH;
+        DWORD dataBytes = MAX_PATH * sizeof(wchar_t);
+        DWORD type = 0;
+        if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataBytes) !=
+            ERROR_SUCCESS)
+            return;
+        if (type == REG_SZ && !visit(name, std::wstring(data, wcsnlen(data, dataBytes / sizeof(wchar_t)))))
+            return;
+    }
+}
+
 bool SetupRegistry::ReadRegValue(const std::wstring& key, const std::wstring& name, std::wstring& text) const
 {
     UniqueRegKey k;
     if (!OpenKey(HKEY_LOCAL_MACHINE, key, RegView::Wide, k))
         return false;
-    for (DWORD index = 0;; ++index) {
-        wchar_t valueName[MAX_PATH] = {};
-        wchar_t data[MAX_PATH + 1] = {};
-        DWORD nameLength = MAX_PATH;
-        DWORD dataBytes = MAX_PATH * sizeof(wchar_t);
-        DWORD type = 0;
-        if (RegEnumValueW(k.Get(), index, valueName, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataBytes) !=
-            ERROR_SUCCESS)
-            return false;
-        if (type == REG_SZ && _wcsicmp(valueName, name.c_str()) == 0) {
-            size_t chars = dataBytes / sizeof(wchar_t);
-            text.assign(data, wcsnlen(data, chars));
-            return true;
-        }
-    }
+    bool found = false;
+    ForEachTextValue(k.Get(), [&](const std::wstring& valueName, const std::wstring& value) {
+        found = _wcsicmp(valueName.c_str(), name.c_str()) == 0;
+        if (found)
+            text = value;
+        return !found;
+    });
+    return found;
 }
 
 bool SetupRegistry::DeleteRegValue(const std::wstring& key, const std::wstring& name) const

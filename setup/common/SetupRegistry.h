@@ -10,6 +10,7 @@
 // program on 64-bit Windows.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "setup/common/ScopedHandles.h"
@@ -57,5 +58,10 @@ private:
 
 // Writes a REG_SZ value into an open key.
 bool WriteRegString(HKEY key, const std::wstring& name, const std::wstring& text);
+
+// Visits the REG_SZ values of an open key in the registry's order (names and texts of at
+// most 259 characters) until the visitor returns false or a value cannot be read (a longer
+// one ends the walk); values of other types are passed over.
+void ForEachTextValue(HKEY key, const std::function<bool(const std::wstring& name, const std::wstring& text)>& visit);
 
 } // namespace SetupUtil

@@ -3,11 +3,7 @@
 // installation engine; the wizard frame lives on the stack of the start-up.
 #include "mfc/AfxWin.h"
 
-#include "setup/common/SetupBrand.h"
 #include "setup/common/SetupFiles.h"
-#include "setup/common/SetupLanguage.h"
-#include "setup/common/SetupPlaces.h"
-#include "setup/common/SetupRegistry.h"
 #include "setup/common/ui/SetupApp.h"
 #include "setup/install/InstallFrame.h"
 #include "setup/install/InstallObj.h"
@@ -26,13 +22,9 @@ public:
     ~CInstallApp() override = default;
 
 private:
-    SetupUtil::SetupBrand brand_;
-    SetupUtil::SetupLanguage language_;
-    SetupUtil::SetupPlaces places_;
-    SetupUtil::SetupRegistry registry_{false};
+    SetupUI::SetupProgramParts parts_;
     SetupUtil::ResourceBytes payload_;
     // Destroyed after the start-up returns: its worker finishes the request it runs.
-    std::unique_ptr<SetupUtil::SetupContext> context_;
     std::unique_ptr<SetupUtil::ZInstallObj> engine_;
 };
 
@@ -40,20 +32,17 @@ BOOL CInstallApp::InitInstance()
 {
     SetupUI::InitCommonControlsForSetup();
     HMODULE module = m_hInstance ? m_hInstance : GetModuleHandleW(nullptr);
-    if (!SetupUI::LoadBrandAndLanguage(module, kBrandResource, kTableResource, brand_, language_))
+    if (!parts_.Load(module, kBrandResource, kTableResource))
         return FALSE;
     uikit::CPaintManagerUI::SetInstance(module);
     if (FAILED(CoInitialize(nullptr)))
         return FALSE;
     {
         SetupUI::GdiplusSession gdiplus;
-        places_ = SetupUtil::QuerySystemPlaces();
-        registry_ = SetupUtil::SetupRegistry::ForThisProcess();
         SetupUtil::LoadResourceToBuffer(module, kPayloadResource, L"ZIP", payload_);
-        context_ = std::make_unique<SetupUtil::SetupContext>(SetupUtil::SetupContext{brand_, registry_, places_});
-        engine_ = std::make_unique<SetupUtil::ZInstallObj>(*context_, SetupUtil::PayloadBytes{payload_.Data(), payload_.Size()});
+        engine_ = std::make_unique<SetupUtil::ZInstallObj>(*parts_.context, SetupUtil::PayloadBytes{payload_.Data(), payload_.Size()});
 
-        Installer::PageContext pages{*context_, brand_, language_, *engine_, places_.DefaultInstallRoot()};
+        Installer::PageContext pages{*parts_.context, parts_.brand, parts_.language, *engine_, parts_.places.DefaultInstallRoot()};
         Installer::ZMainFrame frame(pages);
         frame.Create(nullptr, L"", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE);
         frame.CenterWindow();

@@ -4,10 +4,6 @@
 #include "mfc/AfxWin.h"
 
 #include "common/Util.h"
-#include "setup/common/SetupBrand.h"
-#include "setup/common/SetupLanguage.h"
-#include "setup/common/SetupPlaces.h"
-#include "setup/common/SetupRegistry.h"
 #include "setup/common/ui/SetupApp.h"
 #include "setup/uninstall/Relaunch.h"
 #include "setup/uninstall/UninstallFrame.h"
@@ -26,11 +22,7 @@ public:
     ~CUninstallApp() override = default;
 
 private:
-    SetupUtil::SetupBrand brand_;
-    SetupUtil::SetupLanguage language_;
-    SetupUtil::SetupPlaces places_;
-    SetupUtil::SetupRegistry registry_{false};
-    std::unique_ptr<SetupUtil::SetupContext> context_;
+    SetupUI::SetupProgramParts parts_;
     std::unique_ptr<SetupUtil::ZUninstallObj> engine_;
 };
 
@@ -38,10 +30,9 @@ BOOL CUninstallApp::InitInstance()
 {
     SetupUI::InitCommonControlsForSetup();
     HMODULE module = m_hInstance ? m_hInstance : GetModuleHandleW(nullptr);
-    if (!SetupUI::LoadBrandAndLanguage(module, kBrandResource, kTableResource, brand_, language_))
+    if (!parts_.Load(module, kBrandResource, kTableResource))
         return FALSE;
-    places_ = SetupUtil::QuerySystemPlaces();
-    if (SetupUtil::RelaunchFromTemp(places_.tempDir, GetModulePath()) == SetupUtil::RelaunchResult::Relaunched)
+    if (SetupUtil::RelaunchFromTemp(parts_.places.tempDir, GetModulePath()) == SetupUtil::RelaunchResult::Relaunched)
         ExitProcess(0);
 
     uikit::CPaintManagerUI::SetInstance(module);
@@ -49,14 +40,12 @@ BOOL CUninstallApp::InitInstance()
         return FALSE;
     {
         SetupUI::GdiplusSession gdiplus;
-        registry_ = SetupUtil::SetupRegistry::ForThisProcess();
-        context_ = std::make_unique<SetupUtil::SetupContext>(SetupUtil::SetupContext{brand_, registry_, places_});
-        engine_ = std::make_unique<SetupUtil::ZUninstallObj>(*context_);
+        engine_ = std::make_unique<SetupUtil::ZUninstallObj>(*parts_.context);
 
-        Uninstaller::PageContext pages{language_, *engine_, places_.tempDir};
-        Uninstaller::FrameContext frameContext{brand_, registry_, pages};
+        Uninstaller::PageContext pages{parts_.language, *engine_, parts_.places.tempDir};
+        Uninstaller::FrameContext frameContext{parts_.brand, parts_.registry, pages};
         Uninstaller::ZMainFrame frame(frameContext);
-        std::wstring title = brand_.GetDisplayName() + L"卸载程序";
+        std::wstring title = parts_.brand.GetDisplayName() + L"卸载程序";
         frame.Create(nullptr, title.c_str(), WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE);
         frame.CenterWindow();
         frame.ShowModal();

@@ -15,29 +15,21 @@ bool ReadUninstallEntry(const SetupRegistry& registry, const std::wstring& proje
     UniqueRegKey key;
     if (!registry.OpenKey(HKEY_LOCAL_MACHINE, std::wstring(kUninstallParentKey) + L"\\" + projectName, RegView::Default, key))
         return false;
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[MAX_PATH] = {};
-        wchar_t data[MAX_PATH + 1] = {};
-        DWORD nameLength = MAX_PATH;
-        DWORD dataBytes = MAX_PATH * sizeof(wchar_t);
-        DWORD type = 0;
-        if (RegEnumValueW(key.Get(), index, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataBytes) !=
-            ERROR_SUCCESS)
-            break;
-        if (type != REG_SZ)
-            continue;
-        std::wstring text(data, wcsnlen(data, dataBytes / sizeof(wchar_t)));
-        if (_wcsicmp(name, L"DisplayName") == 0)
-            entry.DisplayName = text;
-        else if (_wcsicmp(name, L"DisplayVersion") == 0)
-            entry.DisplayVersion = text;
-        else if (_wcsicmp(name, L"InstallDate") == 0)
-            entry.InstallDate = text;
-        else if (_wcsicmp(name, L"Publisher") == 0)
-            entry.Publisher = text;
-        else if (_wcsicmp(name, L"InstallPath") == 0)
-            entry.InstallPath = text;
-    }
+    struct Field {
+        const wchar_t* name;
+        std::wstring UninstallEntry::*member;
+    } const fields[] = {
+        {L"DisplayName", &UninstallEntry::DisplayName}, {L"DisplayVersion", &UninstallEntry::DisplayVersion},
+        {L"InstallDate", &UninstallEntry::InstallDate}, {L"Publisher", &UninstallEntry::Publisher},
+        {L"InstallPath", &UninstallEntry::InstallPath},
+    };
+    ForEachTextValue(key.Get(), [&](const std::wstring& name, const std::wstring& text) {
+        for (const Field& f : fields) {
+            if (_wcsicmp(name.c_str(), f.name) == 0)
+                entry.*f.member = text;
+        }
+        return true;
+    });
     return true;
 }
 

@@ -37,18 +37,11 @@ protected:
         SetupUI::UseSkinResource(GetModuleHandleW(nullptr), kUninstallSkin, L"ZIPRES");
         frame.Create(nullptr, L"", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE);
         SetWindowPos(frame.GetHWND(), HWND_TOPMOST, 60, 60, 0, 0, SWP_NOSIZE);
-        MSG msg;
-        bool quit = false;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT)
-                quit = true;
-            else
-                DispatchMessageW(&msg);
-        }
-        return !quit;
+        return !QuitPosted();
     }
     uikit::CPaintManagerUI& Manager() { return frame.GetPaintManager(); }
     int Tab() { return static_cast<uikit::CTabLayoutUI*>(Manager().FindControl(L"CTabLayoutUI_Pages"))->GetCurSel(); }
+    // Dispatches what is queued; true when a quit message was among it.
     bool QuitPosted()
     {
         MSG msg;

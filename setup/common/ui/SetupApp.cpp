@@ -39,4 +39,14 @@ bool LoadBrandAndLanguage(HMODULE module, int brandId, int tableId, SetupUtil::S
     return false;
 }
 
+bool SetupProgramParts::Load(HMODULE module, int brandId, int tableId)
+{
+    if (!LoadBrandAndLanguage(module, brandId, tableId, brand, language))
+        return false;
+    places = SetupUtil::QuerySystemPlaces();
+    registry = SetupUtil::SetupRegistry::ForThisProcess();
+    context = std::make_unique<SetupUtil::SetupContext>(SetupUtil::SetupContext{brand, registry, places});
+    return true;
+}
+
 } // namespace SetupUI

@@ -2,12 +2,14 @@
 // Start-up pieces both setup programs' composition roots share.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
-namespace SetupUtil {
-class SetupBrand;
-class SetupLanguage;
-} // namespace SetupUtil
+#include "setup/common/SetupBrand.h"
+#include "setup/common/SetupContext.h"
+#include "setup/common/SetupLanguage.h"
+#include "setup/common/SetupPlaces.h"
+#include "setup/common/SetupRegistry.h"
 
 namespace SetupUI {
 
@@ -31,5 +33,18 @@ void InitCommonControlsForSetup();
 // the user, when the brand names cannot name the installation's keys and folders.
 bool LoadBrandAndLanguage(HMODULE module, int brandId, int tableId, SetupUtil::SetupBrand& brand,
                           SetupUtil::SetupLanguage& language);
+
+// What both programs' composition roots own besides their engine and their frame.
+struct SetupProgramParts {
+    SetupUtil::SetupBrand brand;
+    SetupUtil::SetupLanguage language;
+    SetupUtil::SetupPlaces places;
+    SetupUtil::SetupRegistry registry{false};
+    std::unique_ptr<SetupUtil::SetupContext> context;
+
+    // Brand and language (false, after telling the user, when the brand is unusable), the
+    // system's places and the registry views of this process.
+    bool Load(HMODULE module, int brandId, int tableId);
+};
 
 } // namespace SetupUI
