@@ -50,30 +50,6 @@ std::string SerializeKeySettings(const Json::Value& document)
     return text;
 }
 
-bool WriteFileReplacing(const std::wstring& path, const void* bytes, size_t size)
-{
-    if (size > 0x7FFFFFF0u)
-        return false;
-    std::wstring folder = GetParentDir(path);
-    if (folder.empty())
-        folder = L".";
-    wchar_t temp[MAX_PATH + 1] = {};
-    if (!GetTempFileNameW(folder.c_str(), L"eks", 0, temp))
-        return false;
-
-    ByteBuffer buffer;
-    bool written = false;
-    if (size == 0 || buffer.Alloc(static_cast<int32_t>(size))) {
-        if (size > 0)
-            std::memcpy(buffer.data, bytes, size);
-        written = buffer.SaveFile(temp);
-    }
-    if (written && MoveFileReplace(temp, path))
-        return true;
-    DeleteFileW(temp);
-    return false;
-}
-
 bool WriteKeySettingsFile(const std::wstring& path, const Json::Value& document)
 {
     const std::string bytes = SerializeKeySettings(document);

@@ -39,10 +39,6 @@ std::string SerializeKeySettings(const Json::Value& document);
 // failed; the old file is then untouched and no temporary file is left behind.
 bool WriteKeySettingsFile(const std::wstring& path, const Json::Value& document);
 
-// The same way of writing for bytes that are already in the file's form (the default
-// document copied out of data.rs).
-bool WriteFileReplacing(const std::wstring& path, const void* bytes, size_t size);
-
 // ---- application profiles --------------------------------------------------------------------
 
 // The trimmed "AppPath" of an "Apps" element (empty for an element without one).

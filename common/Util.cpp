@@ -190,6 +190,27 @@ bool MoveFileReplace(const std::wstring& source, const std::wstring& target)
     return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
+// Writes the bytes to a temporary file beside the target, then puts it in the
+// target's place; the target is either the old or the new file.
+bool WriteFileReplacing(const std::wstring& path, const void* bytes, size_t size)
+{
+    if (size > 0x7FFFFFF0u) return false;
+    std::wstring folder = GetParentDir(path);
+    if (folder.empty()) folder = L".";
+    wchar_t temp[MAX_PATH + 1] = {};
+    if (!GetTempFileNameW(folder.c_str(), L"nvx", 0, temp)) return false;
+
+    ByteBuffer buffer;
+    bool written = false;
+    if (size == 0 || buffer.Alloc(static_cast<int32_t>(size))) {
+        if (size > 0) std::memcpy(buffer.data, bytes, size);
+        written = buffer.SaveFile(temp);
+    }
+    if (written && MoveFileReplace(temp, path)) return true;
+    DeleteFileW(temp);
+    return false;
+}
+
 // ---- whole-file byte buffer --------------------------------------------------
 
 ByteBuffer::~ByteBuffer()

@@ -7,6 +7,7 @@
 
 #include <json/json.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ std::wstring GetFileExtension(const std::wstring& path);
 std::wstring GetParentDir(const std::wstring& path);
 // Replaces target by source in one step; the old target survives a failure.
 bool MoveFileReplace(const std::wstring& source, const std::wstring& target);
+// Writes the bytes to a temporary file beside the target, then puts it in the target's
+// place (MoveFileReplace): the target is either the old or the complete new file.
+bool WriteFileReplacing(const std::wstring& path, const void* bytes, size_t size);
 
 // ---- whole-file byte buffer --------------------------------------------------
 // Data, when allocated, is size + 2 zeroed bytes long, so it always reads as a

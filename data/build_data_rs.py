@@ -9,10 +9,12 @@ Source folder:
   DevImg.json        -> members "DevImg/<path>"   (PNG pictures drawn from the description:
                         {"<model>/<file>.png": {"width", "height", "color": [r,g,b],
                          "rects": [[left, top, right, bottom, [r,g,b]], ...]}, ...})
+  --png-dir DIR      -> members "DevImg/<path>"   for every DIR/<path>.png (the pictures
+                        render_devimg.py rendered from their SVG sources)
 
-Pictures are drawn at build time so that no binary file lives in the repository.
+Pictures are made at build time so that no binary file lives in the repository.
 Members are deflated, except the names given with --store, which are stored.
-Run: build_data_rs.py <source folder> <archive> [--store NAME ...]
+Run: build_data_rs.py <source folder> <archive> [--store NAME ...] [--png-dir DIR]
 The functions are also used by the test fixture builder.
 """
 import json
@@ -89,6 +91,19 @@ def collect_members(source):
     return members
 
 
+def collect_pictures(folder):
+    """(member name, bytes) of every PNG below the folder, in name order."""
+    found = []
+    for root, _, files in os.walk(folder):
+        for name in files:
+            if name.endswith(".png"):
+                path = os.path.join(root, name)
+                rel = os.path.relpath(path, folder).replace(os.sep, "/")
+                with open(path, "rb") as f:
+                    found.append(("DevImg/" + rel, f.read()))
+    return sorted(found)
+
+
 def write_zip(path, members, stored=()):
     """Writes the members; names in `stored` are stored, the rest deflated."""
     tmp = path + ".tmp"
@@ -107,16 +122,20 @@ def main(argv):
         return 2
     source, archive = argv[1], argv[2]
     stored = []
+    pictures = []
     rest = argv[3:]
     while rest:
         if rest[0] == "--store" and len(rest) > 1:
             stored.append(rest[1])
             rest = rest[2:]
+        elif rest[0] == "--png-dir" and len(rest) > 1:
+            pictures = collect_pictures(rest[1])
+            rest = rest[2:]
         else:
             print("unknown argument: " + rest[0])
             return 2
     os.makedirs(os.path.dirname(os.path.abspath(archive)), exist_ok=True)
-    write_zip(archive, collect_members(source), stored)
+    write_zip(archive, collect_members(source) + pictures, stored)
     return 0
 
 

@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Runs the pen-road benchmark under Wine and prints its results.
+# Runs a benchmark under Wine and prints its results.
 #   scripts/bench.sh [bench_penroad options, e.g. --reports 1000000 --check]
+#   scripts/bench.sh uikit [bench_uikit options, e.g. --repeats 500 --png Z:/tmp/kit.png]
 # The x64 build folder is build/x64 (NORVEX_BUILD_DIR overrides it). A folder that is not
 # configured yet is built whole; otherwise only the benchmark is brought up to date.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${NORVEX_BUILD_DIR:-$here/build/x64}"
+bench=bench_penroad
+if [ "${1:-}" = "uikit" ]; then
+  bench=bench_uikit
+  shift
+fi
 if [ ! -f "$dir/build.ninja" ]; then
   "$here/scripts/build.sh" x64 "$dir"
 else
-  cmake --build "$dir" --target bench_penroad
+  cmake --build "$dir" --target "$bench"
 fi
 # The build's own Wine prefix: started for the run, stopped at the end (also on failure).
 trap '"$dir/wine-prefix.sh" stop >/dev/null 2>&1 || true' EXIT
 "$dir/wine-prefix.sh" start
-"$dir/wine-run.sh" "$dir/bin/bench_penroad.exe" "$@"
+"$dir/wine-run.sh" "$dir/bin/$bench.exe" "$@"

@@ -111,9 +111,9 @@ HWND DriverRun::WaitControlWindow(DWORD timeoutMs)
     return nullptr;
 }
 
-bool DriverRun::Control(const Json::Value& command)
+bool SendSimControl(HWND control, const Json::Value& command)
 {
-    if (!control_ && !WaitControlWindow())
+    if (!control)
         return false;
     std::string text = Json::FastWriter().write(command);
     COPYDATASTRUCT data = {};
@@ -121,22 +121,36 @@ bool DriverRun::Control(const Json::Value& command)
     data.cbData = static_cast<DWORD>(text.size());
     data.lpData = const_cast<char*>(text.data());
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(control_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 15000, &result))
+    if (!SendMessageTimeoutW(control, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 15000, &result))
         return false;
     return result == 1;
 }
 
-Json::Value DriverRun::Status(TestWindow& reply)
+Json::Value RequestSimDocument(HWND control, const char* cmd, TestWindow& reply, const Json::Value& extra)
 {
     reply.lastStatus.clear();
-    Json::Value command;
-    command["cmd"] = "status";
+    Json::Value command = extra.isObject() ? extra : Json::Value(Json::objectValue);
+    command["cmd"] = cmd;
     command["reply"] = static_cast<Json::Int64>(reinterpret_cast<intptr_t>(reply.Handle()));
-    Json::Value status;
-    if (!Control(command))
-        return status;
-    Json::Reader().parse(reply.lastStatus, status, false);
-    return status;
+    Json::Value document;
+    if (!SendSimControl(control, command))
+        return document;
+    Json::Reader().parse(reply.lastStatus, document, false);
+    return document;
+}
+
+bool DriverRun::Control(const Json::Value& command)
+{
+    if (!control_ && !WaitControlWindow())
+        return false;
+    return SendSimControl(control_, command);
+}
+
+Json::Value DriverRun::Status(TestWindow& reply)
+{
+    if (!control_ && !WaitControlWindow())
+        return Json::Value();
+    return RequestSimDocument(control_, "status", reply);
 }
 
 std::wstring AsLogged(const std::wstring& text)

@@ -34,6 +34,13 @@ private:
 // Message-only windows whose property `prop` equals `value` and that belong to `pid`.
 std::vector<HWND> FindMessageOnlyWindows(const wchar_t* prop, INT_PTR value, DWORD pid);
 
+// PenCoreSim's control window (SimControl.h): one command, true when it was carried out;
+// and a command that answers with a document ("status", "captured"), which arrives at
+// `reply` while this thread waits; null on failure.
+bool SendSimControl(HWND control, const Json::Value& command);
+Json::Value RequestSimDocument(HWND control, const char* cmd, TestWindow& reply,
+                               const Json::Value& extra = Json::Value());
+
 // The command line (after the program path) carrying `json` as the settings program
 // writes it.
 std::wstring DriverArgs(const Json::Value& json);

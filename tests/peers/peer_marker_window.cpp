@@ -15,6 +15,8 @@
 //     --quit EVENT        named event: the peer exits when it is set
 //     --timeout MS        exit after MS milliseconds (default 30000)
 //     --filter            let WM_COPYDATA through the message filter (ChangeWindowMessageFilterEx)
+//     --no-pump           never handle a message: the window stays unresponsive (a hung
+//                         program) until quit/time-out
 // The peer also exits when its window is destroyed (WM_CLOSE).
 //
 // Record file: text, one line per message, "\n" line ends, fields separated by one blank:
@@ -90,7 +92,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 int wmain(int argc, wchar_t** argv)
 {
     std::vector<std::pair<std::wstring, INT_PTR>> props;
-    bool top = false, show = false, filter = false;
+    bool top = false, show = false, filter = false, noPump = false;
     std::wstring title = L"NorvexPeerMarker", cls = L"NorvexPeerMarkerClass", hwndFile, ready, quit;
     DWORD timeout = 30000;
     for (int i = 1; i < argc; ++i) {
@@ -102,6 +104,8 @@ int wmain(int argc, wchar_t** argv)
             show = true;
         } else if (a == L"--filter") {
             filter = true;
+        } else if (a == L"--no-pump") {
+            noPump = true;
         } else if (a == L"--prop" && hasValue) {
             std::wstring p = argv[++i];
             size_t eq = p.find(L'=');
@@ -167,6 +171,13 @@ int wmain(int argc, wchar_t** argv)
     }
 
     DWORD start = GetTickCount();
+    if (noPump) {
+        // Messages sent to the window wait (and their senders with them) until the end.
+        WaitForSingleObject(quitEvent ? quitEvent : GetCurrentProcess(), timeout);
+        if (quitEvent)
+            CloseHandle(quitEvent);
+        return 0;
+    }
     for (;;) {
         DWORD elapsed = GetTickCount() - start;
         if (elapsed >= timeout)

@@ -5,6 +5,8 @@
 // blocking sends that wait for this thread).
 #include "DriverHarness.h"
 
+#include "support/Wait.h"
+
 #include <windows.h>
 
 #include <json/json.h>
@@ -40,11 +42,6 @@ private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     HWND hwnd_ = nullptr;
 };
-
-// Dispatches this thread's messages for `ms` milliseconds.
-void PumpFor(DWORD ms);
-// Dispatches messages until `done` is true or the time runs out; returns `done()`.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 8000);
 
 // The document of a settings message (exactly its bytes parsed; null when they do not).
 Json::Value ParseChannelText(const std::string& bytes);

@@ -4,6 +4,8 @@
 #include "common/CmdMsg.h"
 #include "settings/core/KeySettings.h"
 #include "driver/PenMapping.h"
+#include "support/BusRecorder.h"
+#include "support/Wait.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -173,57 +175,11 @@ TEST(Calibration, UnusableInputGivesNothing)
 
 namespace {
 
-const UINT kBusMessage = WM_APP + 63;
-
-LRESULT CALLBACK PumpProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    if (msg == kBusMessage) return DispatchCmdMsg(wp);
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-// The command bus of this test program, pumped by a message-only window.
-void EnsurePump()
-{
-    static HWND pump = nullptr;
-    if (pump) return;
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = PumpProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"NvxSettingsCoreBusPump";
-    RegisterClassW(&wc);
-    pump = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    SetCmdMsgPump(pump, kBusMessage);
-}
-
-void PumpFor(DWORD ms)
-{
-    const DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(5);
-    } while (GetTickCount() - start < ms);
-}
-
-class Recorder : public ICmdMsgHandler {
-public:
-    void OnCmdMsg(std::wstring name, Json::Value* param) override
-    {
-        names.push_back(name);
-        params.push_back(param ? *param : Json::Value("<none>"));
-    }
-    std::vector<std::wstring> names;
-    std::vector<Json::Value> params;
-};
-
 class ApplyCalibrationTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        EnsurePump();
+        EnsureTestBusPump();
         PumpFor(20);  // nothing left over from earlier tests
         SetUserDataDir(dir_.Path());
         Json::Value doc(Json::objectValue);
@@ -244,7 +200,7 @@ protected:
 
 TEST_F(ApplyCalibrationTest, StoresTheParametersAndAnnouncesTheChange)
 {
-    Recorder recorder;
+    BusRecorder recorder;
     const std::vector<POINT> touches = SimulateTouches(1);  // the model's screen is turned by 90
     ASSERT_TRUE(ApplyCalibration(CalibrationDevice{"NVX_M22", kMaxX, kMaxY}, touches));
 
@@ -262,24 +218,24 @@ TEST_F(ApplyCalibrationTest, StoresTheParametersAndAnnouncesTheChange)
     EXPECT_EQ(stored, onDisk["NVX_M22"]["CalibrateParam"]);
 
     PumpFor(100);
-    ASSERT_EQ(1u, recorder.names.size());
-    EXPECT_EQ(L"UIConfigChanged", recorder.names[0]);
-    EXPECT_TRUE(recorder.params[0].isNull());
+    ASSERT_EQ(1u, recorder.events.size());
+    EXPECT_EQ(L"UIConfigChanged", recorder.events[0].name);
+    EXPECT_TRUE(recorder.events[0].param.isNull());
 
     // A model without a stored mapping calibrates at rotation 0.
-    Recorder second;
+    BusRecorder second;
     const std::vector<POINT> upright = SimulateTouches(0);
     ASSERT_TRUE(ApplyCalibration(CalibrationDevice{"NVX_P10", kMaxX, kMaxY}, upright));
     const std::vector<int> at0 = ComputeCalibration(kMaxX, kMaxY, 0, upright);
     ASSERT_EQ(7u, UserKeySettings()["NVX_P10"]["CalibrateParam"].size());
     EXPECT_EQ(at0[2], UserKeySettings()["NVX_P10"]["CalibrateParam"][2].asInt());
     PumpFor(100);
-    EXPECT_EQ(1u, second.names.size());
+    EXPECT_EQ(1u, second.events.size());
 }
 
 TEST_F(ApplyCalibrationTest, NothingStoredOrAnnouncedWithoutAResult)
 {
-    Recorder recorder;
+    BusRecorder recorder;
     const Json::Value before = UserKeySettings();
     std::vector<POINT> line(9);
     for (int i = 0; i < 9; ++i) line[static_cast<size_t>(i)] = {100 * i, 50 * i};
@@ -293,5 +249,5 @@ TEST_F(ApplyCalibrationTest, NothingStoredOrAnnouncedWithoutAResult)
     EXPECT_EQ(before, UserKeySettings());
     EXPECT_TRUE(FileBytes().empty());  // never written
     PumpFor(100);
-    EXPECT_TRUE(recorder.names.empty());
+    EXPECT_TRUE(recorder.events.empty());
 }

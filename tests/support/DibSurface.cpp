@@ -44,10 +44,5 @@ Image32 DibSurface::ToImage(bool opaque) const
     if (!bits_)
         return {};
     GdiFlush();
-    Image32 image(width_, height_);
-    std::copy_n(bits_, image.pixels.size(), image.pixels.begin());
-    if (opaque)
-        for (uint32_t& p : image.pixels)
-            p |= 0xFF000000u;
-    return image;
+    return ImageFromBits(bits_, width_, height_, opaque);
 }

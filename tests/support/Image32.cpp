@@ -99,6 +99,18 @@ size_t Image32::CountColour(uint32_t argb, int tolerance) const
         std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return ColourDelta(p, argb) <= tolerance; }));
 }
 
+Image32 ImageFromBits(const void* bits, int width, int height, bool opaque)
+{
+    if (!bits || width <= 0 || height <= 0)
+        return {};
+    Image32 image(width, height);
+    std::copy_n(static_cast<const uint32_t*>(bits), image.pixels.size(), image.pixels.begin());
+    if (opaque)
+        for (uint32_t& p : image.pixels)
+            p |= 0xFF000000u;
+    return image;
+}
+
 int ChannelDelta(uint32_t a, uint32_t b)
 {
     return std::max(ColourDelta(a, b), std::abs(Channel(a, 24) - Channel(b, 24)));

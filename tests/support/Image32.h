@@ -37,6 +37,10 @@ struct Image32 {
     size_t CountColour(uint32_t argb, int tolerance = 0) const;
 };
 
+// A copy of 32-bit pixels (BGRA in memory, rows top-down, e.g. a DIB section or the kit's
+// off-screen canvas); opaque forces every alpha to 0xFF (GDI leaves it 0).
+Image32 ImageFromBits(const void* bits, int width, int height, bool opaque = false);
+
 // Largest difference of the four channels of two pixels.
 int ChannelDelta(uint32_t a, uint32_t b);
 // The same with the alpha channel left out (for readbacks of surfaces without alpha).

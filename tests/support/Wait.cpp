@@ -1,6 +1,7 @@
 #include "support/Wait.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -61,6 +62,16 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
         DWORD wait = static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 10));
         MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
+}
+
+bool PumpInput(DWORD timeoutMs)
+{
+    return PumpUntil([] { return HIWORD(GetQueueStatus(QS_INPUT)) == 0; }, timeoutMs);
+}
+
+void PumpFor(DWORD ms)
+{
+    PumpUntil([] { return false; }, ms);
 }
 
 HWND WaitForWindow(const wchar_t* className, const wchar_t* title, DWORD timeoutMs, bool anyProcess)
@@ -144,6 +155,78 @@ LRESULT CALLBACK MessageRecorder::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
         }
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+namespace {
+// One hook per thread, shared by that thread's counters.
+struct ThreadHook {
+    HHOOK hook = nullptr;
+    int users = 0;
+};
+std::mutex g_countersLock;
+std::vector<MessageCounter*> g_counters;
+std::map<DWORD, ThreadHook> g_hooks;
+}  // namespace
+
+MessageCounter::MessageCounter(DWORD threadId, UINT msg, HWND window) : thread_(threadId), msg_(msg), window_(window)
+{
+    std::lock_guard<std::mutex> guard(g_countersLock);
+    ThreadHook& hook = g_hooks[threadId];
+    if (hook.users++ == 0)
+        hook.hook = SetWindowsHookExW(WH_GETMESSAGE, Hook, nullptr, threadId);
+    g_counters.push_back(this);
+}
+
+MessageCounter::~MessageCounter()
+{
+    std::lock_guard<std::mutex> guard(g_countersLock);
+    g_counters.erase(std::remove(g_counters.begin(), g_counters.end(), this), g_counters.end());
+    ThreadHook& hook = g_hooks[thread_];
+    if (--hook.users == 0) {
+        if (hook.hook)
+            UnhookWindowsHookEx(hook.hook);
+        g_hooks.erase(thread_);
+    }
+}
+
+size_t MessageCounter::Count() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return count_;
+}
+
+void MessageCounter::SetWindow(HWND window)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    window_ = window;
+}
+
+bool MessageCounter::WaitForCount(size_t n, DWORD timeoutMs) const
+{
+    ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (Count() < n) {
+        if (GetTickCount64() >= deadline)
+            return false;
+        Sleep(5);
+    }
+    return true;
+}
+
+LRESULT CALLBACK MessageCounter::Hook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && wParam == PM_REMOVE) {
+        const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+        const DWORD thread = GetCurrentThreadId();
+        std::lock_guard<std::mutex> guard(g_countersLock);
+        for (MessageCounter* counter : g_counters) {
+            if (counter->thread_ != thread)
+                continue;
+            std::lock_guard<std::mutex> own(counter->lock_);
+            if (msg->message == counter->msg_ && (!counter->window_ || counter->window_ == msg->hwnd))
+                ++counter->count_;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 BackgroundTask::BackgroundTask(std::function<void()> work)

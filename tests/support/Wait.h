@@ -28,7 +28,14 @@
 void PumpPending();
 // Pumps until done() is true (checked before each wait) or timeoutMs has passed; done()'s last
 // answer.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 8000);
+// Dispatches this thread's messages for `ms` milliseconds (while another process or thread
+// sends to a window of this thread, or while posted bus commands and timers are due).
+void PumpFor(DWORD ms);
+
+// Pumps until the input sent so far (support/Input.h) has been handled by this thread: no
+// mouse or key message is left in its queue. False when input is still queued at the time-out.
+bool PumpInput(DWORD timeoutMs = 5000);
 
 // A visible or hidden top-level window of this class (nullptr: any) and title (nullptr: any),
 // of this process unless anyProcess; nullptr after the time-out.
@@ -68,6 +75,34 @@ private:
     std::vector<UINT> watched_;
     std::vector<RecordedMessage> records_;
     LRESULT reply_;
+    mutable std::mutex lock_;
+};
+
+// Counts the messages of one number that a thread takes from its queue (posted messages,
+// timers, input), optionally only those for one window; for waiting on another thread's
+// timer ticks or input from a background task.
+//
+//   MessageCounter ticks(GetCurrentThreadId(), WM_TIMER, submenu);   // on the UI thread
+//   ... in a BackgroundTask: ticks.WaitForCount(ticks.Count() + 3, 5000);
+class MessageCounter {
+public:
+    MessageCounter(DWORD threadId, UINT msg, HWND window = nullptr);
+    ~MessageCounter();
+    MessageCounter(const MessageCounter&) = delete;
+    MessageCounter& operator=(const MessageCounter&) = delete;
+
+    size_t Count() const;
+    void SetWindow(HWND window);
+    // Waits (without pumping) until Count() reaches n; true when it did.
+    bool WaitForCount(size_t n, DWORD timeoutMs) const;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+
+    DWORD thread_;
+    UINT msg_;
+    HWND window_;
+    size_t count_ = 0;
     mutable std::mutex lock_;
 };
 

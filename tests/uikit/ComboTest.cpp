@@ -122,8 +122,8 @@ TEST(KitCombo, DropDownListInARealPopup) {
     auto* combo = static_cast<CComboUI*>(window.Find(L"combo"));
     ASSERT_NE(combo, nullptr);
 
-    MouseClickAt(window.ScreenCenterOf(combo));
-    ASSERT_TRUE(PumpUntil([&] { return combo->IsDropOpen(); }));
+    MouseClickScreen(window.ScreenCenterOf(combo));
+    ASSERT_TRUE(PumpUntil([&] { return combo->IsDropOpen(); }, kWait));
     EXPECT_TRUE(window.HasNote(L"dropdown:combo"));
     CContainerUI* box = combo->GetDropBox();
     ASSERT_NE(box, nullptr);
@@ -137,10 +137,9 @@ TEST(KitCombo, DropDownListInARealPopup) {
     ASSERT_TRUE(box->GetVerticalScrollBar()->IsVisible());
 
     // The wheel over the open list scrolls it; the selection stays.
-    MouseMoveTo(POINT{rcPopup.left + 30, rcPopup.top + 50});
     const int before = box->GetScrollPos().cy;
-    MouseWheel(-WHEEL_DELTA);
-    EXPECT_TRUE(PumpUntil([&] { return box->GetScrollPos().cy > before; }));
+    MouseWheel(popup, POINT{30, 50}, -WHEEL_DELTA);
+    EXPECT_TRUE(PumpUntil([&] { return box->GetScrollPos().cy > before; }, kWait));
     EXPECT_EQ(combo->GetCurSel(), 1);
 
     // A click on an item chooses it and closes the list; the items are the combo's again.
@@ -156,8 +155,8 @@ TEST(KitCombo, DropDownListInARealPopup) {
     const int chosen = combo->GetItemIndex(item);
     POINT onItem{(item->GetPos().left + item->GetPos().right) / 2, (item->GetPos().top + item->GetPos().bottom) / 2};
     ClientToScreen(popup, &onItem);
-    MouseClickAt(onItem);
-    ASSERT_TRUE(PumpUntil([&] { return !combo->IsDropOpen(); }));
+    MouseClickScreen(onItem);
+    ASSERT_TRUE(PumpUntil([&] { return !combo->IsDropOpen(); }, kWait));
     EXPECT_EQ(combo->GetCurSel(), chosen);
     EXPECT_TRUE(window.HasNote(L"itemselect:combo"));
     EXPECT_FALSE(IsWindow(popup));
@@ -165,21 +164,49 @@ TEST(KitCombo, DropDownListInARealPopup) {
     EXPECT_EQ(item->GetParent(), combo);
 
     // Escape closes the list and brings back the selection it opened with.
-    MouseClickAt(window.ScreenCenterOf(combo));
-    ASSERT_TRUE(PumpUntil([&] { return combo->IsDropOpen(); }));
+    MouseClickScreen(window.ScreenCenterOf(combo));
+    ASSERT_TRUE(PumpUntil([&] { return combo->IsDropOpen(); }, kWait));
     KeyPress(VK_DOWN);
-    EXPECT_TRUE(PumpUntil([&] { return combo->GetCurSel() == chosen + 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return combo->GetCurSel() == chosen + 1; }, kWait));
     KeyPress(VK_ESCAPE);
-    ASSERT_TRUE(PumpUntil([&] { return !combo->IsDropOpen(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !combo->IsDropOpen(); }, kWait));
     EXPECT_EQ(combo->GetCurSel(), chosen);
 
     // A click outside the list closes it without a choice.
-    MouseClickAt(window.ScreenCenterOf(combo));
-    ASSERT_TRUE(PumpUntil([&] { return combo->IsDropOpen(); }));
+    MouseClickScreen(window.ScreenCenterOf(combo));
+    ASSERT_TRUE(PumpUntil([&] { return combo->IsDropOpen(); }, kWait));
     window.TakeNotes();
-    MouseClickAt(window.ScreenPoint(80, 200));
-    ASSERT_TRUE(PumpUntil([&] { return !combo->IsDropOpen(); }));
+    MouseClickScreen(window.ScreenPoint(80, 200));
+    ASSERT_TRUE(PumpUntil([&] { return !combo->IsDropOpen(); }, kWait));
     EXPECT_FALSE(window.HasNote(L"itemselect:combo"));
     window.Close();
-    PumpUntil([&] { return window.GetHWND() == nullptr; });
+    PumpUntil([&] { return window.GetHWND() == nullptr; }, kWait);
+}
+
+TEST(KitCombo, AChoiceWhoseHandlerEmptiesTheComboClosesTheListSafely) {
+    TestWindow window([] {
+        auto* root = new CVerticalLayoutUI;
+        CComboUI* combo = MakeCombo(3, 30);
+        root->Add(combo);
+        root->Add(new CControlUI);
+        return root;
+    });
+    ASSERT_TRUE(window.Open(160, 160)) << "no free place on the screen";
+    auto* combo = static_cast<CComboUI*>(window.Find(L"combo"));
+    window.onNotify = [combo](TNotifyUI& msg) {
+        if (msg.sType == notify::kItemSelect) combo->RemoveAll();  // while the list handles the click
+    };
+    MouseClickScreen(window.ScreenCenterOf(combo));
+    ASSERT_TRUE(PumpUntil([&] { return combo->IsDropOpen(); }, kWait));
+    HWND popup = combo->GetDropBox()->GetManager()->GetPaintWindow();
+    CControlUI* item = combo->GetItemAt(2);
+    POINT onItem{(item->GetPos().left + item->GetPos().right) / 2, (item->GetPos().top + item->GetPos().bottom) / 2};
+    ClientToScreen(popup, &onItem);
+    MouseClickScreen(onItem);
+    ASSERT_TRUE(PumpUntil([&] { return !combo->IsDropOpen() && !IsWindow(popup); }, kWait));
+    EXPECT_EQ(combo->GetCount(), 0);
+    EXPECT_EQ(combo->GetCurSel(), -1);
+    UpdateWindow(window.GetHWND());
+    window.Close();
+    PumpUntil([&] { return window.GetHWND() == nullptr; }, kWait);
 }

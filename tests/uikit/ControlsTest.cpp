@@ -143,39 +143,39 @@ TEST(KitEdit, NativeWindowTakesTheTypingInARealWindow) {
     auto* edit = static_cast<CEditUI*>(window.Find(L"edit"));
     edit->SetSel(-1, -1);  // the caret goes after the text when the window opens
 
-    MouseClickAt(window.ScreenCenterOf(edit));
-    ASSERT_TRUE(PumpUntil([&] { return edit->GetNativeEditHWND() != nullptr; }));
+    MouseClickScreen(window.ScreenCenterOf(edit));
+    ASSERT_TRUE(PumpUntil([&] { return edit->GetNativeEditHWND() != nullptr; }, kWait));
     HWND native = edit->GetNativeEditHWND();
-    EXPECT_TRUE(PumpUntil([&] { return GetFocus() == native; }));
+    EXPECT_TRUE(PumpUntil([&] { return GetFocus() == native; }, kWait));
     EXPECT_TRUE(window.HasNote(L"setfocus:edit"));
     HIMC ime = ImmGetContext(native);
     EXPECT_EQ(ime, nullptr);
     if (ime) ImmReleaseContext(native, ime);
 
     for (WORD vk : {WORD('A'), WORD('B'), WORD('C'), WORD('D'), WORD('E')}) KeyPress(vk);
-    EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == L"xabc"; }));
+    EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == L"xabc"; }, kWait));
     PumpPending();
     EXPECT_EQ(edit->GetText(), L"xabc");  // at most four characters
     EXPECT_TRUE(window.HasNote(L"textchanged:edit"));
     KeyPress(VK_RETURN);
-    EXPECT_TRUE(PumpUntil([&] { return window.HasNote(L"return:edit"); }));
+    EXPECT_TRUE(PumpUntil([&] { return window.HasNote(L"return:edit"); }, kWait));
 
     // Clicking elsewhere closes the native window; the typed text stays.
-    MouseClickAt(window.ScreenCenterOf(window.Find(L"other")));
-    EXPECT_TRUE(PumpUntil([&] { return edit->GetNativeEditHWND() == nullptr; }));
+    MouseClickScreen(window.ScreenCenterOf(window.Find(L"other")));
+    EXPECT_TRUE(PumpUntil([&] { return edit->GetNativeEditHWND() == nullptr; }, kWait));
     EXPECT_FALSE(IsWindow(native));
     EXPECT_TRUE(window.HasNote(L"killfocus:edit"));
     EXPECT_EQ(edit->GetText(), L"xabc");
 
     // Hiding the edit takes its native window away too.
-    MouseClickAt(window.ScreenCenterOf(edit));
-    ASSERT_TRUE(PumpUntil([&] { return edit->GetNativeEditHWND() != nullptr; }));
+    MouseClickScreen(window.ScreenCenterOf(edit));
+    ASSERT_TRUE(PumpUntil([&] { return edit->GetNativeEditHWND() != nullptr; }, kWait));
     native = edit->GetNativeEditHWND();
     edit->SetVisible(false);
     EXPECT_EQ(edit->GetNativeEditHWND(), nullptr);
     EXPECT_FALSE(IsWindow(native));
     window.Close();
-    PumpUntil([&] { return window.GetHWND() == nullptr; });
+    PumpUntil([&] { return window.GetHWND() == nullptr; }, kWait);
 }
 
 TEST(KitWindowServices, ControlTimersAndTooltips) {
@@ -200,25 +200,25 @@ TEST(KitWindowServices, ControlTimersAndTooltips) {
         if (msg.pSender == root && msg.wParam == 8) ++rootTicks;
     };
     ASSERT_TRUE(window.Manager().SetTimer(button, 7, 10));
-    EXPECT_TRUE(PumpUntil([&] { return buttonTicks >= 3; }));
+    EXPECT_TRUE(PumpUntil([&] { return buttonTicks >= 3; }, kWait));
     window.Manager().KillTimer(button);
     const int stopped = buttonTicks;
     ASSERT_TRUE(window.Manager().SetTimer(root, 8, 10));
-    EXPECT_TRUE(PumpUntil([&] { return rootTicks >= 5; }));  // the root's ticks measure the time
+    EXPECT_TRUE(PumpUntil([&] { return rootTicks >= 5; }, kWait));  // the root's ticks measure the time
     EXPECT_EQ(buttonTicks, stopped);
     window.Manager().KillTimer(root, 8);
 
     // Resting the pointer on the button shows its tooltip; leaving hides it.
     window.Manager().SetHoverTime(20);
-    MouseMoveTo(window.ScreenCenterOf(button));
-    ASSERT_TRUE(PumpUntil([&] { return window.Manager().GetTooltipText() == L"tip text"; }));
+    window.HoverOver(button);
+    ASSERT_TRUE(PumpUntil([&] { return window.Manager().GetTooltipText() == L"tip text"; }, kWait));
     HWND tip = window.Manager().GetTooltipWindow();
     ASSERT_NE(tip, nullptr);
-    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }));
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, kWait));
     RECT rc;
     GetWindowRect(window.GetHWND(), &rc);
-    MouseMoveTo(POINT{rc.left + 100, rc.bottom - 5});  // onto the root, which has no tooltip
-    EXPECT_TRUE(PumpUntil([&] { return window.Manager().GetTooltipText().empty(); }));
+    MouseMoveScreen(POINT{rc.left + 100, rc.bottom - 5});  // onto the root, which has no tooltip
+    EXPECT_TRUE(PumpUntil([&] { return window.Manager().GetTooltipText().empty(); }, kWait));
     window.Close();
-    PumpUntil([&] { return window.GetHWND() == nullptr; });
+    PumpUntil([&] { return window.GetHWND() == nullptr; }, kWait);
 }

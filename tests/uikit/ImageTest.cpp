@@ -194,6 +194,14 @@ TEST(KitHardening, ZeroSizedControlsAndWindowsPaintNothingAndDoNotFail) {
     }
 }
 
+TEST(KitSkinArchive, RunsUnderTheCodePageAskedFor) {
+    // A second run of these tests asks for another ANSI code page through the locale.
+    char expected[16] = {};
+    if (!GetEnvironmentVariableA("NORVEX_EXPECT_ACP", expected, sizeof(expected)))
+        GTEST_SKIP() << "no code page asked for (the run under the default code page)";
+    EXPECT_EQ(GetACP(), static_cast<UINT>(atoi(expected)));
+}
+
 TEST(KitSkinArchive, ArchiveNamesDecodeAsUtf8WhateverTheCodePage) {
     // UTF-8 bytes of a CJK name decode to the same text under any ANSI code page.
     EXPECT_EQ(ZipArchive::DecodeName("App/\xE6\xBB\x9A\xE5\x8A\xA8\xE6\x9D\xA1.png"),

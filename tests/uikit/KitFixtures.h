@@ -46,10 +46,8 @@ public:
     SkinScope& operator=(const SkinScope&) = delete;
 };
 
-// Handles the messages waiting in the thread's queue.
-void PumpPending();
-// Pumps the thread's messages until `done` is true or `timeoutMs` passed. True when done.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
+// How long a test waits for something that should happen at once.
+inline constexpr DWORD kWait = 5000;
 
 // Colour helpers for pixels read as 0x00RRGGBB.
 inline DWORD Rgb(DWORD argb) { return argb & 0x00FFFFFF; }

@@ -1,6 +1,8 @@
 #pragma once
-// A real kit window for tests, built in code, and real input sent to it with SendInput.
+// A real kit window for tests, built in code (input: support/Input.h, waits: support/Wait.h).
 #include "KitFixtures.h"
+#include "support/Input.h"
+#include "support/Wait.h"
 
 #include "uikit/UIlib.h"
 
@@ -22,6 +24,10 @@ public:
     // A control's centre in screen coordinates.
     POINT ScreenCenterOf(uikit::CControlUI* control) const;
     POINT ScreenPoint(int x, int y) const;
+    POINT ScreenToClientPoint(POINT screen) const;
+    // Moves the pointer onto a control's centre (from one pixel beside it, so that the move
+    // is seen even when the pointer is there already).
+    void HoverOver(uikit::CControlUI* control);
 
     // "type:sender" of every notification so far.
     std::vector<std::wstring> notes;
@@ -40,13 +46,5 @@ protected:
 private:
     std::function<uikit::CControlUI*()> m_build;
 };
-
-// Real input through SendInput (screen coordinates).
-void MouseMoveTo(POINT pt);
-void MouseDown(bool right = false);
-void MouseUp(bool right = false);
-void MouseClickAt(POINT pt);
-void MouseWheel(int delta);
-void KeyPress(WORD vk);
 
 }  // namespace kittest

@@ -1,0 +1,15 @@
+#pragma once
+// A label that shows its text on one line when it fits and word-wrapped when it does not.
+// The decision is made at every paint from the width of the text's outline, and the label
+// keeps the style it chose (DT_SINGLELINE, or DT_WORDBREAK without it).
+#include "uikit/UILabel.h"
+
+class CMultilineLableUI : public uikit::CLabelUI {
+public:
+    void PaintText(HDC hDC) override;
+
+private:
+    // Width of the text's outline in this label's font (the device context's font when the
+    // label has none).
+    float OutlineWidth(HDC hDC, const std::wstring& text);
+};
