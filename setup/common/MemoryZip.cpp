@@ -52,10 +52,10 @@ long ZCALLBACK MemSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
     case ZLIB_FILEFUNC_SEEK_END: base = source->size; break;
     default: return -1;
     }
-    uint64_t target = base + offset;
-    if (target > source->size)
+    // The offset comes from the archive: nothing outside it, and no wrap-around.
+    if (offset > source->size || base > source->size - offset)
         return -1;
-    source->pos = target;
+    source->pos = base + offset;
     return 0;
 }
 

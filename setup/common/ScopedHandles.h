@@ -5,41 +5,12 @@
 
 #include <utility>
 
+#include "common/WinHandle.h"
+
 namespace SetupUtil {
 
-// A kernel object handle (process, thread, event, file, semaphore). Both null and
-// INVALID_HANDLE_VALUE count as empty.
-class UniqueHandle {
-public:
-    UniqueHandle() = default;
-    explicit UniqueHandle(HANDLE h) : h_(h) {}
-    ~UniqueHandle() { Reset(); }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    UniqueHandle(UniqueHandle&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
-    UniqueHandle& operator=(UniqueHandle&& o) noexcept
-    {
-        if (this != &o) {
-            Reset();
-            h_ = std::exchange(o.h_, nullptr);
-        }
-        return *this;
-    }
-
-    HANDLE Get() const { return h_; }
-    bool Valid() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
-    explicit operator bool() const { return Valid(); }
-    HANDLE Release() { return std::exchange(h_, nullptr); }
-    void Reset(HANDLE h = nullptr)
-    {
-        if (Valid())
-            CloseHandle(h_);
-        h_ = h;
-    }
-
-private:
-    HANDLE h_ = nullptr;
-};
+// A kernel object handle (process, thread, event, file, semaphore): the foundation's owner.
+using ::UniqueHandle;
 
 // An open registry key.
 class UniqueRegKey {

@@ -44,12 +44,7 @@ BOOL CInstallApp::InitInstance()
 
         Installer::PageContext pages{*parts_.context, parts_.brand, parts_.language, *engine_, parts_.places.DefaultInstallRoot()};
         Installer::ZMainFrame frame(pages);
-        frame.Create(nullptr, L"", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE);
-        frame.CenterWindow();
-        frame.ShowModal();
-        if (IsWindow(frame.GetHWND()))
-            DestroyWindow(frame.GetHWND());
-        uikit::CPaintManagerUI::Term();
+        frame.RunModally(L"");
     }
     CoUninitialize();
     return FALSE;

@@ -46,18 +46,18 @@ def main():
         files[name.lower()] = (name, path)
         add_folder(name.rpartition("/")[0])
 
-    for spec in args.tree:
-        if not spec or not os.path.isdir(spec):
+    for item in args.tree:
+        if not item or not os.path.isdir(item):
             continue
-        for root, dirs, names in os.walk(spec):
-            rel = os.path.relpath(root, spec).replace(os.sep, "/")
+        for root, dirs, names in os.walk(item):
+            rel = os.path.relpath(root, item).replace(os.sep, "/")
             rel = "" if rel == "." else rel
             for d in dirs:
                 add_folder(rel + "/" + d if rel else d)
             for n in names:
                 add_file(rel + "/" + n if rel else n, os.path.join(root, n))
-    for spec in args.file:
-        name, _, path = spec.partition("=")
+    for item in args.file:
+        name, _, path = item.partition("=")
         add_file(name, path)
     for name in args.folder:
         add_folder(name)

@@ -45,13 +45,7 @@ BOOL CUninstallApp::InitInstance()
         Uninstaller::PageContext pages{parts_.language, *engine_, parts_.places.tempDir};
         Uninstaller::FrameContext frameContext{parts_.brand, parts_.registry, pages};
         Uninstaller::ZMainFrame frame(frameContext);
-        std::wstring title = parts_.brand.GetDisplayName() + L"卸载程序";
-        frame.Create(nullptr, title.c_str(), WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE);
-        frame.CenterWindow();
-        frame.ShowModal();
-        if (IsWindow(frame.GetHWND()))
-            DestroyWindow(frame.GetHWND());
-        uikit::CPaintManagerUI::Term();
+        frame.RunModally(parts_.brand.GetDisplayName() + L"卸载程序");
     }
     CoUninitialize();
     return FALSE;

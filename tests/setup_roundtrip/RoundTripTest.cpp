@@ -83,8 +83,9 @@ TEST_F(SetupRoundTrip, InstallReinstallAnotherBrandsRefusalAndUninstall)
 {
     ASSERT_FALSE(TestPayload().empty());
     const std::wstring systemWinTab = SystemFolder() + L"\\wintab32.dll";
-    if (!Exists(systemWinTab))
+    if (!Exists(systemWinTab)) {
         ASSERT_TRUE(WriteWholeFile(systemWinTab, "another vendor's WinTab"));
+    }
     const std::string vendorWinTab = ReadWholeFile(systemWinTab);
 
     // Running copies of the settings program: one with its window marker, one without.

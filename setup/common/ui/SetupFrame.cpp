@@ -28,6 +28,16 @@ void SetupFrame::ApplyLook(uikit::CPaintManagerUI& manager) const
         manager.AddFont(L"微软雅黑", font.size, false, font.underline);
 }
 
+void SetupFrame::RunModally(const std::wstring& title)
+{
+    Create(nullptr, title.c_str(), WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE);
+    CenterWindow();
+    ShowModal();
+    if (IsWindow(m_hWnd))
+        DestroyWindow(m_hWnd);
+    uikit::CPaintManagerUI::Term();
+}
+
 LRESULT SetupFrame::HitTest(POINT pt)
 {
     RECT client;

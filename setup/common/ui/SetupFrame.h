@@ -36,6 +36,10 @@ public:
     // the clickable classes, HTCLIENT elsewhere (exposed for tests).
     LRESULT HitTest(POINT client);
 
+    // The program's run: creates the visible window with the title, centres it, runs its
+    // modal loop and destroys what is left of it; then ends the kit's shared state.
+    void RunModally(const std::wstring& title);
+
 protected:
     const wchar_t* GetWindowClassName() const override { return look_.className; }
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
