@@ -1,11 +1,15 @@
 // The installer's frame and pages: a real window that never maximises and is dragged by
-// its background, labels and ring but not by its buttons and the folder edit; the page
-// flow of the welcome page's buttons; the progress page's messages; the licence option.
+// its background, labels and ring but not by its buttons and the folder edit; the close
+// button on every page; the page flow of the welcome page's buttons; the folder browser;
+// the progress page's messages; the licence option.
 #include "SetupUiFixture.h"
 
 #include "setup/common/ui/SetupControls.h"
 #include "support/Input.h"
 #include "support/Wait.h"
+
+#include <commctrl.h>
+#include <shlobj.h>
 
 using namespace SetupUI;
 
@@ -16,11 +20,15 @@ protected:
     void SetUp() override
     {
         SetupUI::UseSkinResource(GetModuleHandleW(nullptr), kInstallSkin, L"ZIPRES");
-        frame.Create(nullptr, L"", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE);
+        Show(frame);
         ASSERT_TRUE(IsWindow(frame.GetHWND()));
-        SetWindowPos(frame.GetHWND(), HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE);
-        ShowWindow(frame.GetHWND(), SW_SHOW);
-        UpdateWindow(frame.GetHWND());
+    }
+    static void Show(Installer::ZMainFrame& f)
+    {
+        f.Create(nullptr, L"", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE);
+        SetWindowPos(f.GetHWND(), HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE);
+        ShowWindow(f.GetHWND(), SW_SHOW);
+        UpdateWindow(f.GetHWND());
         PumpPending();
     }
     void TearDown() override
@@ -30,10 +38,11 @@ protected:
         PumpPending();
     }
     uikit::CPaintManagerUI& Manager() { return frame.GetPaintManager(); }
-    POINT CentreOf(const wchar_t* name)
+    POINT CentreOf(const wchar_t* name) { return CentreIn(Manager(), name); }
+    static POINT CentreIn(uikit::CPaintManagerUI& manager, const wchar_t* name)
     {
-        Manager().UpdateLayout();
-        const RECT& r = Manager().FindControl(name)->GetPos();
+        manager.UpdateLayout();
+        const RECT& r = manager.FindControl(name)->GetPos();
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
     LRESULT HitAt(POINT client)
@@ -143,4 +152,57 @@ TEST_F(InstallerWindow, TheLicenceOptionEnablesBothInstallButtons)
     option->Selected(true);
     EXPECT_TRUE(install->IsEnabled());
     EXPECT_TRUE(custom->IsEnabled());
+}
+
+TEST_F(InstallerWindow, TheCloseButtonEndsTheRunOnEveryPage)
+{
+    for (int page = 0; page < 5; ++page) {
+        Installer::ZMainFrame other(world.installPages);
+        Show(other);
+        other.Pages()->SelectItem(page);
+        PumpPending();
+        MouseClick(other.GetHWND(), CentreIn(other.GetPaintManager(), L"ZMainFrame_CButtonUI_Close"));
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(other.GetHWND()); }, 5000)) << "page " << page;
+        if (IsWindow(other.GetHWND()))
+            DestroyWindow(other.GetHWND());
+    }
+    EXPECT_TRUE(world.installEngine.GetInstallDir().empty()) << "closing installs nothing";
+}
+
+TEST_F(InstallerWindow, TheFolderBrowserReplacesTheFolderOnlyWithAChosenFolder)
+{
+    frame.Pages()->SelectItem(2);
+    PumpPending();
+    uikit::CControlUI* edit = Manager().FindControl(L"ZPage_CustomSet_CEditUI_InstallPath");
+    wchar_t desktop[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE));
+    // The shell's own dialog: cancelled, then with its first folder (the desktop) chosen.
+    struct Case {
+        WPARAM button;
+        std::wstring expected;
+    } cases[] = {{IDCANCEL, L"typed"}, {IDOK, desktop}};
+    for (const Case& c : cases) {
+        edit->SetText(L"typed");
+        bool shown = false;
+        BackgroundTask answer([&] {
+            HWND dialog = WaitForWindow(L"#32770", nullptr, 20000);
+            shown = dialog != nullptr;
+            if (!dialog)
+                return;
+            if (c.button == IDOK) {
+                HWND tree = nullptr;
+                PumpUntil([&] { return (tree = FindWindowExW(dialog, nullptr, WC_TREEVIEWW, nullptr)) != nullptr; }, 5000);
+                if (tree) {
+                    auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+                    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
+                }
+            }
+            PostMessageW(dialog, WM_COMMAND, c.button, 0);
+        });
+        MouseClick(frame.GetHWND(), CentreOf(L"ZPage_CustomSet_CButtonUI_Browse"));
+        EXPECT_TRUE(answer.Join(30000));
+        EXPECT_TRUE(shown);
+        PumpPending();
+        EXPECT_EQ(edit->GetText(), c.expected) << "button " << c.button;
+    }
 }

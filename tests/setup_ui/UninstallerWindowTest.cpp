@@ -1,8 +1,9 @@
-// The uninstaller's frame and pages: the ownership test when the window opens, the keys of
-// the first page, and the progress page's messages.
+// The uninstaller's frame and pages: the ownership test when the window opens, the keys and
+// buttons of the first pages, and the progress page's messages.
 #include "SetupUiFixture.h"
 
 #include "SetupTestSupport.h"
+#include "common/Util.h"
 #include "setup/common/ScopedHandles.h"
 #include "setup/common/ui/SetupControls.h"
 #include "setup/install/InstallSteps.h"
@@ -106,6 +107,36 @@ TEST_F(UninstallerWindow, YesAndNoKeysWorkOnTheFirstPageOnly)
     static_cast<uikit::CTabLayoutUI*>(Manager().FindControl(L"CTabLayoutUI_Pages"))->SelectItem(0);
     SendMessageW(frame.GetHWND(), WM_KEYDOWN, 'N', 0);
     EXPECT_TRUE(QuitPosted());
+}
+
+TEST_F(UninstallerWindow, ClickedButtonsConfirmOrLeaveWithoutRemovingAnything)
+{
+    struct Case {
+        int tab;
+        const wchar_t* button;
+        bool quits;
+        int tabAfter;
+    } cases[] = {
+        {0, L"CButtonUI_是的,卸载", false, 1},
+        {0, L"CButtonUI_不卸载", true, 0},
+        {0, L"CButtonUI_关闭", true, 0},
+        {1, L"CButtonUI_关闭", true, 1},
+    };
+    ASSERT_TRUE(Open());
+    auto* pages = static_cast<uikit::CTabLayoutUI*>(Manager().FindControl(L"CTabLayoutUI_Pages"));
+    for (const Case& c : cases) {
+        pages->SelectItem(c.tab);
+        Manager().UpdateLayout();
+        const RECT& r = Manager().FindControl(c.button)->GetPos();
+        MouseClick(frame.GetHWND(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        bool quit = false;
+        const ULONGLONG deadline = GetTickCount64() + 3000;
+        while (!(quit = QuitPosted()) && Tab() == c.tab && GetTickCount64() < deadline)
+            MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        EXPECT_EQ(quit, c.quits) << WideToUtf8(c.button);
+        EXPECT_EQ(Tab(), c.tabAfter) << WideToUtf8(c.button);
+    }
+    EXPECT_TRUE(world.uninstallEngine.GetInstallDir().empty()) << "no removal was started";
 }
 
 TEST_F(UninstallerWindow, ProgressFillsTheBarAndCompletionShowsTheFinishButton)
