@@ -246,8 +246,12 @@ void CShadowWindow::BuildShadowBitmap(uint32_t* pixels, HWND owner, const RECT& 
     const int height = ownerHeight + 2 * size_;
 
     // The owner's shape as one span per row (left, right inclusive; left > right: empty).
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
-    bool hasRegion = GetWindowRgn(owner, region) != ERROR;
+    struct Region {
+        HRGN h = CreateRectRgn(0, 0, 0, 0);
+        ~Region() { DeleteObject(h); }
+    } owned;
+    HRGN region = owned.h;
+    bool hasRegion = region && GetWindowRgn(owner, region) != ERROR;
     std::vector<int> left(height, 0), right(height, -1);
     std::vector<int> ownerFirst(ownerHeight, 0), ownerLast(ownerHeight, -1);
     for (int y = 0; y < ownerHeight; ++y) {
@@ -263,7 +267,6 @@ void CShadowWindow::BuildShadowBitmap(uint32_t* pixels, HWND owner, const RECT& 
         left[y + size_] = first + size_;
         right[y + size_] = last + size_;
     }
-    DeleteObject(region);
 
     // Erosion: shrink by one pixel per step while the soft border is wider than the shadow.
     for (int step = 0; step < sharpness_ - size_; ++step) {
