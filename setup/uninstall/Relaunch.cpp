@@ -2,6 +2,7 @@
 
 #include "common/Util.h"
 #include "setup/common/DiskObject.h"
+#include "setup/common/ScopedHandles.h"
 
 #include <sddl.h>
 #include <shellapi.h>
@@ -98,8 +99,7 @@ RelaunchResult RelaunchFromTemp(const std::wstring& tempDir, const std::wstring&
         RemoveDirectoryW(folder.c_str());
         return RelaunchResult::RunInPlace;
     }
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    UniqueHandle thread(info.hThread), started(info.hProcess);
     if (copyPath)
         *copyPath = copy;
     return RelaunchResult::Relaunched;
@@ -135,11 +135,9 @@ bool StartSelfDeleteCommand(const SelfDeleteCommand& command, HANDLE* process)
     if (!CreateProcessW(command.program.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                         command.workingFolder.c_str(), &startup, &info))
         return false;
-    CloseHandle(info.hThread);
+    UniqueHandle thread(info.hThread), started(info.hProcess);
     if (process)
-        *process = info.hProcess;
-    else
-        CloseHandle(info.hProcess);
+        *process = started.Release();
     return true;
 }
 
