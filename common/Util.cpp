@@ -1,6 +1,7 @@
 // Program folder, JSON text and files, file versions, paths, whole-file buffers,
 // text conversions and special folders.
 #include "common/Util.h"
+#include "common/Handles.h"
 
 #include <shlobj.h>
 
@@ -263,9 +264,11 @@ bool ByteBuffer::Alloc(int32_t n)
 bool ByteBuffer::LoadFile(const std::wstring& path)
 {
     Free();
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    UniqueHandle owner(
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!owner)
         return false;
+    const HANDLE file = owner.Get();
     LARGE_INTEGER fileSize = {};
     bool ok = GetFileSizeEx(file, &fileSize) != FALSE && fileSize.QuadPart <= std::numeric_limits<int32_t>::max() - 3;
     if (ok && fileSize.QuadPart > 0) {
@@ -282,15 +285,15 @@ bool ByteBuffer::LoadFile(const std::wstring& path)
             ok = false;
         }
     }
-    CloseHandle(file);
     return ok;
 }
 
 bool ByteBuffer::SaveFile(const std::wstring& path) const
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    UniqueHandle owner(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!owner)
         return false;
+    const HANDLE file = owner.Get();
     bool ok = true;
     if (size > 0 && data) {
         int32_t total = 0;
@@ -303,7 +306,6 @@ bool ByteBuffer::SaveFile(const std::wstring& path) const
         FlushFileBuffers(file);
         ok = total == size;
     }
-    CloseHandle(file);
     return ok;
 }
 

@@ -1,36 +1,18 @@
 #include "driver/wintab/WinTabFeed.h"
 
+#include "driver/MonitorWindow.h"
+
 #include "common/Util.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <mutex>
 
 using namespace wintab;
 
 namespace {
 
-struct NameTables {
-    std::mutex lock;
-    bool built = false;
-    std::map<int32_t, std::string> requests;
-    std::map<int32_t, std::string> categories;
-    std::map<int32_t, std::map<int32_t, std::string>> items;  // by base category
-};
-
-NameTables& Tables()
+void FillTables(WinTabFeed::NameTables& t)
 {
-    static NameTables* tables = new NameTables;
-    return *tables;
-}
-
-void FillTables(NameTables& t)
-{
-    if (t.built)
-        return;
-    t.built = true;
     const std::pair<int32_t, const char*> requests[] = {
         {999, "REQ_ReleaseWT"},      {100, "REQ_WTInfoA"},        {101, "REQ_WTInfoW"},
         {102, "REQ_WTOpenA"},        {103, "REQ_WTOpenW"},        {104, "REQ_WTClose"},
@@ -193,9 +175,17 @@ void DecodeInfoItem(int32_t category, int32_t index, const std::string& name, co
     }
 }
 
-void SendToMonitor(const std::string& bytes)
+}  // namespace
+
+WinTabFeed::WinTabFeed(MonitorWindow& monitor) : monitor_(monitor)
 {
-    HWND monitor = GetMonitorWindow();
+    // Built once, used only here.
+    FillTables(tables_);
+}
+
+void WinTabFeed::SendToMonitor(const std::string& bytes)
+{
+    HWND monitor = monitor_.Window();
     if (!monitor)
         return;
     COPYDATASTRUCT data = {};
@@ -209,21 +199,10 @@ void SendToMonitor(const std::string& bytes)
                         &result);
 }
 
-}  // namespace
-
-void BuildWinTabNameTables()
+std::string WinTabFeed::RequestName(int32_t number)
 {
-    NameTables& t = Tables();
-    std::lock_guard<std::mutex> guard(t.lock);
-    FillTables(t);
-}
-
-std::string WinTabRequestName(int32_t number)
-{
-    NameTables& t = Tables();
-    std::lock_guard<std::mutex> guard(t.lock);
-    FillTables(t);
-    return t.requests[number];
+    std::lock_guard<std::mutex> guard(tables_.lock);
+    return tables_.requests[number];
 }
 
 Json::Value LogContextJson(const LOGCONTEXTW& c)
@@ -297,14 +276,14 @@ Json::Value PacketJson(const WinTabPacket& p, DWORD pktData)
     return j;
 }
 
-Json::Value BuildRequestMirror(const uint8_t* data, size_t size)
+Json::Value WinTabFeed::BuildRequestMirror(const uint8_t* data, size_t size)
 {
     if (!data || size < 4)
         return Json::Value();
     const Record r{data, size};
     const int32_t type = r.I(kOffReqType);
     Json::Value j;
-    j["ReqType"] = WinTabRequestName(type);
+    j["ReqType"] = RequestName(type);
     j["PID"] = r.U(kOffPid);
     auto logCtx = [&r](size_t offset) {
         LOGCONTEXTW c = {};
@@ -317,13 +296,12 @@ Json::Value BuildRequestMirror(const uint8_t* data, size_t size)
         const int32_t category = r.I(info::wCategory);
         const int32_t index = r.I(info::nIndex);
         const uint32_t dataSize = r.U(info::nDataSize);
-        NameTables& t = Tables();
+        NameTables& t = tables_;
         std::string categoryName, itemName;
         int32_t base = 0;
         bool haveItem = false;
         {
             std::lock_guard<std::mutex> guard(t.lock);
-            FillTables(t);
             if (CategoryBase(category, base)) {
                 char text[64];
                 snprintf(text, sizeof(text), "%s_%d", t.categories[base].c_str(), static_cast<int>(category - base));
@@ -445,9 +423,9 @@ Json::Value BuildRequestMirror(const uint8_t* data, size_t size)
     return j;
 }
 
-void MirrorRequest(const uint8_t* record, size_t size)
+void WinTabFeed::MirrorRequest(const uint8_t* record, size_t size)
 {
-    if (!GetMonitorWindow())
+    if (!monitor_.Window())
         return;
     Json::Value mirror = BuildRequestMirror(record, size);
     if (mirror.isNull())
@@ -455,9 +433,9 @@ void MirrorRequest(const uint8_t* record, size_t size)
     SendToMonitor(Json::StyledWriter().write(mirror));
 }
 
-void SendFeedText(DWORD pid, const std::wstring& text)
+void WinTabFeed::SendText(DWORD pid, const std::wstring& text)
 {
-    if (!GetMonitorWindow())
+    if (!monitor_.Window())
         return;
     Json::Value line;
     line["PID"] = static_cast<Json::UInt>(pid);

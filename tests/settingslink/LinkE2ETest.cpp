@@ -13,7 +13,7 @@
 #include "common/PenCoreWnd.h"
 #include "settings/core/KeySettings.h"
 #include "common/Util.h"
-#include "driver/Pressure.h"
+#include "driver/road/Pressure.h"
 #include "sim/SimTablet.h"
 #include "support/Wait.h"
 #include "support/PeerProcess.h"

@@ -2,7 +2,7 @@
 // simulated tablet, this test process as the WinTab client (requests by WM_COPYDATA to
 // the driver's main window, answers read from the "81ukrg8" block) and as the
 // diagnostic monitor window.
-#include "DriverHarness.h"
+#include "support/DriverHarness.h"
 #include "WinTabTestSupport.h"
 
 #include "driver/wintab/WinTabFeed.h"
@@ -69,8 +69,8 @@ std::vector<std::string> FeedTexts(const RecordingWindow& w)
 TEST(WinTabDriver, PenReportsBecomePacketsForTheForegroundClient)
 {
     TempDir data(L"wtdrv");
-    TestWindow cfg;
-    TestWindow reply;
+    CopyDataWindow cfg;
+    CopyDataWindow reply;
     DriverRun run(L"PenCoreSim");
     const DWORD pid = GetCurrentProcessId();
     const INT_PTR marker = 0x57540000 + static_cast<INT_PTR>(pid & 0xFFFF);
