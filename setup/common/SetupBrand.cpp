@@ -14,16 +14,20 @@ bool SetupBrand::LoadText(const char* utf8Json)
     return true;
 }
 
-bool SetupBrand::Load(HMODULE module, int resourceId, const std::wstring& programFolder)
+bool LoadEmbeddedOrFileJson(HMODULE module, int resourceId, const std::wstring& fallbackFile, Json::Value& out)
 {
     ResourceBytes resource;
-    if (LoadResourceToBuffer(module, resourceId, kJsonResourceType, resource) && LoadText(resource.Text()))
-        return true;
     Json::Value doc;
-    if (!LoadJsonFile(programFolder + L"\\ProjectController.json", doc, 1))
+    if (!(LoadResourceToBuffer(module, resourceId, kJsonResourceType, resource) && ParseJsonText(resource.Text(), doc, 1)) &&
+        !LoadJsonFile(fallbackFile, doc, 1))
         return false;
-    doc_ = std::move(doc);
+    out = std::move(doc);
     return true;
+}
+
+bool SetupBrand::Load(HMODULE module, int resourceId, const std::wstring& programFolder)
+{
+    return LoadEmbeddedOrFileJson(module, resourceId, programFolder + L"\\ProjectController.json", doc_);
 }
 
 std::wstring SetupBrand::Member(const char* name) const

@@ -15,6 +15,10 @@ namespace SetupUtil {
 // Resource type of the embedded brand document and translation table.
 constexpr const wchar_t* kJsonResourceType = L"JSON";
 
+// A JSON document embedded as resource (id, type "JSON"), or, when that is missing or not
+// valid JSON, the file at fallbackFile; false when neither can be read.
+bool LoadEmbeddedOrFileJson(HMODULE module, int resourceId, const std::wstring& fallbackFile, Json::Value& out);
+
 class SetupBrand {
 public:
     // Embedded resource (id, type "JSON") first, then programFolder + "\\ProjectController.json".

@@ -33,14 +33,7 @@ bool SetupLanguage::InitLanguage(HMODULE module, int tableResourceId, const std:
             code_ = code;
     }
 
-    ResourceBytes resource;
-    if (LoadResourceToBuffer(module, tableResourceId, kJsonResourceType, resource) && LoadTableText(resource.Text()))
-        return true;
-    Json::Value table;
-    if (!LoadJsonFile(programFolder + L"\\Lang.json", table, 1))
-        return false;
-    table_ = std::move(table);
-    return true;
+    return LoadEmbeddedOrFileJson(module, tableResourceId, programFolder + L"\\Lang.json", table_);
 }
 
 std::wstring SetupLanguage::Translate(const std::wstring& source) const
