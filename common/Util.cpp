@@ -200,7 +200,12 @@ bool WriteFileReplacing(const std::wstring& path, const void* bytes, size_t size
     if (folder.empty()) folder = L".";
     wchar_t temp[MAX_PATH + 1] = {};
     if (!GetTempFileNameW(folder.c_str(), L"nvx", 0, temp)) return false;
+    return WriteFileReplacingVia(path, temp, bytes, size);
+}
 
+bool WriteFileReplacingVia(const std::wstring& path, const std::wstring& temp, const void* bytes, size_t size)
+{
+    if (size > 0x7FFFFFF0u) return false;
     ByteBuffer buffer;
     bool written = false;
     if (size == 0 || buffer.Alloc(static_cast<int32_t>(size))) {
@@ -208,7 +213,7 @@ bool WriteFileReplacing(const std::wstring& path, const void* bytes, size_t size
         written = buffer.SaveFile(temp);
     }
     if (written && MoveFileReplace(temp, path)) return true;
-    DeleteFileW(temp);
+    DeleteFileW(temp.c_str());
     return false;
 }
 

@@ -16,6 +16,7 @@ DeviceRegistry::DeviceRegistry(const DeviceBuses& buses, IDeviceDiagSink& diag, 
     : buses_(buses), diag_(diag), readers_(readers)
 {
     queue_.Init(this);
+    settingsOutbox_.OnGone([this](HWND gone) { cfgWnd_.compare_exchange_strong(gone, nullptr); });
 }
 
 DeviceRegistry::~DeviceRegistry()
@@ -41,7 +42,18 @@ void DeviceRegistry::OnCmdMsg(std::wstring name, Json::Value* param)
     // user-interface thread.
     HWND window = cfgWnd_.load();
     if (name == L"SendCmdToCfgWnd" && param && window)
-        SendJsonToWindow(window, kSettingsProtocol, *param);
+        SendDocument(window, *param);
+}
+
+void DeviceRegistry::SendDocument(HWND window, const Json::Value& document)
+{
+    std::string text;
+    try {
+        text = Json::StyledWriter().write(document);
+    } catch (...) {
+        return;
+    }
+    settingsOutbox_.Post(window, kSettingsProtocol, kSettingsProtocol, std::move(text));
 }
 
 void DeviceRegistry::RescanDevices()
@@ -61,26 +73,32 @@ void DeviceRegistry::RescanDevices()
     DeviceMap fresh;
     DiscoverDevices(buses_, diag_, fresh, known);
 
-    CsGuard guard(deviceLock_);
-    for (auto it = devices_.begin(); it != devices_.end();) {
-        if (fresh.count(it->first)) {
-            ++it;
-            continue;
+    std::vector<std::unique_ptr<ITabletReader>> gone;
+    {
+        CsGuard guard(deviceLock_);
+        for (auto it = devices_.begin(); it != devices_.end();) {
+            if (fresh.count(it->first)) {
+                ++it;
+                continue;
+            }
+            gone.push_back(std::move(it->second));
+            it = devices_.erase(it);
         }
-        // Stops and joins the reader, then closes the device with its close request.
-        it->second.reset();
-        it = devices_.erase(it);
+        for (const auto& device : fresh) {
+            if (devices_.count(device.first))
+                continue;
+            std::unique_ptr<ITabletReader> reader = readers_.CreateReader(device.second);
+            if (!reader)
+                continue;
+            ITabletReader* started = reader.get();
+            devices_[device.first] = std::move(reader);
+            started->Start();
+        }
     }
-    for (const auto& device : fresh) {
-        if (devices_.count(device.first))
-            continue;
-        std::unique_ptr<ITabletReader> reader = readers_.CreateReader(device.second);
-        if (!reader)
-            continue;
-        ITabletReader* started = reader.get();
-        devices_[device.first] = std::move(reader);
-        started->Start();
-    }
+    // Each vanished tablet's reader is stopped and joined, then its device closed with
+    // its close request, without the device lock: commands and the other tablets go
+    // on meanwhile. (The scan lock keeps the next scan waiting.)
+    gone.clear();
 }
 
 LRESULT DeviceRegistry::OnDeviceChange(WPARAM wParam, LPARAM lParam)

@@ -9,8 +9,14 @@
 // open), leaves surviving tablets alone, destroys the readers of vanished paths and
 // creates and starts readers for new ones.
 //
+// The settings side's windows are reached through the registry's outbox (SendDocument):
+// answers and notifications are queued there and handed over by its sender thread, so a
+// settings window that stops answering never holds up the user-interface thread, and
+// a reply to an answer can never run a command nested inside another.
+//
 // One per driver. Its tablets are stopped (Shutdown) before the services they use are
 // torn down.
+#include "driver/PeerOutbox.h"
 #include "driver/devices/DeviceDiag.h"
 #include "driver/devices/DeviceDiscovery.h"
 #include "driver/devices/DeviceInfo.h"
@@ -74,9 +80,15 @@ public:
     // Runs `call` under the device lock for every tablet, in map order.
     void ForEachTablet(const std::function<void(ITabletReader&)>& call);
 
-    // The settings window kept by the registration command (0 at first).
+    // The settings window kept by the registration command (0 at first). A kept window
+    // found gone when a document is handed to it is forgotten (0 again).
     HWND GetCfgWnd() const { return cfgWnd_.load(); }
     void SetCfgWnd(HWND window) { cfgWnd_ = window; }
+
+    // Queues a settings-channel document for a window of the settings side: the text in
+    // the styled layout, without a NUL, wParam and dwData 20200707. Never waits on the
+    // window.
+    void SendDocument(HWND window, const Json::Value& document);
 
     // Stops the worker (the scan in progress finishes, pending scans are dropped),
     // then stops and destroys every tablet reader. Further scans do nothing. Called on
@@ -96,4 +108,6 @@ private:
     // devices are enumerated and read).
     CriticalSection scanLock_;
     bool shutDown_ = false;
+    // Last: its sender stops before the rest goes.
+    PeerOutbox settingsOutbox_;
 };

@@ -2,7 +2,12 @@
 
 #include "common/Util.h"
 
-#include <vector>
+
+MonitorWindow::MonitorWindow(INT_PTR marker) : marker_(marker)
+{
+    // A kept window that is gone is forgotten, so that the next tick looks again.
+    outbox_.OnGone([this](HWND gone) { window_.compare_exchange_strong(gone, nullptr); });
+}
 
 HWND MonitorWindow::Find()
 {
@@ -19,15 +24,13 @@ HWND MonitorWindow::Find()
 
 void MonitorWindow::SendDiagText(const std::string& text)
 {
-    HWND window = window_.load();
-    if (!window)
-        return;
     // The text travels with its terminating NUL.
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    COPYDATASTRUCT data = {};
-    data.dwData = kDeviceDiagFeedCode;
-    data.cbData = static_cast<DWORD>(buffer.size());
-    data.lpData = buffer.data();
-    SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    Post(kDeviceDiagFeedCode, std::string(text.c_str(), text.size() + 1));
+}
+
+void MonitorWindow::Post(ULONG_PTR code, std::string bytes)
+{
+    HWND window = window_.load();
+    if (window)
+        outbox_.Post(window, 0, code, std::move(bytes));
 }

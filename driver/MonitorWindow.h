@@ -11,8 +11,11 @@
 //   device feed: WM_COPYDATA, wParam 0, dwData 20200805, lpData the UTF-8 text followed
 //   by its terminating NUL, cbData the text's length plus 1.
 //
-// Messages are sent with SendMessageW from the thread where the event happens (the
-// scan's thread, or the user-interface thread); nothing is sent while no window is known.
+// The thread where the event happens (the scan's thread, the user-interface thread, a
+// tablet's reader) only queues the message; the window's own outbox hands it over
+// (driver/PeerOutbox.h), so a monitor that stops answering holds up no driver thread.
+// Nothing is sent while no window is known; a kept window found gone is forgotten.
+#include "driver/PeerOutbox.h"
 #include "driver/devices/DeviceDiag.h"
 
 #include <windows.h>
@@ -31,7 +34,7 @@ class MonitorWindow final : public IDeviceDiagSink {
 public:
     // `marker`: the value of "WinTabMonitor" looked for (a test build may choose its own,
     // so that parallel test drivers do not meet each other's monitors).
-    explicit MonitorWindow(INT_PTR marker = kWinTabMonitorMarker) : marker_(marker) {}
+    explicit MonitorWindow(INT_PTR marker = kWinTabMonitorMarker);
 
     // The kept window (null: none known).
     HWND Window() const { return window_.load(); }
@@ -46,8 +49,13 @@ public:
     // One device feed message (the text and a terminating NUL) to the kept window;
     // nothing when no window is known.
     void SendDiagText(const std::string& text) override;
+    // One message of any feed to the kept window: wParam 0, dwData `code`, `bytes` as
+    // they are; nothing when no window is known.
+    void Post(ULONG_PTR code, std::string bytes);
 
 private:
     const INT_PTR marker_;
     std::atomic<HWND> window_{nullptr};
+    // Last: its sender stops before the rest goes.
+    PeerOutbox outbox_;
 };

@@ -1,5 +1,6 @@
 #include "driver/PenCoreDriver.h"
 
+#include "common/KeySettingsFile.h"
 #include "common/LogFile.h"
 
 std::unique_ptr<ITabletReader> PenCoreDriver::Readers::CreateReader(const DeviceEntry& entry)
@@ -28,6 +29,9 @@ PenCoreDriver::PenCoreDriver(const DriverSeams& seams)
       devices_(seams.buses, monitor_, readers_),
       settings_(SettingsChannelParts{devices_, config_, monitor_, seams.beforeRelaunch})
 {
+    // Temporary settings files of a driver or settings program killed in the middle of
+    // a save.
+    RemoveStaleKeySettingsTemps(seams.dataFolder);
     winTab_.LoadMapModes(seams.mapModeFile);
 }
 

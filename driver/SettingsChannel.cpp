@@ -113,7 +113,7 @@ void ZSettingsChannel::OnRegisterCfgWnd(const Json::Value& param)
     parts_.devices.SetCfgWnd(window);
     // The device map in its order, copied under the device lock.
     const Json::Value answer = BuildDeviceListAnswer(parts_.devices.ListDevices());
-    SendJsonToWindow(window, kSettingsProtocol, answer);
+    parts_.devices.SendDocument(window, answer);
     MirrorToMonitor(answer);
 }
 
@@ -131,7 +131,7 @@ void ZSettingsChannel::OnGetDevInfo(const Json::Value& param)
     answer["cmd"] = CmdDevInfo;
     answer["param"] = descriptions_.BuildDeviceDescription(info);
     answer["param"]["UUID"] = WideToUtf8(path);
-    SendJsonToWindow(window, kSettingsProtocol, answer);
+    parts_.devices.SendDocument(window, answer);
     MirrorToMonitor(answer);
 }
 

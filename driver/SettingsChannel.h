@@ -23,7 +23,8 @@
 // Members of the wrong type read as missing.
 //
 // Answers and notifications travel as JSON in the styled layout, without a NUL, with
-// wParam and dwData 20200707 (SendJsonToWindow). The device list and descriptions are
+// wParam and dwData 20200707; they are queued for the registry's outbox
+// (DeviceRegistry::SendDocument) and never waited on. The device list and descriptions are
 // mirrored to the diagnostic monitor window (MonitorWindow.h) when one is known.
 #include "driver/DeviceDescription.h"
 #include "driver/devices/DeviceInfo.h"

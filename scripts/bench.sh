@@ -2,6 +2,7 @@
 # Runs a benchmark under Wine and prints its results.
 #   scripts/bench.sh [bench_penroad options, e.g. --reports 1000000 --check]
 #   scripts/bench.sh uikit [bench_uikit options, e.g. --repeats 500 --png Z:/tmp/kit.png]
+#   scripts/bench.sh flood [stress_settings_flood options, e.g. --messages 230000 --seconds 900]
 # The x64 build folder is build/x64 (NORVEX_BUILD_DIR overrides it). A folder that is not
 # configured yet is built whole; otherwise only the benchmark is brought up to date.
 set -euo pipefail
@@ -10,6 +11,9 @@ dir="${NORVEX_BUILD_DIR:-$here/build/x64}"
 bench=bench_penroad
 if [ "${1:-}" = "uikit" ]; then
   bench=bench_uikit
+  shift
+elif [ "${1:-}" = "flood" ]; then
+  bench=stress_settings_flood
   shift
 fi
 if [ ! -f "$dir/build.ninja" ]; then

@@ -36,12 +36,8 @@ bool Win32PenClock::Wait(HANDLE wake, DWORD ms)
 
 void Win32CalibrationSink::SendCalibrationPoint(HWND window, int x, int y)
 {
-    int32_t point[2] = {x, y};
-    COPYDATASTRUCT cds = {};
-    cds.dwData = kCalibrationPointCode;
-    cds.cbData = sizeof(point);
-    cds.lpData = point;
-    SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+    const int32_t point[2] = {x, y};
+    outbox_.Post(window, 0, kCalibrationPointCode, std::string(reinterpret_cast<const char*>(point), sizeof(point)));
 }
 
 SystemForegroundApp::SystemForegroundApp(IPenClock& clock, ClientPath clientPath)

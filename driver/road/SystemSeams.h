@@ -1,6 +1,7 @@
 #pragma once
 // The real system behind the pen road's seams: the attached screens, the tick count and
 // real waits, the calibration window, and the foreground program.
+#include "driver/PeerOutbox.h"
 #include "driver/road/PenRoad.h"
 
 #include <functional>
@@ -18,11 +19,16 @@ public:
     bool Wait(HANDLE wake, DWORD ms) override;
 };
 
-// WM_COPYDATA (dwData 202009012, 8 bytes: x, y) sent to the calibration window; waits
-// until the window has handled it, fails at once for a window that is gone.
+// WM_COPYDATA (wParam 0, dwData 202009012, 8 bytes: x, y) for the calibration window,
+// handed over by an outbox of its own: the reader that has the point never waits on the
+// window, so a calibration window that stops answering holds up no tablet and no
+// unplug. Points for a window that is gone are dropped.
 class Win32CalibrationSink final : public ICalibrationSink {
 public:
     void SendCalibrationPoint(HWND window, int x, int y) override;
+
+private:
+    PeerOutbox outbox_;
 };
 
 // The system's foreground program: the process owning the foreground window, with the

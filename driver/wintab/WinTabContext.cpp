@@ -312,22 +312,21 @@ WinTabContext* WinTabClient::OpenContext(const LOGCONTEXTW& logCtx, HWND window,
     return raw;
 }
 
-void WinTabClient::CloseContext(uint32_t handle)
+bool WinTabClient::BeginClose(uint32_t handle, WinTabCloseNotice& notice)
 {
     WinTabContext* context = FindContext(handle);
     if (!context || context->closing)
-        return;
-    // The client's thread waits in its own SendMessage of the close request and so
-    // handles this one; requests it makes meanwhile still find the context. A window
-    // that does not answer within 5 s is given up on.
+        return false;
     context->closing = true;
-    if (HWND target = context->MessageWindow(WT_CTXCLOSE)) {
-        DWORD_PTR result = 0;
-        SendMessageTimeoutW(target, context->logCtx.lcMsgBase + WT_CTXCLOSE, handle, 0, SMTO_NORMAL, 5000, &result);
-    }
-    // Nothing could destroy or replace it during the send; look again all the same.
+    notice.window = context->MessageWindow(WT_CTXCLOSE);
+    notice.message = context->logCtx.lcMsgBase + WT_CTXCLOSE;
+    return true;
+}
+
+void WinTabClient::FinishClose(uint32_t handle)
+{
     auto it = contexts.find(handle);
-    if (it != contexts.end() && it->second.get() == context)
+    if (it != contexts.end() && it->second->closing)
         contexts.erase(it);
 }
 

@@ -103,6 +103,12 @@ private:
     bool queuedOnce_ = false;
 };
 
+// Where a context's WT_CTXCLOSE goes.
+struct WinTabCloseNotice {
+    HWND window = nullptr;
+    UINT message = 0;
+};
+
 class WinTabClient {
 public:
     WinTabClient(const WinTabContextParts& parts, DWORD pid);
@@ -111,11 +117,14 @@ public:
     // WTOpenW: nothing when the handle is in use; otherwise creates the context, makes
     // it the top one and posts WT_CTXOPEN. Returns the new context or null.
     WinTabContext* OpenContext(const LOGCONTEXTW& logCtx, HWND window, uint32_t handle, bool enable);
-    // WTClose: sends WT_CTXCLOSE to the context's window (giving up after 5 s) and then
-    // destroys the context. While the window handles the message the context still
-    // exists (its queue can be drained, its record read); a close of the same context
-    // or a release of the client made meanwhile does nothing. The top handle stays.
-    void CloseContext(uint32_t handle);
+    // WTClose, in two steps around WT_CTXCLOSE, which the server sends without the
+    // WinTab lock. BeginClose: false when there is no such context or it is being
+    // closed already; otherwise marks it closing and tells where WT_CTXCLOSE goes (a
+    // null window: nowhere). While it is closing the context still exists, and a close
+    // of it or a release of the client does nothing. FinishClose destroys it; the top
+    // handle stays.
+    bool BeginClose(uint32_t handle, WinTabCloseNotice& notice);
+    void FinishClose(uint32_t handle);
     // Whether one of the client's contexts is being closed (its window is handling
     // WT_CTXCLOSE): the client must not be released now.
     bool IsClosingContext() const;

@@ -185,18 +185,9 @@ WinTabFeed::WinTabFeed(MonitorWindow& monitor) : monitor_(monitor)
 
 void WinTabFeed::SendToMonitor(const std::string& bytes)
 {
-    HWND monitor = monitor_.Window();
-    if (!monitor)
-        return;
-    COPYDATASTRUCT data = {};
-    data.dwData = kWinTabFeedCode;
-    data.cbData = static_cast<DWORD>(bytes.size());
-    data.lpData = const_cast<char*>(bytes.data());
-    // SMTO_BLOCK: no request can slip in on this thread while the copy is on its way;
-    // a monitor that hangs is given up on instead of holding up the driver.
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(monitor, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_BLOCK | SMTO_ABORTIFHUNG, 5000,
-                        &result);
+    // Queued for the monitor's outbox: the request handlers and the readers (which hold
+    // the WinTab lock here) never wait on the monitor.
+    monitor_.Post(kWinTabFeedCode, bytes);
 }
 
 std::string WinTabFeed::RequestName(int32_t number)

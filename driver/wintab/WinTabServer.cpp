@@ -1,5 +1,6 @@
 #include "driver/wintab/WinTabServer.h"
 
+#include "driver/PeerOutbox.h"
 #include "driver/road/PenRoad.h"
 
 #include <cstdio>
@@ -7,6 +8,13 @@
 #include <vector>
 
 using namespace wintab;
+
+namespace {
+
+// How long the close handler of a client may take (its own requests run meanwhile).
+const DWORD kWinTabCloseTimeoutMs = 2 * kPeerSendTimeoutMs;
+
+}  // namespace
 
 size_t WinTabRequestMinSize(int32_t number)
 {
@@ -135,8 +143,8 @@ LRESULT WinTabServer::DispatchRequest(HWND, const COPYDATASTRUCT& request)
         switch (type) {
         case REQ_WTInfoW: OnWTInfoW(block); break;
         case REQ_WTClose: {
-            // The close request's window may make requests of its own while it handles
-            // WT_CTXCLOSE; the block shows the close record again afterwards.
+            // The block shows the close record afterwards, whatever happened while the
+            // context's window handled WT_CTXCLOSE.
             std::vector<uint8_t> copy(record, record + request.cbData);
             OnWTClose(block);
             memcpy(block, copy.data(), copy.size());
@@ -283,9 +291,33 @@ void WinTabServer::OnWTInfoW(uint8_t* block)
 
 void WinTabServer::OnWTClose(uint8_t* block)
 {
+    const DWORD pid = ReadU32(block, kOffPid);
+    const uint32_t handle = ReadU32(block, closew::hCtx);
+    WinTabCloseNotice notice;
+    {
+        WinTabLockGuard guard(*this);
+        WinTabClient* client = FindClient(pid);
+        if (!client || !client->BeginClose(handle, notice))
+            return;
+    }
+    // The client's thread waits in its own SendMessage of the close request and handles
+    // WT_CTXCLOSE at once; its handler may make requests (drain the queue, read the
+    // context), which are let in while the context still exists. Only one level deep:
+    // a close requested meanwhile lets nothing in, so closes never nest further, and is
+    // given up on after the peer time-out. The WinTab lock is free during the send (the
+    // readers go on).
+    if (notice.window) {
+        const bool outer = closeDepth_ == 0;
+        const UINT flags = outer ? SMTO_NORMAL | SMTO_ABORTIFHUNG : SMTO_BLOCK | SMTO_ABORTIFHUNG;
+        ++closeDepth_;
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(notice.window, notice.message, handle, 0, flags,
+                            outer ? kWinTabCloseTimeoutMs : kPeerSendTimeoutMs, &result);
+        --closeDepth_;
+    }
     WinTabLockGuard guard(*this);
-    if (WinTabClient* client = FindClient(ReadU32(block, kOffPid)))
-        client->CloseContext(ReadU32(block, closew::hCtx));
+    if (WinTabClient* client = FindClient(pid))
+        client->FinishClose(handle);
 }
 
 void WinTabServer::OnWTPacket(uint8_t* block)

@@ -102,6 +102,8 @@ private:
     UniqueHandle blockMapping_;
     DWORD blockSize_ = 0;
     MappedView blockView_;
+    // WT_CTXCLOSE sends under way on the user-interface thread (requests run there).
+    int closeDepth_ = 0;
 };
 
 // The WinTab specification's name of the server.

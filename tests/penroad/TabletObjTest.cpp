@@ -8,6 +8,7 @@
 #include "driver/road/SystemSeams.h"
 #include "driver/road/TabletObj.h"
 #include "sim/SimTablet.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -425,33 +426,20 @@ TEST(CalibrationPoint, ArrivesAsCopyDataAtTheWindow)
     HWND window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
 
-    // Sent from another thread (as the reader thread does); this thread pumps.
-    std::atomic<bool> sent{false};
-    std::thread reader([&] {
-        Win32CalibrationSink().SendCalibrationPoint(window, 1234567, -5);
-        sent = true;
-    });
-    const uint64_t until = GetTickCount64() + 5000;
-    while (!sent && GetTickCount64() < until) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-        Sleep(1);
-    }
+    // Queued on another thread (as the reader thread does); the sink's sender hands it
+    // over while this thread pumps.
+    Win32CalibrationSink sink;
+    std::thread reader([&] { sink.SendCalibrationPoint(window, 1234567, -5); });
     reader.join();
+    EXPECT_TRUE(PumpUntil([] { return !g_received.empty(); }, 5000));
     DestroyWindow(window);
-    UnregisterClassW(wc.lpszClassName, wc.hInstance);
     EXPECT_EQ(g_code, static_cast<ULONG_PTR>(202009012));
     EXPECT_EQ(g_bytes, 8u);
     EXPECT_EQ(g_wparam, 0u);
     ASSERT_EQ(g_received.size(), 2u);
     EXPECT_EQ(g_received[0], 1234567);
     EXPECT_EQ(g_received[1], -5);
-
-    // A window that is gone makes the send fail at once instead of blocking the reader.
-    g_received.clear();
-    Win32CalibrationSink().SendCalibrationPoint(window, 1, 2);
-    EXPECT_TRUE(g_received.empty());
+    UnregisterClassW(wc.lpszClassName, wc.hInstance);
 }
 
 // ---- the read loop over the simulated bus -------------------------------------------------
@@ -630,10 +618,22 @@ TEST(ForegroundProgram, WinTabClientPathIsUsedAndCachedBriefly)
     source.GetForegroundApp(app);
     EXPECT_EQ(g_resolverCalls.load(), 2);
 
-    // Without a WinTab client the process's own image path.
+    // Without a WinTab client the process's own image path. Other test programs share
+    // this desktop and their windows come and go, so the question is asked about a
+    // window of this test made foreground (again if another program took it meanwhile).
     haveClient = false;
-    clock.Advance(500);
-    source.GetForegroundApp(app);
-    EXPECT_FALSE(app.path.empty());
-    EXPECT_NE(app.path, L"C:\\Client\\Draw.exe");
+    const HWND own = CreateWindowExW(0, L"STATIC", L"foreground", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr,
+                                     nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(own, nullptr);
+    for (int attempt = 0; attempt < 50 && app.pid != GetCurrentProcessId(); ++attempt) {
+        SetForegroundWindow(own);
+        PumpPending();
+        clock.Advance(500);
+        source.GetForegroundApp(app);
+    }
+    DestroyWindow(own);
+    ASSERT_EQ(app.pid, GetCurrentProcessId()) << "this test's window never became the foreground window";
+    wchar_t image[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, image, MAX_PATH);
+    EXPECT_EQ(0, _wcsicmp(app.path.c_str(), image)) << app.path.size();
 }

@@ -54,6 +54,20 @@ Json::Value ChannelDriver::Param(int64_t hwnd, const std::string& uuid)
     return p;
 }
 
+Json::Value PenSettings(int rotate)
+{
+    Json::Value doc;
+    doc["NVX_P106"] = WholeTabletSection(rotate);
+    return doc;
+}
+
+Json::Value OneScreenExtra()
+{
+    Json::Value extra;
+    extra["SimScreens"] = OneScreenList();
+    return extra;
+}
+
 std::vector<int> StringsOf(const Json::Value& status, const std::string& path)
 {
     return StatusStrings(status, path);

@@ -31,5 +31,11 @@ public:
     static Json::Value Param(int64_t hwnd, const std::string& uuid = std::string());
 };
 
+// A settings document for the fixture model "NVX_P106": absolute mapping over the whole
+// tablet and screen, turned by `rotate`.
+Json::Value PenSettings(int rotate = 0);
+// Start-up members that give the driver one 1920 x 1080 screen.
+Json::Value OneScreenExtra();
+
 // Vendor string requests of one path in the status (string requests only).
 std::vector<int> StringsOf(const Json::Value& status, const std::string& path);

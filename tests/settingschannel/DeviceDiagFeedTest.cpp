@@ -55,7 +55,12 @@ TEST_F(DeviceDiagFeedTest, TextsReachTheMonitorWindowWithTheirNul)
     params["MaxPressure"] = 8191;
     feed.SendDiagText(DiagJsonText(params));
 
-    const std::vector<CopyDataRecord> got = monitor.Records();
+    // The texts are handed over by the feed's own sender, in order.
+    std::vector<CopyDataRecord> got;
+    ASSERT_TRUE(PumpUntil([&]() {
+        got = monitor.Records();
+        return got.size() >= 3;
+    }));
     ASSERT_EQ(3u, got.size());
     EXPECT_TRUE(IsFeedText(got[0], "USB_GetDevDescriptor(x) faile, err:5 \n"));
     EXPECT_TRUE(IsFeedText(got[1], ("find a device,HIDPath=" + longPath).substr(0, 299)));
@@ -79,7 +84,9 @@ TEST_F(DeviceDiagFeedTest, KeptWindowStaysUntilItIsGoneThenTheNextIsFound)
     second.Stop();
     // None left: the old handle stays and messages to it are lost.
     EXPECT_EQ(second.Window(), feed.Find());
+    // A message for it finds it gone: it is forgotten, so the next look starts afresh.
     feed.SendDiagText("nobody");
+    EXPECT_TRUE(PumpUntil([&]() { return feed.Window() == nullptr; }));
     EXPECT_EQ(0u, first.Records().size());
 }
 
@@ -124,8 +131,6 @@ TEST(DeviceDiagFeedDriver, DiscoveryAndAnswersReachTheMonitor)
     EXPECT_TRUE(sawParams);
 
     const size_t before = monitor.Records().size();
-    // One after the other: a command that arrives while the driver waits in its answer
-    // to the previous one runs inside that wait.
     ASSERT_TRUE(driver.SendCommand(2, ChannelDriver::Param(driver.cfg.Value())));
     ASSERT_TRUE(PumpUntil([&]() { return driver.cfg.With(20200707).size() >= 1; }));
     ASSERT_TRUE(driver.SendCommand(3, ChannelDriver::Param(driver.cfg.Value(), path)));

@@ -45,35 +45,6 @@ void ExpectChannelFormat(const ReceivedCopy& r)
     EXPECT_EQ(Json::StyledWriter().write(ParseChannelText(r.bytes)), r.bytes);
 }
 
-Json::Value Screens()
-{
-    Json::Value s;
-    s["x"] = 0;
-    s["y"] = 0;
-    s["width"] = 1920;
-    s["height"] = 1080;
-    Json::Value list(Json::arrayValue);
-    list.append(s);
-    return list;
-}
-
-// A settings document for the fixture model: absolute mapping over the whole tablet and
-// screen, turned by `rotate`.
-Json::Value Settings(int rotate)
-{
-    Json::Value s = WholeTabletSection(rotate);
-    Json::Value doc;
-    doc["NVX_P106"] = s;
-    return doc;
-}
-
-Json::Value PenExtra()
-{
-    Json::Value extra;
-    extra["SimScreens"] = Screens();
-    return extra;
-}
-
 // Mouse records with the first-touch flags.
 std::vector<Json::Value> FirstTouches(const Json::Value& captured)
 {
@@ -251,7 +222,7 @@ TEST(SettingsChannel, ReloadRereadsTheSettingsAndReappliesThemToEveryTablet)
     ChannelDriver driver;
     Json::Value tablets(Json::arrayValue);
     tablets.append(SimTabletEntry("A"));
-    ASSERT_TRUE(driver.Start(Settings(0), tablets, PenExtra()));
+    ASSERT_TRUE(driver.Start(PenSettings(0), tablets, OneScreenExtra()));
     ASSERT_EQ(1u, driver.WaitDevices(1).size());
 
     // A touch a quarter into the tablet.
@@ -274,7 +245,7 @@ TEST(SettingsChannel, ReloadRereadsTheSettingsAndReappliesThemToEveryTablet)
     EXPECT_NEAR(16384, before, 64);
 
     // The file changes: nothing happens until command 4, which names no tablet.
-    ASSERT_TRUE(driver.WriteSettings(Settings(180)));
+    ASSERT_TRUE(driver.WriteSettings(PenSettings(180)));
     ASSERT_TRUE(stroke());
     EXPECT_NEAR(16384, firstTouchX(), 64);
     ASSERT_TRUE(driver.SendCommand(4, ChannelDriver::Param(driver.cfg.Value(), "no such tablet")));
@@ -289,7 +260,7 @@ TEST(SettingsChannel, CalibrationStreamSendsTouchDownPointsAndMovesNoPointer)
     ChannelDriver driver;
     Json::Value tablets(Json::arrayValue);
     tablets.append(SimTabletEntry("A"));
-    ASSERT_TRUE(driver.Start(Settings(0), tablets, PenExtra()));
+    ASSERT_TRUE(driver.Start(PenSettings(0), tablets, OneScreenExtra()));
     const std::vector<std::string> paths = driver.WaitDevices(1);
     ASSERT_EQ(1u, paths.size());
     const std::string path = paths[0];

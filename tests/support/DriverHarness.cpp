@@ -300,6 +300,18 @@ std::string StatusTabletPath(const Json::Value& status, const std::string& id, c
     return std::string();
 }
 
+Json::Value OneScreenList()
+{
+    Json::Value screen;
+    screen["x"] = 0;
+    screen["y"] = 0;
+    screen["width"] = 1920;
+    screen["height"] = 1080;
+    Json::Value list(Json::arrayValue);
+    list.append(screen);
+    return list;
+}
+
 Json::Value WholeTabletSection(int rotate)
 {
     Json::Value s;

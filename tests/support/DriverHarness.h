@@ -132,6 +132,9 @@ std::vector<std::wstring> ReadDriverLogFile(const std::wstring& path);
 // the whole of screen 0, turned by `rotate`, with WinInk and the soft keys off.
 Json::Value WholeTabletSection(int rotate = 0);
 
+// The screens list ("SimScreens") of one 1920 x 1080 screen at the origin.
+Json::Value OneScreenList();
+
 // A simulated tablet of PenCoreSim's start-up list ("SimTablets"), with an instance of
 // its own.
 Json::Value SimTabletEntry(const char* id, const char* rdCode = "P106");

@@ -189,8 +189,9 @@ TEST(WinTabDriver, PenReportsBecomePacketsForTheForegroundClient)
     EXPECT_GT(p[2].pkNormalPressure, p[1].pkNormalPressure);
     EXPECT_EQ(899, p[1].orAzimuth);
 
-    // The monitor heard the proximity lines and the packet request.
-    monitor.Pump();
+    // The monitor heard the proximity lines and the packet request (handed over by the
+    // driver's feed sender, so they may still be on their way).
+    PumpUntil([&] { return HasFeed(monitor, "REQ_WTPacketsGet"); }, 5000);
     const std::vector<std::string> lines = FeedTexts(monitor);
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), WideToUtf8(L"光标进入板子")));
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), WideToUtf8(L"光标离开板子")));

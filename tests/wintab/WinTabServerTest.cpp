@@ -10,6 +10,7 @@
 #include "driver/wintab/WinTabMapMode.h"
 
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 #include "common/JsonRead.h"
 #include "common/Util.h"
@@ -21,6 +22,13 @@
 using namespace wintab;
 
 namespace {
+
+// The feed is handed over by the monitor's own sender: waits (pumping) until `count`
+// messages have arrived.
+bool WaitFeed(RecordingWindow& monitor, size_t count)
+{
+    return PumpUntil([&] { return monitor.feed.size() >= count; }, 5000);
+}
 
 class WinTabServerTest : public ::testing::Test {
 protected:
@@ -244,33 +252,44 @@ TEST_F(WinTabServerTest, ContextsOpenEnableOverlapAndClose)
     // ReleaseWT answers 0 and drops the client with its contexts, without messages.
     EXPECT_EQ(1u, server.Server().ClientCount());
     EXPECT_EQ(0, Release());
-    EXPECT_EQ(0u, server.Server().ClientCount());
+    // The release is answered before it runs.
+    EXPECT_TRUE(PumpUntil([&] { return server.Server().ClientCount() == 0u; }, 5000));
     EXPECT_TRUE(client.Take().empty());
     EXPECT_EQ(0, Release());  // a process without contexts: nothing
 }
 
 TEST_F(WinTabServerTest, AContextStillExistsWhileItsWindowHandlesTheClose)
 {
+    Open(6);
     Open(5);
     ASSERT_TRUE(block.Open() || (Req(REQ_WTInfoW, {0, 0, 0}), block.Open()));
     Produce(Sample(10, 1, 1));
     Produce(Sample(20, 2, 2));
     client.Take();
 
-    // The close handler reads the context, drains its queue, closes it again and
-    // releases the whole client, as a program tidying up may do.
+    // The close handler reads the context, drains its queue, closes it again, closes
+    // another context and releases the whole client, as a program tidying up may do.
+    // The other context's close lets nothing in: requests of its handler wait until
+    // that close is given up on, and then find the context gone.
     struct Seen {
         int32_t getRet = -1;
         uint32_t drained = 0;
         LRESULT nestedClose = 0;
+        LRESULT otherClose = 0;
+        int32_t otherGetRet = -1;
         LRESULT release = -1;
     } seen;
     client.onMessage = [&](const WinTabMessage& m) {
         if (m.message != WT_CTXCLOSE)
             return;
+        if (m.wParam == 6) {
+            seen.otherGetRet = (Req(REQ_WTGetW, {6, 31, 32}, getset::LogCtx + kLogContextSize), block.I(getset::bRet));
+            return;
+        }
         seen.getRet = (Req(REQ_WTGetW, {5, 0, 0}, getset::LogCtx + kLogContextSize), block.I(getset::bRet));
         seen.drained = static_cast<uint32_t>(Packets(5, 200, REQ_WTPacketsGet).size());
         seen.nestedClose = Req(REQ_WTClose, {5, 0});
+        seen.otherClose = Req(REQ_WTClose, {6, 0});
         seen.release = Req(REQ_ReleaseWT, {});
     };
     EXPECT_EQ(REQ_WTClose, Req(REQ_WTClose, {5, 0}));
@@ -279,17 +298,19 @@ TEST_F(WinTabServerTest, AContextStillExistsWhileItsWindowHandlesTheClose)
     EXPECT_EQ(1, seen.getRet);
     EXPECT_EQ(2u, seen.drained);
     EXPECT_EQ(REQ_WTClose, seen.nestedClose);
+    EXPECT_EQ(REQ_WTClose, seen.otherClose);
+    EXPECT_EQ(31, seen.otherGetRet);
     EXPECT_EQ(0, seen.release);
-    // One WT_CTXCLOSE (the nested close sent none); afterwards the context is gone and
-    // the release made during the close did nothing.
-    EXPECT_EQ(1u, CountMessages(client.Take(), WT_CTXCLOSE));
+    // One WT_CTXCLOSE each (the nested close of 5 sent none); afterwards both contexts
+    // are gone and the release made during the close did nothing.
+    EXPECT_EQ(2u, CountMessages(client.Take(), WT_CTXCLOSE));
     Req(REQ_WTGetW, {5, 31, 32});
     EXPECT_EQ(31, block.I(getset::bRet));
     EXPECT_EQ(1u, server.Server().ClientCount());
     // A context of the same handle can be opened again; a release now drops the client.
     Open(5);
     EXPECT_EQ(0, Release());
-    EXPECT_EQ(0u, server.Server().ClientCount());
+    EXPECT_TRUE(PumpUntil([&] { return server.Server().ClientCount() == 0u; }, 5000));
 }
 
 TEST_F(WinTabServerTest, PacketsFromSamplesAndThePacketRequests)
@@ -633,6 +654,7 @@ TEST_F(WinTabServerTest, DiagnosticFeedToTheMonitorWindow)
 
     server.SetMonitor(monitor.Handle());
     Req(REQ_WTInfoW, {201, 1, 0, 0});
+    ASSERT_TRUE(WaitFeed(monitor, 1));
     ASSERT_EQ(1u, monitor.feed.size());
     // A request mirror has no terminating NUL.
     const std::string& text = monitor.feed[0];
@@ -651,6 +673,7 @@ TEST_F(WinTabServerTest, DiagnosticFeedToTheMonitorWindow)
     Req(REQ_WTInfoW, {100, 12, 0, 0});
     Req(REQ_WTInfoW, {3, 16, 0, 0});
     Req(REQ_WTInfoW, {77, 3, 0, 0});
+    ASSERT_TRUE(WaitFeed(monitor, 3));
     ASSERT_EQ(3u, monitor.feed.size());
     ASSERT_TRUE(Json::Reader().parse(monitor.feed[0], j, false));
     EXPECT_EQ("WTI_DEVICES_0", JsonString(j, "wCategory"));
@@ -670,10 +693,13 @@ TEST_F(WinTabServerTest, DiagnosticFeedToTheMonitorWindow)
     set.lcStatus = CXS_ONTOP;
     std::vector<uint8_t> r = Record(REQ_WTSetW, pid, {6, 0, 0}, getset::LogCtx + kLogContextSize);
     memcpy(r.data() + getset::LogCtx, &set, sizeof(set));
+    monitor.feed.clear();
     Req(r);
+    ASSERT_TRUE(WaitFeed(monitor, 1));
     monitor.feed.clear();
     // The proximity line is a text line: {"PID","text"} with its NUL.
     Produce(Sample(100, 500, 500));
+    ASSERT_TRUE(WaitFeed(monitor, 1));
     ASSERT_EQ(1u, monitor.feed.size());
     EXPECT_EQ('\0', monitor.feed[0].back());
     ASSERT_TRUE(Json::Reader().parse(monitor.feed[0].c_str(), j, false));
@@ -681,6 +707,7 @@ TEST_F(WinTabServerTest, DiagnosticFeedToTheMonitorWindow)
     EXPECT_EQ(WideToUtf8(L"光标进入板子"), JsonString(j, "text"));
     monitor.feed.clear();
     Req(REQ_WTPacket, {6, 0});
+    ASSERT_TRUE(WaitFeed(monitor, 1));
     ASSERT_EQ(1u, monitor.feed.size());
     ASSERT_TRUE(Json::Reader().parse(monitor.feed[0], j, false));
     EXPECT_EQ("REQ_WTPacket", JsonString(j, "ReqType"));
@@ -691,6 +718,7 @@ TEST_F(WinTabServerTest, DiagnosticFeedToTheMonitorWindow)
     // An unassigned number: "ReqType" "" and its PID. The mapping-mode line on opening.
     monitor.feed.clear();
     Req(7, {});
+    ASSERT_TRUE(WaitFeed(monitor, 1));
     ASSERT_EQ(1u, monitor.feed.size());
     ASSERT_TRUE(Json::Reader().parse(monitor.feed[0], j, false));
     EXPECT_EQ("", JsonString(j, "ReqType", "x"));
@@ -698,6 +726,7 @@ TEST_F(WinTabServerTest, DiagnosticFeedToTheMonitorWindow)
     monitor.feed.clear();
     RecordingWindow titled(0x7FF0, L"  Some Title ");
     Req(OpenRecord(pid, titled.Handle(), 60, true, TestContext()));
+    ASSERT_TRUE(WaitFeed(monitor, 2));
     ASSERT_EQ(2u, monitor.feed.size());
     ASSERT_TRUE(Json::Reader().parse(monitor.feed[0].c_str(), j, false));
     EXPECT_EQ("WindowText=Some Title", JsonString(j, "text"));
