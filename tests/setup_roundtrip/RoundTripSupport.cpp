@@ -249,9 +249,19 @@ int InstallByWizard(const std::wstring& installer, const std::wstring& toolLog, 
         ADD_FAILURE() << "installation by the wizard: " << step << " (screen: " << WideToUtf8(picture) << ")";
         return -1;
     };
+    // Wine may refuse a new process for a moment while the one killed just before is
+    // still being torn down; such a refusal is retried a few times, with its reason kept.
     PeerProcess process;
-    if (!process.Start(installer, L""))
-        return fail("the installer does not start");
+    DWORD startError = ERROR_SUCCESS;
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !(started = process.Start(installer, L"")); ++attempt) {
+        startError = GetLastError();
+        PumpFor(200);
+    }
+    if (!started) {
+        const std::string step = "the installer does not start (error " + std::to_string(startError) + ")";
+        return fail(step.c_str());
+    }
     HWND window = WaitForProgramWindow(L"ZMainFrame2");
     if (!window)
         return fail("no installer window");
