@@ -647,6 +647,27 @@ public:
     }
 };
 
+// ---- start-up members --------------------------------------------------------------------
+// The "Sim..." members of the start-up: from the command-line JSON, else from
+// "SimStartup.json" beside the program (for a driver that a settings program starts with
+// its own command line).
+const Json::Value& SimStartup(const char* name)
+{
+    static const Json::Value* fromFile = [] {
+        auto* document = new Json::Value;
+        LoadJsonFile(GetModuleDir() + L"\\SimStartup.json", *document, 1);
+        return document;
+    }();
+    static const Json::Value* fromLine = [] {
+        auto* document = new Json::Value;
+        const wchar_t* line = GetCommandLineW();
+        ParseCommandLineJsonText(line ? line : L"", *document);
+        return document;
+    }();
+    const Json::Value& member = JsonMember(*fromLine, name);
+    return member.isNull() ? JsonMember(*fromFile, name) : member;
+}
+
 // ---- the extension that joins the main window's life -----------------------------------------
 class SimExtension : public IMainFrameExtension {
 public:
@@ -661,8 +682,8 @@ public:
         // The pen road's outputs, foreground program and screens are the capture seams;
         // the start-up may set the screens and the virtual pen device's state.
         SimPenRoad& road = ThePenRoad();
-        road.screens.Set(JsonMember(g_CommandLineJson, "SimScreens"));
-        const Json::Value& virtualPen = JsonMember(g_CommandLineJson, "SimVirtualPen");
+        road.screens.Set(SimStartup("SimScreens"));
+        const Json::Value& virtualPen = SimStartup("SimVirtualPen");
         if (virtualPen.isObject())
             road.SetVirtualPen(virtualPen);
         road.Install();
@@ -670,7 +691,7 @@ public:
         control_.mainWnd = frame.GetHwnd();
         control_.frame = &frame;
         // Tablets present from the start are found by the first scan.
-        const Json::Value& initial = JsonMember(g_CommandLineJson, "SimTablets");
+        const Json::Value& initial = SimStartup("SimTablets");
         for (Json::ArrayIndex i = 0; initial.isArray() && i < initial.size(); ++i)
             control_.AddTablet(initial[i], false);
         if (control_.Create()) {
@@ -701,16 +722,12 @@ struct SimSetup {
     {
         SetDeviceTransport(&Bus());
         // A suffix for the instance mutex, so parallel tests each run their own driver.
-        Json::Value startup;
-        const wchar_t* line = GetCommandLineW();
-        if (ParseCommandLineJsonText(line ? line : L"", startup)) {
-            std::string suffix = JsonString(startup, "SimInstance");
-            if (!suffix.empty())
-                SetPenCoreInstanceSuffix(Utf8ToWide(suffix));
-            // A monitor marker of the test's own, so parallel tests' monitors stay apart.
-            if (int64_t marker = JsonInt64(startup, "SimMonitorMarker"))
-                SetMonitorMarkerValue(static_cast<INT_PTR>(marker));
-        }
+        const std::string suffix = JsonAsString(SimStartup("SimInstance"));
+        if (!suffix.empty())
+            SetPenCoreInstanceSuffix(Utf8ToWide(suffix));
+        // A monitor marker of the test's own, so parallel tests' monitors stay apart.
+        if (int64_t marker = JsonAsInt64(SimStartup("SimMonitorMarker")))
+            SetMonitorMarkerValue(static_cast<INT_PTR>(marker));
         static SimExtension* extension = new SimExtension;
         RegisterMainFrameExtension(extension);
     }
