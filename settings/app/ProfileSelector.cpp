@@ -26,6 +26,7 @@ uikit::CControlUI* MakeAddRow()
     add->SetTextStyle(DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     add->SetTextPadding(uikit::MakeRect(55, 0, 0, 0));
     add->SetTextColor(kRowText);
+    add->SetFont(2);
     add->SetHotTextColor(kRowTextHot);
     add->OnEvent += [](uikit::TEventUI& event) {
         if (event.Type == uikit::UiEvent::ButtonUp)
@@ -114,6 +115,7 @@ uikit::CControlUI* ProfileSelector::MakeAppListItem(const ProfileRow& row)
     else
         name->SetText_NoHook(row.displayName);
     name->SetTextColor(kRowText);
+    name->SetFont(2);
     name->SetTextStyle(DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     name->SetMouseEnabled(false);
     line->Add(name);

@@ -141,18 +141,31 @@ uikit::CControlUI* ZAppListDlg::BuildProgramList()
     return list_;
 }
 
+std::vector<uikit::CButtonUI*> ZAppListDlg::Rows() const
+{
+    std::vector<uikit::CButtonUI*> rows;
+    for (int i = 0; list_ && i < list_->GetCount(); ++i) {
+        auto* row = dynamic_cast<uikit::CContainerUI*>(list_->GetItemAt(i));
+        if (uikit::CControlUI* item = row ? row->FindSubControl(kItemName) : nullptr)
+            rows.push_back(static_cast<uikit::CButtonUI*>(item));
+    }
+    return rows;
+}
+
 std::vector<std::wstring> ZAppListDlg::ListedPaths() const
 {
     std::vector<std::wstring> paths;
-    if (!list_)
-        return paths;
-    for (int i = 0; i < list_->GetCount(); ++i) {
-        auto* row = dynamic_cast<uikit::CContainerUI*>(list_->GetItemAt(i));
-        uikit::CControlUI* item = row ? row->FindSubControl(kItemName) : nullptr;
-        if (item)
-            paths.push_back(item->GetUserData());
-    }
+    for (uikit::CButtonUI* row : Rows())
+        paths.push_back(row->GetUserData());
     return paths;
+}
+
+uikit::CControlUI* ZAppListDlg::ProgramRow(const std::wstring& path) const
+{
+    for (uikit::CButtonUI* row : Rows())
+        if (row->GetUserData() == path)
+            return row;
+    return nullptr;
 }
 
 void ZAppListDlg::Notify(uikit::TNotifyUI& msg)
@@ -163,12 +176,8 @@ void ZAppListDlg::Notify(uikit::TNotifyUI& msg)
     if (name == kItemName && (msg.sType == uikit::notify::kClick || msg.sType == uikit::notify::kDbClick)) {
         chosen_ = msg.pSender->GetUserData();
         // The chosen row keeps the accent colour, so the choice stays visible.
-        for (int i = 0; list_ && i < list_->GetCount(); ++i) {
-            auto* row = dynamic_cast<uikit::CContainerUI*>(list_->GetItemAt(i));
-            auto* item = row ? static_cast<uikit::CButtonUI*>(row->FindSubControl(kItemName)) : nullptr;
-            if (item)
-                item->SetTextColor(item == msg.pSender ? kTextHot : kText);
-        }
+        for (uikit::CButtonUI* row : Rows())
+            row->SetTextColor(row == msg.pSender ? kTextHot : kText);
         if (msg.sType == uikit::notify::kDbClick)
             Close(1);
     } else if (msg.sType == uikit::notify::kClick && name == L"ButtonUI_Close") {

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class ZAppListDlg : public ZBaseDialog, public ICmdMsgHandler {
 public:
@@ -28,8 +29,9 @@ public:
     explicit ZAppListDlg(const std::wstring& programFolder, FileChooser chooseFile = FileChooser());
 
     const std::wstring& GetChosenPath() const { return chosen_; }
-    // The rows' user data (program paths), in order.
+    // The rows' user data (program paths), in order, and the row of one program.
     std::vector<std::wstring> ListedPaths() const;
+    uikit::CControlUI* ProgramRow(const std::wstring& path) const;
 
     void Notify(uikit::TNotifyUI& msg) override;
     void OnCmdMsg(std::wstring name, Json::Value* param) override;
@@ -43,6 +45,7 @@ protected:
 
 private:
     uikit::CControlUI* BuildProgramList();
+    std::vector<uikit::CButtonUI*> Rows() const;
 
     std::wstring programFolder_;
     FileChooser chooseFile_;
