@@ -37,6 +37,24 @@ bool ZHttpObj::IsSecureUrl(const std::wstring& url)
     return compact.compare(0, 8, L"https://") == 0;
 }
 
+int64_t ParseContentLength(const std::wstring& text)
+{
+    if (text.empty() || text.size() > 19)
+        return -1;
+    int64_t value = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9')
+            return -1;
+        value = value * 10 + (c - L'0');
+    }
+    return value > (int64_t(1) << 62) ? -1 : value;
+}
+
+bool ZHttpObj::GetToSink(const std::wstring& url, IHttpBodySink& sink, const std::wstring& headers)
+{
+    return RequestWinInet(url, headers, sink);
+}
+
 // ---- fallback -------------------------------------------------------------------
 
 static int64_t MonotonicSeconds()
@@ -59,8 +77,6 @@ std::string HttpFallbackGetter::Get(const std::wstring& url, std::wstring* statu
         http.timeoutMs = timeoutMs;
         body = http.Get(url);
         status = http.lastErrorText;
-        if (body.empty())
-            body = WideToUtf8(status);
         triedWinInet = true;
     }
 
@@ -76,10 +92,11 @@ std::string HttpFallbackGetter::Get(const std::wstring& url, std::wstring* statu
         http.timeoutMs = timeoutMs;
         body = http.GetWinHttp(url);
         status = http.lastErrorText;
-        if (body.empty())
-            body = WideToUtf8(status);
     }
 
+    // A failed request has no body: its error text is no answer of the server.
+    if (status != L"Success")
+        body.clear();
     if (statusOut)
         *statusOut = status;
     return body;

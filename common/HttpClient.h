@@ -29,6 +29,34 @@ struct HttpUrlParts {
     bool secure = false;      // the request goes out over TLS
 };
 
+// ---- streamed bodies ---------------------------------------------------------------
+// Receiver of a response body as it arrives (a download into a file, with progress),
+// instead of one collected string.
+class IHttpBodySink {
+public:
+    // A response with an accepted status arrived. length: the announced body length,
+    // -1 when the response announces none (never more than a hint). A path that tries
+    // again calls this again: the sink then starts over. false ends the request.
+    virtual bool OnBodyStart(int64_t length) = 0;
+    // The next bytes of the body; false ends the request.
+    virtual bool OnBodyData(const char* data, size_t size) = 0;
+
+protected:
+    ~IHttpBodySink() = default;
+};
+
+// Collects a streamed body into one string.
+class HttpStringSink : public IHttpBodySink {
+public:
+    bool OnBodyStart(int64_t) override { body.clear(); return true; }
+    bool OnBodyData(const char* data, size_t size) override { body.append(data, size); return true; }
+    std::string body;
+};
+
+// The value of a Content-Length header: decimal digits only, at most 2^62; -1 for
+// anything else (absent, signed, blank, huge).
+int64_t ParseContentLength(const std::wstring& text);
+
 // ---- the request object ---------------------------------------------------------
 class ZHttpObj {
 public:
@@ -42,6 +70,14 @@ public:
     std::string Get(const std::wstring& url, const std::wstring& headers = std::wstring());
     // WinHTTP GET, same contract.
     std::string GetWinHttp(const std::wstring& url, const std::wstring& headers = std::wstring());
+
+    // The same two paths with the body handed to a sink as it arrives. True only when
+    // the whole body arrived with a 2xx status; a body shorter than its announced
+    // length fails like a broken connection, and a sink that refuses data ends the
+    // request with lastErrorText "已取消".
+    bool GetToSink(const std::wstring& url, IHttpBodySink& sink, const std::wstring& headers = std::wstring());
+    bool GetWinHttpToSink(const std::wstring& url, IHttpBodySink& sink,
+                          const std::wstring& headers = std::wstring());
 
     // lastErrorText = message + the calling thread's last system error code,
     // "%s【系统错误码:%u】".
@@ -70,6 +106,7 @@ public:
 protected:
     std::string RequestWinInet(const std::wstring& url, const std::wstring& headers);
     std::string RequestWinHttp(const std::wstring& url, const std::wstring& headers);
+    bool RequestWinInet(const std::wstring& url, const std::wstring& headers, IHttpBodySink& sink);
 };
 
 // ---- WinHTTP wrapper ------------------------------------------------------------
@@ -82,8 +119,13 @@ public:
     WinHttpClient& operator=(const WinHttpClient&) = delete;
 
     // "GET" (any case) sends a GET, any other verb a POST without data. Up to three
-    // attempts; false when none got a response.
+    // attempts; false when none got a response. A body cut short of its announced
+    // length counts as no response.
     bool SendHttpRequest(const std::wstring& verb = L"GET");
+    // The same with the body of a 2xx response handed to the sink instead of kept
+    // (a response of another status is read for its status only). A sink that refuses
+    // data ends the request at once: false with lastError ERROR_CANCELLED.
+    bool SendHttpRequest(const std::wstring& verb, IHttpBodySink* sink);
     // The response's status code as text ("200", "404", ...).
     const std::wstring& GetStatusCode() const { return statusText; }
     // The raw response bytes of the last request.
@@ -111,6 +153,9 @@ public:
     std::vector<char> body;
 
 private:
+    class BufferSink;
+    bool Exchange(const std::wstring& verb, IHttpBodySink& sink, bool anyStatusBody);
+
     void* root_ = nullptr;  // WinHTTP session handle, opened on first use
 };
 
@@ -121,9 +166,9 @@ class HttpFallbackGetter {
 public:
     HttpFallbackGetter();
 
-    // Returns the body; when a path fails with an empty body its result text
-    // (UTF-8) stands in for the body. statusOut (optional) receives the final
-    // result text ("Success" when a path succeeded).
+    // Returns the body of the path that succeeded; empty when both failed (the
+    // error text never stands in for a body). statusOut (optional) receives the
+    // final result text ("Success" when a path succeeded).
     std::string Get(const std::wstring& url, std::wstring* statusOut = nullptr);
 
     bool IsWinInetOff() const { return winInetOff_ != 0; }
@@ -144,7 +189,7 @@ private:
 // The process-wide getter used by HttpGetWithFallback.
 HttpFallbackGetter& ProcessHttpFallback();
 // One GET by WinINet, then by WinHTTP when the result is not "Success"; returns the
-// body bytes (UTF-8 text for the callers).
+// body bytes (UTF-8 text for the callers), empty when both paths failed.
 std::string HttpGetWithFallback(const std::wstring& url);
 
 // True when the URL holds a control character (CR, LF, ...): such a URL could smuggle

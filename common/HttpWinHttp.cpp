@@ -12,6 +12,7 @@ namespace {
 
 const DWORD kCrackBufferChars = 10240;
 const size_t kInitialBodyBuffer = 1024 * 1024;
+const DWORD kReadChunk = 64 * 1024;
 
 // Closes a WinHTTP handle when it goes out of scope.
 class WinHttpHandle {
@@ -98,7 +99,61 @@ bool WinHttpClient::SplitUrl(const std::wstring& requestUrl, HttpUrlParts& parts
     return true;
 }
 
+// Keeps the body in the client's own buffer, which starts at 1 MiB and at least
+// doubles when it must grow.
+class WinHttpClient::BufferSink : public IHttpBodySink {
+public:
+    explicit BufferSink(std::vector<char>& buffer) : buffer_(buffer) {}
+    bool OnBodyStart(int64_t) override
+    {
+        buffer_.clear();
+        return Reserve(kInitialBodyBuffer);
+    }
+    bool OnBodyData(const char* data, size_t size) override
+    {
+        const size_t needed = buffer_.size() + size;
+        if (needed > buffer_.capacity() && !Reserve(std::max(buffer_.capacity() * 2, needed + 1)))
+            return false;
+        buffer_.insert(buffer_.end(), data, data + size);
+        return true;
+    }
+    bool outOfMemory = false;
+
+private:
+    bool Reserve(size_t size)
+    {
+        try {
+            buffer_.reserve(size);
+            return true;
+        } catch (const std::bad_alloc&) {
+            buffer_.clear();
+            buffer_.shrink_to_fit();
+            outOfMemory = true;
+            return false;
+        }
+    }
+    std::vector<char>& buffer_;
+};
+
 bool WinHttpClient::SendHttpRequest(const std::wstring& verb)
+{
+    BufferSink sink(body);
+    const bool ok = Exchange(verb, sink, true);
+    if (sink.outOfMemory) {
+        lastError = ERROR_NOT_ENOUGH_MEMORY;
+        return false;
+    }
+    return ok;
+}
+
+bool WinHttpClient::SendHttpRequest(const std::wstring& verb, IHttpBodySink* sink)
+{
+    if (!sink)
+        return SendHttpRequest(verb);
+    return Exchange(verb, *sink, false);
+}
+
+bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool anyStatusBody)
 {
     statusText.clear();
     body.clear();
@@ -207,49 +262,63 @@ bool WinHttpClient::SendHttpRequest(const std::wstring& verb)
         else
             statusText.clear();
 
-        // Body: whatever is available, until nothing remains. The buffer starts at
-        // 1 MiB and at least doubles when it must grow.
-        body.clear();
-        bool readFailed = false;
-        try {
-            body.reserve(kInitialBodyBuffer);
-            for (;;) {
-                DWORD available = 0;
-                if (!WinHttpQueryDataAvailable(request.Get(), &available)) {
-                    lastError = GetLastError();
-                    readFailed = true;
-                    break;
-                }
-                if (available == 0)
-                    break;
-                const size_t needed = body.size() + available;
-                if (needed > body.capacity())
-                    body.reserve(std::max(body.capacity() * 2, needed + 1));
-                const size_t offset = body.size();
-                body.resize(needed);
-                DWORD got = 0;
-                if (!WinHttpReadData(request.Get(), body.data() + offset, available, &got)) {
-                    lastError = GetLastError();
-                    body.resize(offset);
-                    readFailed = true;
-                    break;
-                }
-                body.resize(offset + got);
-            }
-        } catch (const std::bad_alloc&) {
-            body.clear();
-            body.shrink_to_fit();
-            lastError = ERROR_NOT_ENOUGH_MEMORY;
+        // A caller's sink takes only a 2xx body; the own buffer keeps any body.
+        if (!anyStatusBody && statusText.compare(0, 1, L"2") != 0)
+            return true;
+
+        wchar_t lengthText[32] = {};
+        DWORD lengthSize = sizeof(lengthText) - sizeof(wchar_t);
+        const int64_t announced =
+            WinHttpQueryHeaders(request.Get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
+                                lengthText, &lengthSize, WINHTTP_NO_HEADER_INDEX)
+                ? ParseContentLength(lengthText)
+                : -1;
+        if (!out.OnBodyStart(announced)) {
+            lastError = ERROR_CANCELLED;
             return false;
+        }
+
+        // Body: whatever is available, until nothing remains.
+        bool readFailed = false;
+        int64_t received = 0;
+        std::vector<char> chunk;
+        for (;;) {
+            DWORD available = 0;
+            if (!WinHttpQueryDataAvailable(request.Get(), &available)) {
+                lastError = GetLastError();
+                readFailed = true;
+                break;
+            }
+            if (available == 0)
+                break;
+            available = std::min<DWORD>(available, kReadChunk);
+            chunk.resize(available);
+            DWORD got = 0;
+            if (!WinHttpReadData(request.Get(), chunk.data(), available, &got)) {
+                lastError = GetLastError();
+                readFailed = true;
+                break;
+            }
+            if (got == 0)
+                break;
+            received += got;
+            if (!out.OnBodyData(chunk.data(), got)) {
+                lastError = ERROR_CANCELLED;
+                return false;
+            }
+        }
+        if (!readFailed && announced >= 0 && received != announced) {
+            lastError = ERROR_WINHTTP_CONNECTION_ERROR;
+            readFailed = true;
         }
         if (readFailed) {
             // A body cut short is no answer: try again.
-            body.clear();
             statusText.clear();
             continue;
         }
         return true;
     }
+    body.clear();
     return false;
 }
 
@@ -279,4 +348,25 @@ std::string ZHttpObj::RequestWinHttp(const std::wstring& url, const std::wstring
     }
     lastErrorText = L"网络异常,请检查网络设置. RetCode:" + status;
     return std::string();
+}
+
+bool ZHttpObj::GetWinHttpToSink(const std::wstring& url, IHttpBodySink& sink, const std::wstring& headers)
+{
+    WinHttpClient client(url);
+    client.SetAdditionalRequestHeaders(headers.empty() ? BuildHeaders() : headers);
+    const int t = static_cast<int>(timeoutMs);
+    client.SetTimeouts(t, t, t, t);
+    lastErrorText = L"Success";
+
+    if (!client.SendHttpRequest(L"GET", &sink)) {
+        lastErrorText = client.lastError == ERROR_CANCELLED
+                            ? std::wstring(L"已取消")
+                            : L"网络异常,请检查网络设置。" + std::to_wstring(static_cast<unsigned>(client.lastError));
+        return false;
+    }
+    const std::wstring& status = client.GetStatusCode();
+    if (status.size() == 3 && status[0] == L'2')
+        return true;
+    lastErrorText = L"网络异常,请检查网络设置. RetCode:" + status;
+    return false;
 }

@@ -91,14 +91,20 @@ std::string ZHttpObj::Get(const std::wstring& url, const std::wstring& headers)
 
 std::string ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring& headers)
 {
-    std::string body;
+    HttpStringSink sink;
+    RequestWinInet(url, headers, sink);
+    return sink.body;
+}
+
+bool ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring& headers, IHttpBodySink& sink)
+{
     const bool secure = IsSecureUrl(url);
 
     InetHandle root(InternetOpenW(ProgramAgentName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG,
                                   nullptr, nullptr, 0));
     if (!root) {
         SetErrorText(L"连接服务器失败");
-        return body;
+        return false;
     }
     SetTimeoutOption(root.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, timeoutMs);
     SetTimeoutOption(root.Get(), INTERNET_OPTION_CONNECT_RETRIES, 3);
@@ -113,14 +119,14 @@ std::string ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring
     try {
         if (!SplitUrl(url, parts)) {
             SetErrorText(L"Url格式错误");
-            return body;
+            return false;
         }
         host = parts.host;
         objectPath = parts.objectPath;
         port = parts.port;
     } catch (...) {
         SetErrorText(L"AfxParseURL异常:");
-        return body;
+        return false;
     }
 
     // Connection.
@@ -130,11 +136,11 @@ std::string ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring
                                           INTERNET_SERVICE_HTTP, 0, 0));
         if (!connection) {
             SetErrorText(L"连接服务器失败");
-            return body;
+            return false;
         }
     } catch (...) {
         SetErrorText(L"连接服务器异常:");
-        return body;
+        return false;
     }
 
     // Request: always from the server, never into the cache.
@@ -147,13 +153,13 @@ std::string ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring
                                        nullptr, nullptr, flags, 0));
         if (!request) {
             SetErrorText(L"OpenRequest失败");
-            return body;
+            return false;
         }
         SetTimeoutOption(request.Get(), INTERNET_OPTION_SEND_TIMEOUT, timeoutMs);
         SetTimeoutOption(request.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, timeoutMs);
     } catch (...) {
         SetErrorText(L"OpenRequest异常:");
-        return body;
+        return false;
     }
 
     // Send.
@@ -162,11 +168,11 @@ std::string ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring
         if (!HttpSendRequestW(request.Get(), sendHeaders.c_str(), static_cast<DWORD>(sendHeaders.size()),
                               nullptr, 0)) {
             SetErrorText(L"SendRequest失败");
-            return body;
+            return false;
         }
     } catch (...) {
         SetErrorText(L"SendRequest异常:");
-        return body;
+        return false;
     }
 
     DWORD status = 0;
@@ -176,25 +182,48 @@ std::string ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring
         status = 0;
     if (status < 200 || status > 299) {
         SetErrorText(L"请求状态错误：" + std::to_wstring(status));
-        return body;
+        return false;
+    }
+
+    wchar_t lengthText[32] = {};
+    DWORD lengthSize = sizeof(lengthText) - sizeof(wchar_t);
+    const int64_t announced =
+        HttpQueryInfoW(request.Get(), HTTP_QUERY_CONTENT_LENGTH, lengthText, &lengthSize, nullptr)
+            ? ParseContentLength(lengthText)
+            : -1;
+    if (!sink.OnBodyStart(announced)) {
+        SetLastError(ERROR_CANCELLED);
+        lastErrorText = L"已取消";
+        return false;
     }
 
     // Body: every byte as received, chunk by chunk.
     try {
         char chunk[4096];
+        int64_t received = 0;
         for (;;) {
             DWORD got = 0;
             if (!InternetReadFile(request.Get(), chunk, sizeof(chunk), &got)) {
                 SetErrorText(L"Read异常:");
-                return body;
+                return false;
             }
             if (got == 0)
                 break;
-            body.append(chunk, got);
+            received += got;
+            if (!sink.OnBodyData(chunk, got)) {
+                lastErrorText = L"已取消";
+                return false;
+            }
+        }
+        // The connection ended before the announced length: the body is cut short.
+        if (announced >= 0 && received != announced) {
+            SetLastError(ERROR_INTERNET_CONNECTION_RESET);
+            SetErrorText(L"Read异常:");
+            return false;
         }
     } catch (...) {
         SetErrorText(L"Read异常:");
-        return body;
+        return false;
     }
-    return body;
+    return true;
 }

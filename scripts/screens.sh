@@ -30,12 +30,17 @@ export NORVEX_SCREENS="Z:$(echo "$out" | tr '/' '\\')"
 cd "$build"
 trap './wine-prefix.sh stop >/dev/null 2>&1; ./wine-x11-prefix.sh stop >/dev/null 2>&1; true' EXIT
 ctest -L screens -j 4 --output-on-failure "$@"
+# The contact sheets of the skins (build/screens/art-<skin>.png).
+if ninja -C "$build" -t query art_sheets >/dev/null 2>&1; then
+  cmake --build "$build" --target art_sheets -- -j4 >/dev/null
+fi
 
 # The README's pictures: small, committed, regenerated here.
 readme_pictures=(
   basedialog-default
   controls-states
   menu-submenu
+  promo-popup
 )
 mkdir -p "$here/docs/screens"
 for name in "${readme_pictures[@]}"; do

@@ -7,7 +7,8 @@ set -euo pipefail
 
 PKGS=(cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
       libz-mingw-w64-dev googletest wine wine64 python3 zip dpkg-dev
-      xvfb xcompmgr x11-utils imagemagick xdotool fonts-wine fonts-wqy-microhei librsvg2-bin)
+      xvfb xcompmgr x11-utils imagemagick xdotool fonts-wine fonts-wqy-microhei librsvg2-bin
+      openssl osslsigncode)
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"

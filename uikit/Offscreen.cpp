@@ -1,6 +1,7 @@
 #include "uikit/Offscreen.h"
 
 #include "uikit/UIControl.h"
+#include "uikit/UIRender.h"
 
 #include <objidl.h>
 #include <gdiplus.h>
@@ -31,15 +32,8 @@ LPARAM PointParam(int x, int y) { return MAKELPARAM(static_cast<WORD>(static_cas
 }  // namespace
 
 COffscreenCanvas::COffscreenCanvas(int cx, int cy) : m_cx(std::max(1, cx)), m_cy(std::max(1, cy)) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = m_cx;
-    bmi.bmiHeader.biHeight = -m_cy;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    m_hbmp = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_hbmp = CRenderEngine::CreateDib32(m_cx, m_cy, &bits);
     m_bits = static_cast<DWORD*>(bits);
     m_hdc = CreateCompatibleDC(nullptr);
     if (m_hbmp) m_old = SelectObject(m_hdc, m_hbmp);

@@ -90,15 +90,8 @@ std::unique_ptr<TImageInfo> ResourceStore::Decode(const std::vector<BYTE>& bytes
             Gdiplus::Rect rect(0, 0, cx, cy);
             Gdiplus::BitmapData data{};
             if (bitmap.LockBits(&rect, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) == Gdiplus::Ok) {
-                BITMAPINFO bmi{};
-                bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-                bmi.bmiHeader.biWidth = cx;
-                bmi.bmiHeader.biHeight = -cy;
-                bmi.bmiHeader.biPlanes = 1;
-                bmi.bmiHeader.biBitCount = 32;
-                bmi.bmiHeader.biCompression = BI_RGB;
                 void* bits = nullptr;
-                HBITMAP dib = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+                HBITMAP dib = CRenderEngine::CreateDib32(cx, cy, &bits);
                 if (dib && bits) {
                     bool alpha = false;
                     auto* dst = static_cast<BYTE*>(bits);

@@ -7,12 +7,6 @@
 #include <cwchar>
 
 namespace uikit {
-namespace {
-
-bool EqualsNoCase(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_str(), b) == 0; }
-
-}  // namespace
-
 // ---- CButtonUI ----------------------------------------------------------------------------------
 CButtonUI::CButtonUI() { m_uTextStyle = DT_SINGLELINE | DT_VCENTER | DT_CENTER; }
 
@@ -142,17 +136,17 @@ void CButtonUI::SetFocusedTextColor(DWORD argb) {
 }
 
 void CButtonUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    if (EqualsNoCase(name, L"normalimage")) SetNormalImage(value);
-    else if (EqualsNoCase(name, L"hotimage")) SetHotImage(value);
-    else if (EqualsNoCase(name, L"pushedimage")) SetPushedImage(value);
-    else if (EqualsNoCase(name, L"focusedimage")) SetFocusedImage(value);
-    else if (EqualsNoCase(name, L"disabledimage")) SetDisabledImage(value);
-    else if (EqualsNoCase(name, L"foreimage")) SetForeImage(value);
-    else if (EqualsNoCase(name, L"hotforeimage")) SetHotForeImage(value);
-    else if (EqualsNoCase(name, L"hotbkcolor")) SetHotBkColor(attr::ParseColor(value));
-    else if (EqualsNoCase(name, L"hottextcolor")) SetHotTextColor(attr::ParseColor(value));
-    else if (EqualsNoCase(name, L"pushedtextcolor")) SetPushedTextColor(attr::ParseColor(value));
-    else if (EqualsNoCase(name, L"focusedtextcolor")) SetFocusedTextColor(attr::ParseColor(value));
+    if (attr::NameIs(name, L"normalimage")) SetNormalImage(value);
+    else if (attr::NameIs(name, L"hotimage")) SetHotImage(value);
+    else if (attr::NameIs(name, L"pushedimage")) SetPushedImage(value);
+    else if (attr::NameIs(name, L"focusedimage")) SetFocusedImage(value);
+    else if (attr::NameIs(name, L"disabledimage")) SetDisabledImage(value);
+    else if (attr::NameIs(name, L"foreimage")) SetForeImage(value);
+    else if (attr::NameIs(name, L"hotforeimage")) SetHotForeImage(value);
+    else if (attr::NameIs(name, L"hotbkcolor")) SetHotBkColor(attr::ParseColor(value));
+    else if (attr::NameIs(name, L"hottextcolor")) SetHotTextColor(attr::ParseColor(value));
+    else if (attr::NameIs(name, L"pushedtextcolor")) SetPushedTextColor(attr::ParseColor(value));
+    else if (attr::NameIs(name, L"focusedtextcolor")) SetFocusedTextColor(attr::ParseColor(value));
     else CLabelUI::SetAttribute(name, value);
 }
 
@@ -295,12 +289,12 @@ void COptionUI::SetSelectedBkColor(DWORD argb) {
 SIZE COptionUI::EstimateSize(SIZE available) { return CButtonUI::EstimateSize(available); }
 
 void COptionUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    if (EqualsNoCase(name, L"group")) SetGroup(value);
-    else if (EqualsNoCase(name, L"selected")) Selected(attr::ParseBool(value), false);
-    else if (EqualsNoCase(name, L"selectedimage")) SetSelectedImage(value);
-    else if (EqualsNoCase(name, L"selectedhotimage")) SetSelectedHotImage(value);
-    else if (EqualsNoCase(name, L"selectedtextcolor")) SetSelectedTextColor(attr::ParseColor(value));
-    else if (EqualsNoCase(name, L"selectedbkcolor")) SetSelectedBkColor(attr::ParseColor(value));
+    if (attr::NameIs(name, L"group")) SetGroup(value);
+    else if (attr::NameIs(name, L"selected")) Selected(attr::ParseBool(value), false);
+    else if (attr::NameIs(name, L"selectedimage")) SetSelectedImage(value);
+    else if (attr::NameIs(name, L"selectedhotimage")) SetSelectedHotImage(value);
+    else if (attr::NameIs(name, L"selectedtextcolor")) SetSelectedTextColor(attr::ParseColor(value));
+    else if (attr::NameIs(name, L"selectedbkcolor")) SetSelectedBkColor(attr::ParseColor(value));
     else CButtonUI::SetAttribute(name, value);
 }
 

@@ -1,11 +1,10 @@
 #include "uikit/UICombo.h"
 
+#include "uikit/ComboDropWindow.h"
 #include "uikit/UIManager.h"
 #include "uikit/UIRender.h"
 #include "uikit/UIScrollBar.h"
 #include "uikit/UIWindow.h"
-
-#include <windowsx.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -13,162 +12,11 @@
 namespace uikit {
 namespace {
 
-bool EqualsNoCase(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_str(), b) == 0; }
-
 IListItemUI* ItemOf(CControlUI* control) {
     return control ? static_cast<IListItemUI*>(control->GetInterface(kListItemInterface)) : nullptr;
 }
 
 }  // namespace
-
-// The drop-down list: a popup window of its own that shows the combo's items while it
-// is open (the items stay the combo's; the window only borrows them).
-class CComboWnd : public CWindowWnd, public INotifyUI {
-public:
-    explicit CComboWnd(CComboUI* owner) : m_owner(owner), m_oldSel(owner->GetCurSel()) {}
-
-    bool Open() {
-        CPaintManagerUI* ownerManager = m_owner->GetManager();
-        HWND ownerWnd = ownerManager ? ownerManager->GetPaintWindow() : nullptr;
-        if (!ownerWnd) return false;
-        RECT rc = m_owner->GetPos();
-        const SIZE box = m_owner->GetDropBoxSize();
-        int width = box.cx > 0 ? box.cx : rc.right - rc.left;
-        int height = 2;  // the list's border
-        for (int i = 0; i < m_owner->GetCount(); ++i) {
-            CControlUI* item = m_owner->GetItemAt(i);
-            if (!item->IsVisible()) continue;
-            height += std::max(0L, item->EstimateSize(MakeSize(width, 0)).cy);
-        }
-        if (box.cy > 0) height = std::min(height, static_cast<int>(box.cy));
-        width = std::max(width, 1);
-        height = std::max(height, 1);
-        POINT origin{rc.left, rc.bottom};
-        ClientToScreen(ownerWnd, &origin);
-        MONITORINFO mi{};
-        mi.cbSize = sizeof(mi);
-        GetMonitorInfoW(MonitorFromWindow(ownerWnd, MONITOR_DEFAULTTONEAREST), &mi);
-        if (origin.y + height > mi.rcWork.bottom) {
-            // No room below: the list opens upward from the field's top edge.
-            POINT top{rc.left, rc.top};
-            ClientToScreen(ownerWnd, &top);
-            origin.y = top.y - height;
-        }
-        if (!Create(ownerWnd, nullptr, WS_POPUP, WS_EX_TOOLWINDOW, origin.x, origin.y, width, height)) return false;
-        ::ShowWindow(m_hWnd, SW_SHOW);
-        ::SendMessageW(ownerWnd, WM_NCACTIVATE, TRUE, 0);
-        // Clicks anywhere come here while the list is open: outside it they close it.
-        ::SetCapture(m_hWnd);
-        return true;
-    }
-
-    // Closes the list and brings back the selection it opened with.
-    void Cancel() {
-        m_owner->SelectItem(m_oldSel, false, true);
-        PostMessage(WM_CLOSE);
-    }
-
-    void Choose() { PostMessage(WM_CLOSE); }
-
-    CContainerUI* GetBody() const { return m_body; }
-
-    void EnsureVisible(int index) {
-        if (m_body) m_body->EnsureVisible(m_owner->GetItemAt(index));
-    }
-
-    void Notify(TNotifyUI&) override {}
-
-protected:
-    const wchar_t* GetWindowClassName() const override { return L"uikit.ComboDrop"; }
-    UINT GetClassStyle() const override { return CS_DBLCLKS | CS_DROPSHADOW; }
-
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
-        LRESULT lRes = 0;
-        switch (uMsg) {
-        case WM_CREATE:
-            m_pm.Init(m_hWnd, L"combo drop list");
-            m_body = new CVerticalLayoutUI;
-            m_body->SetAutoDestroy(false);
-            m_body->SetBkColor(0xFFFFFFFF);
-            m_body->SetBorderColor(0xFFC6C7D2);
-            m_body->SetBorderSize(1);
-            m_body->SetInset(MakeRect(1, 1, 1, 1));
-            m_body->EnableScrollBar(true, false);
-            m_body->ApplyAttributeList(m_owner->GetDropBoxAttributeList());
-            for (int i = 0; i < m_owner->GetCount(); ++i) m_body->Add(m_owner->GetItemAt(i));
-            m_pm.AttachDialog(m_body);
-            m_pm.AddNotifier(this);
-            m_pm.UpdateLayout();
-            EnsureVisible(m_owner->GetCurSel());
-            return 0;
-        case WM_ACTIVATEAPP:
-            if (!wParam) PostMessage(WM_CLOSE);  // the program went to the background
-            break;
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: {
-            POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            RECT client;
-            GetClientRect(m_hWnd, &client);
-            if (!PtInRect(&client, pt)) {
-                PostMessage(WM_CLOSE);
-                return 0;
-            }
-            break;
-        }
-        case WM_LBUTTONUP: {
-            CControlUI* pressed = m_pm.GetPushedControl();
-            m_pm.MessageHandler(uMsg, wParam, lParam, lRes);
-            if (!pressed) break;  // the release of the click that opened the list
-            if (_wcsicmp(pressed->GetClass(), L"ScrollBarUI") == 0)
-                ::SetCapture(m_hWnd);
-            else
-                Choose();
-            return 0;
-        }
-        case WM_KEYDOWN:
-            if (wParam == VK_ESCAPE) {
-                Cancel();
-                return 0;
-            }
-            if (wParam == VK_RETURN) {
-                Choose();
-                return 0;
-            }
-            {
-                TEventUI event;
-                event.Type = UiEvent::KeyDown;
-                event.pSender = m_owner;
-                event.chKey = static_cast<wchar_t>(wParam);
-                event.wParam = wParam;
-                event.lParam = lParam;
-                event.dwTimestamp = GetTickCount();
-                m_owner->DoEvent(event);
-            }
-            return 0;
-        default:
-            break;
-        }
-        if (m_pm.MessageHandler(uMsg, wParam, lParam, lRes)) return lRes;
-        return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
-    }
-
-    void OnFinalMessage(HWND) override {
-        // The items go back to the combo.
-        if (m_body) m_body->RemoveAll();
-        CPaintManagerUI* ownerManager = m_owner->GetManager();
-        for (int i = 0; i < m_owner->GetCount(); ++i)
-            m_owner->GetItemAt(i)->SetManager(ownerManager, m_owner, false);
-        m_owner->OnDropClosed();
-        delete this;
-    }
-
-private:
-    CComboUI* m_owner;
-    int m_oldSel;
-    CPaintManagerUI m_pm;
-    CVerticalLayoutUI* m_body = nullptr;
-};
 
 // ---- CComboUI ----------------------------------------------------------------------------------------------
 CComboUI::CComboUI() {
@@ -482,30 +330,30 @@ CControlUI* CComboUI::FindControl(FindControlProc proc, void* data, UINT flags) 
 void CComboUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
     RECT rc;
     SIZE sz;
-    if (EqualsNoCase(name, L"normalimage")) SetNormalImage(value);
-    else if (EqualsNoCase(name, L"hotimage")) SetHotImage(value);
-    else if (EqualsNoCase(name, L"pushedimage")) SetPushedImage(value);
-    else if (EqualsNoCase(name, L"focusedimage")) SetFocusedImage(value);
-    else if (EqualsNoCase(name, L"disabledimage")) SetDisabledImage(value);
-    else if (EqualsNoCase(name, L"textpadding")) {
+    if (attr::NameIs(name, L"normalimage")) SetNormalImage(value);
+    else if (attr::NameIs(name, L"hotimage")) SetHotImage(value);
+    else if (attr::NameIs(name, L"pushedimage")) SetPushedImage(value);
+    else if (attr::NameIs(name, L"focusedimage")) SetFocusedImage(value);
+    else if (attr::NameIs(name, L"disabledimage")) SetDisabledImage(value);
+    else if (attr::NameIs(name, L"textpadding")) {
         if (attr::ParseRect(value, rc)) SetTextPadding(rc);
-    } else if (EqualsNoCase(name, L"textcolor")) SetTextColor(attr::ParseColor(value));
-    else if (EqualsNoCase(name, L"font")) SetFont(attr::ParseInt(value));
-    else if (EqualsNoCase(name, L"showtext")) SetShowText(attr::ParseBool(value));
-    else if (EqualsNoCase(name, L"dropbox")) SetDropBoxAttributeList(value);
-    else if (EqualsNoCase(name, L"dropboxsize")) {
+    } else if (attr::NameIs(name, L"textcolor")) SetTextColor(attr::ParseColor(value));
+    else if (attr::NameIs(name, L"font")) SetFont(attr::ParseInt(value));
+    else if (attr::NameIs(name, L"showtext")) SetShowText(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"dropbox")) SetDropBoxAttributeList(value);
+    else if (attr::NameIs(name, L"dropboxsize")) {
         if (attr::ParseSize(value, sz)) SetDropBoxSize(sz);
-    } else if (EqualsNoCase(name, L"itemfont")) SetItemFont(attr::ParseInt(value));
-    else if (EqualsNoCase(name, L"itemtextstyle")) SetItemTextStyle(static_cast<UINT>(attr::ParseInt(value)));
-    else if (EqualsNoCase(name, L"itemtextpadding")) {
+    } else if (attr::NameIs(name, L"itemfont")) SetItemFont(attr::ParseInt(value));
+    else if (attr::NameIs(name, L"itemtextstyle")) SetItemTextStyle(static_cast<UINT>(attr::ParseInt(value)));
+    else if (attr::NameIs(name, L"itemtextpadding")) {
         if (attr::ParseRect(value, rc)) SetItemTextPadding(rc);
-    } else if (EqualsNoCase(name, L"itemtextcolor")) SetItemTextColor(attr::ParseColor(value));
-    else if (EqualsNoCase(name, L"itembkcolor")) SetItemBkColor(attr::ParseColor(value));
-    else if (EqualsNoCase(name, L"itemselectedtextcolor")) SetItemSelectedTextColor(attr::ParseColor(value));
-    else if (EqualsNoCase(name, L"itemselectedbkcolor")) SetItemSelectedBkColor(attr::ParseColor(value));
-    else if (EqualsNoCase(name, L"itemhottextcolor")) SetItemHotTextColor(attr::ParseColor(value));
-    else if (EqualsNoCase(name, L"itemhotbkcolor")) SetItemHotBkColor(attr::ParseColor(value));
-    else if (EqualsNoCase(name, L"itemdisabledtextcolor")) SetItemDisabledTextColor(attr::ParseColor(value));
+    } else if (attr::NameIs(name, L"itemtextcolor")) SetItemTextColor(attr::ParseColor(value));
+    else if (attr::NameIs(name, L"itembkcolor")) SetItemBkColor(attr::ParseColor(value));
+    else if (attr::NameIs(name, L"itemselectedtextcolor")) SetItemSelectedTextColor(attr::ParseColor(value));
+    else if (attr::NameIs(name, L"itemselectedbkcolor")) SetItemSelectedBkColor(attr::ParseColor(value));
+    else if (attr::NameIs(name, L"itemhottextcolor")) SetItemHotTextColor(attr::ParseColor(value));
+    else if (attr::NameIs(name, L"itemhotbkcolor")) SetItemHotBkColor(attr::ParseColor(value));
+    else if (attr::NameIs(name, L"itemdisabledtextcolor")) SetItemDisabledTextColor(attr::ParseColor(value));
     else CContainerUI::SetAttribute(name, value);
 }
 

@@ -3,6 +3,7 @@
 #include "uikit/UIManager.h"
 #include "uikit/UIRender.h"
 #include "uikit/UIScrollBar.h"
+#include "uikit/LayoutInternals.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -11,16 +12,12 @@
 namespace uikit {
 namespace {
 
-bool EqualsNoCase(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_str(), b) == 0; }
-
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 UINT ParseAlign(const std::wstring& v) {
-    if (EqualsNoCase(v, L"center")) return DT_CENTER;
-    if (EqualsNoCase(v, L"right")) return DT_RIGHT;
-    if (EqualsNoCase(v, L"vcenter")) return DT_VCENTER;
-    if (EqualsNoCase(v, L"bottom")) return DT_BOTTOM;
-    if (EqualsNoCase(v, L"top")) return DT_TOP;
+    if (attr::NameIs(v, L"center")) return DT_CENTER;
+    if (attr::NameIs(v, L"right")) return DT_RIGHT;
+    if (attr::NameIs(v, L"vcenter")) return DT_VCENTER;
+    if (attr::NameIs(v, L"bottom")) return DT_BOTTOM;
+    if (attr::NameIs(v, L"top")) return DT_TOP;
     return DT_LEFT;
 }
 
@@ -323,8 +320,8 @@ void CContainerUI::SetFloatPos(int index) {
     const int pw = parent.right - parent.left, ph = parent.bottom - parent.top;
     const SIZE xy = item->GetFixedXY();
     SIZE sz = item->EstimateSize(MakeSize(pw, ph));
-    sz.cx = Clamp(sz.cx, item->GetMinWidth(), item->GetMaxWidth());
-    sz.cy = Clamp(sz.cy, item->GetMinHeight(), item->GetMaxHeight());
+    sz.cx = ClampToLimits(sz.cx, item->GetMinWidth(), item->GetMaxWidth());
+    sz.cy = ClampToLimits(sz.cy, item->GetMinHeight(), item->GetMaxHeight());
     RECT rc;
     const TPercentInfo pct = item->GetFloatPercent();
     if (pct.left != 0 || pct.top != 0 || pct.right != 0 || pct.bottom != 0) {
@@ -507,222 +504,23 @@ CControlUI* CContainerUI::FindSubControl(const std::wstring& name) {
 
 void CContainerUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
     RECT rc;
-    if (EqualsNoCase(name, L"inset")) {
+    if (attr::NameIs(name, L"inset")) {
         if (attr::ParseRect(value, rc)) SetInset(rc);
-    } else if (EqualsNoCase(name, L"childpadding")) {
+    } else if (attr::NameIs(name, L"childpadding")) {
         SetChildPadding(attr::ParseInt(value));
-    } else if (EqualsNoCase(name, L"childalign")) {
+    } else if (attr::NameIs(name, L"childalign")) {
         SetChildAlign(ParseAlign(value));
-    } else if (EqualsNoCase(name, L"childvalign")) {
+    } else if (attr::NameIs(name, L"childvalign")) {
         SetChildVAlign(ParseAlign(value));
-    } else if (EqualsNoCase(name, L"mousechild")) {
+    } else if (attr::NameIs(name, L"mousechild")) {
         SetMouseChildEnabled(attr::ParseBool(value));
-    } else if (EqualsNoCase(name, L"vscrollbar")) {
+    } else if (attr::NameIs(name, L"vscrollbar")) {
         EnableScrollBar(attr::ParseBool(value), m_pHorizontalScrollBar != nullptr);
-    } else if (EqualsNoCase(name, L"hscrollbar")) {
+    } else if (attr::NameIs(name, L"hscrollbar")) {
         EnableScrollBar(m_pVerticalScrollBar != nullptr, attr::ParseBool(value));
     } else {
         CControlUI::SetAttribute(name, value);
     }
-}
-
-// ---- linear layouts -------------------------------------------------------------------------
-namespace {
-
-// Lays out the non-floating children of a container along one axis.
-// Returns the length the children need along that axis.
-int LayOutLine(std::vector<CControlUI*>& items, const RECT& inner, SIZE scroll, int childPadding, UINT crossAlign,
-               UINT mainAlign, bool vertical) {
-    const int availMain = vertical ? inner.bottom - inner.top : inner.right - inner.left;
-    const int availCross = vertical ? inner.right - inner.left : inner.bottom - inner.top;
-    const SIZE available{inner.right - inner.left, inner.bottom - inner.top};
-
-    auto mainOf = [&](const SIZE& s) { return vertical ? s.cy : s.cx; };
-    auto crossOf = [&](const SIZE& s) { return vertical ? s.cx : s.cy; };
-    auto minMain = [&](CControlUI* c) { return vertical ? c->GetMinHeight() : c->GetMinWidth(); };
-    auto maxMain = [&](CControlUI* c) { return vertical ? c->GetMaxHeight() : c->GetMaxWidth(); };
-    auto minCross = [&](CControlUI* c) { return vertical ? c->GetMinWidth() : c->GetMinHeight(); };
-    auto maxCross = [&](CControlUI* c) { return vertical ? c->GetMaxWidth() : c->GetMaxHeight(); };
-
-    int adjustables = 0, fixedTotal = 0, count = 0;
-    for (CControlUI* c : items) {
-        if (!c->IsVisible() || c->IsFloat()) continue;
-        const SIZE sz = c->EstimateSize(available);
-        const RECT pad = c->GetPadding();
-        if (mainOf(sz) == 0)
-            ++adjustables;
-        else
-            fixedTotal += Clamp(mainOf(sz), minMain(c), maxMain(c));
-        fixedTotal += vertical ? pad.top + pad.bottom : pad.left + pad.right;
-        ++count;
-    }
-    if (count > 1) fixedTotal += (count - 1) * childPadding;
-
-    const int freeSpace = std::max(0, availMain - fixedTotal);
-    const int expand = adjustables > 0 ? freeSpace / adjustables : 0;
-    const int remainder = adjustables > 0 ? freeSpace - expand * adjustables : 0;
-
-    int pos = (vertical ? inner.top - scroll.cy : inner.left - scroll.cx);
-    if (adjustables == 0 && fixedTotal < availMain) {
-        if (mainAlign == DT_CENTER || mainAlign == DT_VCENTER)
-            pos += (availMain - fixedTotal) / 2;
-        else if (mainAlign == DT_RIGHT || mainAlign == DT_BOTTOM)
-            pos += availMain - fixedTotal;
-    }
-    const int start = pos;
-    int adjustIndex = 0;
-    int placed = 0;
-    for (CControlUI* c : items) {
-        if (!c->IsVisible() || c->IsFloat()) continue;
-        const SIZE sz = c->EstimateSize(available);
-        const RECT pad = c->GetPadding();
-        int main = mainOf(sz);
-        if (main == 0) {
-            main = expand + (++adjustIndex == adjustables ? remainder : 0);
-        }
-        main = Clamp(main, minMain(c), maxMain(c));
-        const int padBefore = vertical ? pad.top : pad.left, padAfter = vertical ? pad.bottom : pad.right;
-        const int padCrossBefore = vertical ? pad.left : pad.top, padCrossAfter = vertical ? pad.right : pad.bottom;
-        int cross = crossOf(sz);
-        if (cross == 0) cross = availCross - padCrossBefore - padCrossAfter;
-        cross = Clamp(cross, minCross(c), maxCross(c));
-        if (cross < 0) cross = 0;
-        const int crossFree = availCross - padCrossBefore - padCrossAfter - cross;
-        int crossPos = (vertical ? inner.left - scroll.cx : inner.top - scroll.cy) + padCrossBefore;
-        if (crossAlign == DT_CENTER || crossAlign == DT_VCENTER)
-            crossPos += crossFree / 2;
-        else if (crossAlign == DT_RIGHT || crossAlign == DT_BOTTOM)
-            crossPos += crossFree;
-
-        pos += padBefore;
-        RECT rc = vertical ? MakeRect(crossPos, pos, crossPos + cross, pos + main)
-                           : MakeRect(pos, crossPos, pos + main, crossPos + cross);
-        c->SetPos(rc, false);
-        pos += main + padAfter;
-        if (++placed < count) pos += childPadding;
-    }
-    return pos - start;
-}
-
-}  // namespace
-
-const wchar_t* CVerticalLayoutUI::GetClass() const { return L"VerticalLayoutUI"; }
-
-void* CVerticalLayoutUI::GetInterface(const wchar_t* name) {
-    if (name && _wcsicmp(name, L"VerticalLayout") == 0) return this;
-    return CContainerUI::GetInterface(name);
-}
-
-void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
-    CControlUI::SetPos(rc, needInvalidate);
-    const RECT inner = GetInnerRect();
-    const int needed = LayOutLine(m_items, inner, GetScrollPos(), m_iChildPadding, m_uChildAlign, m_uChildVAlign, true);
-    for (int i = 0; i < GetCount(); ++i)
-        if (m_items[static_cast<size_t>(i)]->IsFloat()) SetFloatPos(i);
-    ProcessScrollBar(m_rcItem, 0, needed);
-}
-
-const wchar_t* CHorizontalLayoutUI::GetClass() const { return L"HorizontalLayoutUI"; }
-
-void* CHorizontalLayoutUI::GetInterface(const wchar_t* name) {
-    if (name && _wcsicmp(name, L"HorizontalLayout") == 0) return this;
-    return CContainerUI::GetInterface(name);
-}
-
-void CHorizontalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
-    CControlUI::SetPos(rc, needInvalidate);
-    const RECT inner = GetInnerRect();
-    const int needed =
-        LayOutLine(m_items, inner, GetScrollPos(), m_iChildPadding, m_uChildVAlign, m_uChildAlign, false);
-    for (int i = 0; i < GetCount(); ++i)
-        if (m_items[static_cast<size_t>(i)]->IsFloat()) SetFloatPos(i);
-    ProcessScrollBar(m_rcItem, needed, 0);
-}
-
-// ---- CTabLayoutUI ------------------------------------------------------------------------------------
-const wchar_t* CTabLayoutUI::GetClass() const { return L"TabLayoutUI"; }
-
-void* CTabLayoutUI::GetInterface(const wchar_t* name) {
-    if (name && _wcsicmp(name, L"TabLayout") == 0) return this;
-    return CContainerUI::GetInterface(name);
-}
-
-bool CTabLayoutUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
-
-bool CTabLayoutUI::AddAt(CControlUI* control, int index) {
-    if (!CContainerUI::AddAt(control, index)) return false;
-    if (m_iCurSel < 0 && control->IsOwnVisible()) {
-        m_iCurSel = GetItemIndex(control);
-    } else {
-        if (m_iCurSel >= index) ++m_iCurSel;
-        control->SetVisible(false);
-    }
-    return true;
-}
-
-bool CTabLayoutUI::Remove(CControlUI* control, bool doNotDestroy) {
-    const int index = GetItemIndex(control);
-    if (index < 0) return false;
-    if (!CContainerUI::Remove(control, doNotDestroy)) return false;
-    if (m_iCurSel == index) {
-        m_iCurSel = -1;
-        if (GetCount() > 0) SelectItem(std::min(index, GetCount() - 1), false);
-    } else if (m_iCurSel > index) {
-        --m_iCurSel;
-    }
-    return true;
-}
-
-void CTabLayoutUI::RemoveAll() {
-    m_iCurSel = -1;
-    CContainerUI::RemoveAll();
-}
-
-bool CTabLayoutUI::SelectItem(int index, bool triggerEvent) {
-    if (index < 0 || index >= GetCount()) return false;
-    if (index == m_iCurSel) return true;
-    const int old = m_iCurSel;
-    m_iCurSel = index;
-    for (int i = 0; i < GetCount(); ++i) m_items[static_cast<size_t>(i)]->SetVisible(i == index);
-    NeedParentUpdate();
-    NeedUpdate();
-    if (triggerEvent && m_pManager)
-        m_pManager->SendNotify(this, notify::kTabSelect, static_cast<WPARAM>(index), static_cast<LPARAM>(old));
-    return true;
-}
-
-bool CTabLayoutUI::SelectItem(CControlUI* control, bool triggerEvent) {
-    const int index = GetItemIndex(control);
-    return index >= 0 && SelectItem(index, triggerEvent);
-}
-
-void CTabLayoutUI::SetPos(RECT rc, bool needInvalidate) {
-    CControlUI::SetPos(rc, needInvalidate);
-    RECT inner = GetInnerRect();
-    for (int i = 0; i < GetCount(); ++i) {
-        CControlUI* item = m_items[static_cast<size_t>(i)];
-        if (!item->IsVisible()) continue;
-        if (item->IsFloat()) {
-            SetFloatPos(i);
-            continue;
-        }
-        const RECT pad = item->GetPadding();
-        RECT area{inner.left + pad.left, inner.top + pad.top, inner.right - pad.right, inner.bottom - pad.bottom};
-        SIZE sz = item->EstimateSize(MakeSize(area.right - area.left, area.bottom - area.top));
-        if (sz.cx == 0) sz.cx = std::max<LONG>(0, area.right - area.left);
-        if (sz.cy == 0) sz.cy = std::max<LONG>(0, area.bottom - area.top);
-        sz.cx = Clamp(sz.cx, item->GetMinWidth(), item->GetMaxWidth());
-        sz.cy = Clamp(sz.cy, item->GetMinHeight(), item->GetMaxHeight());
-        item->SetPos(MakeRect(area.left, area.top, area.left + sz.cx, area.top + sz.cy), false);
-    }
-    ProcessScrollBar(m_rcItem, 0, 0);
-}
-
-void CTabLayoutUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    if (EqualsNoCase(name, L"selectedid"))
-        SelectItem(attr::ParseInt(value), false);
-    else
-        CContainerUI::SetAttribute(name, value);
 }
 
 }  // namespace uikit

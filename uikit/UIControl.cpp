@@ -15,14 +15,6 @@ namespace {
 SetTextHook g_setTextHook = nullptr;
 DestructHook g_destructHook = nullptr;
 
-bool EqualsNoCase(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_str(), b) == 0; }
-
-std::wstring TrimBlanks(const std::wstring& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && std::iswspace(text[b])) ++b;
-    while (e > b && std::iswspace(text[e - 1])) --e;
-    return text.substr(b, e - b);
-}
 
 bool ParseInts(const std::wstring& value, long* out, int count) {
     const wchar_t* p = value.c_str();
@@ -48,8 +40,17 @@ bool ParseInts(const std::wstring& value, long* out, int count) {
 // ---- attribute values ---------------------------------------------------------------------
 namespace attr {
 
+std::wstring Trim(const std::wstring& text) {
+    size_t b = 0, e = text.size();
+    while (b < e && std::iswspace(text[b])) ++b;
+    while (e > b && std::iswspace(text[e - 1])) --e;
+    return text.substr(b, e - b);
+}
+
+bool NameIs(const std::wstring& name, const wchar_t* expected) { return _wcsicmp(name.c_str(), expected) == 0; }
+
 DWORD ParseColor(const std::wstring& raw) {
-    std::wstring value = TrimBlanks(raw);
+    std::wstring value = Trim(raw);
     if (value.empty()) return 0;
     if (value[0] == L'#') {
         const std::wstring hex = value.substr(1);
@@ -77,8 +78,8 @@ bool ParseSize(const std::wstring& value, SIZE& out) {
 }
 
 bool ParseBool(const std::wstring& value) {
-    const std::wstring v = TrimBlanks(value);
-    return EqualsNoCase(v, L"true") || v == L"1";
+    const std::wstring v = Trim(value);
+    return NameIs(v, L"true") || v == L"1";
 }
 
 int ParseInt(const std::wstring& value) { return static_cast<int>(std::wcstol(value.c_str(), nullptr, 10)); }
@@ -353,40 +354,40 @@ void CControlUI::DoEvent(TEventUI& event) {
 void CControlUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
     RECT rc;
     SIZE sz;
-    if (EqualsNoCase(name, L"name")) SetName(value);
-    else if (EqualsNoCase(name, L"text")) SetText(value);
-    else if (EqualsNoCase(name, L"tooltip")) SetToolTip(value);
-    else if (EqualsNoCase(name, L"userdata")) SetUserData(value);
-    else if (EqualsNoCase(name, L"tag")) SetTag(static_cast<UINT_PTR>(attr::ParseInt(value)));
-    else if (EqualsNoCase(name, L"pos")) {
+    if (attr::NameIs(name, L"name")) SetName(value);
+    else if (attr::NameIs(name, L"text")) SetText(value);
+    else if (attr::NameIs(name, L"tooltip")) SetToolTip(value);
+    else if (attr::NameIs(name, L"userdata")) SetUserData(value);
+    else if (attr::NameIs(name, L"tag")) SetTag(static_cast<UINT_PTR>(attr::ParseInt(value)));
+    else if (attr::NameIs(name, L"pos")) {
         if (attr::ParseRect(value, rc)) {
             SetFixedXY(MakeSize(rc.left, rc.top));
             SetFixedWidth(rc.right - rc.left);
             SetFixedHeight(rc.bottom - rc.top);
         }
-    } else if (EqualsNoCase(name, L"padding")) {
+    } else if (attr::NameIs(name, L"padding")) {
         if (attr::ParseRect(value, rc)) SetPadding(rc);
-    } else if (EqualsNoCase(name, L"bkcolor")) SetBkColor(attr::ParseColor(value));
-    else if (EqualsNoCase(name, L"bkimage")) SetBkImage(value);
-    else if (EqualsNoCase(name, L"bordercolor")) SetBorderColor(attr::ParseColor(value));
-    else if (EqualsNoCase(name, L"focusbordercolor")) SetFocusBorderColor(attr::ParseColor(value));
-    else if (EqualsNoCase(name, L"bordersize")) {
+    } else if (attr::NameIs(name, L"bkcolor")) SetBkColor(attr::ParseColor(value));
+    else if (attr::NameIs(name, L"bkimage")) SetBkImage(value);
+    else if (attr::NameIs(name, L"bordercolor")) SetBorderColor(attr::ParseColor(value));
+    else if (attr::NameIs(name, L"focusbordercolor")) SetFocusBorderColor(attr::ParseColor(value));
+    else if (attr::NameIs(name, L"bordersize")) {
         if (attr::ParseRect(value, rc)) SetBorderSize(rc);
         else SetBorderSize(attr::ParseInt(value));
-    } else if (EqualsNoCase(name, L"borderround")) {
+    } else if (attr::NameIs(name, L"borderround")) {
         if (attr::ParseSize(value, sz)) SetBorderRound(sz);
-    } else if (EqualsNoCase(name, L"width")) SetFixedWidth(attr::ParseInt(value));
-    else if (EqualsNoCase(name, L"height")) SetFixedHeight(attr::ParseInt(value));
-    else if (EqualsNoCase(name, L"minwidth")) SetMinWidth(attr::ParseInt(value));
-    else if (EqualsNoCase(name, L"maxwidth")) SetMaxWidth(attr::ParseInt(value));
-    else if (EqualsNoCase(name, L"minheight")) SetMinHeight(attr::ParseInt(value));
-    else if (EqualsNoCase(name, L"maxheight")) SetMaxHeight(attr::ParseInt(value));
-    else if (EqualsNoCase(name, L"float")) SetFloat(attr::ParseBool(value));
-    else if (EqualsNoCase(name, L"visible")) SetVisible(attr::ParseBool(value));
-    else if (EqualsNoCase(name, L"enabled")) SetEnabled(attr::ParseBool(value));
-    else if (EqualsNoCase(name, L"mouse")) SetMouseEnabled(attr::ParseBool(value));
-    else if (EqualsNoCase(name, L"keyboard")) SetKeyboardEnabled(attr::ParseBool(value));
-    else if (EqualsNoCase(name, L"menu")) SetContextMenuUsed(attr::ParseBool(value));
+    } else if (attr::NameIs(name, L"width")) SetFixedWidth(attr::ParseInt(value));
+    else if (attr::NameIs(name, L"height")) SetFixedHeight(attr::ParseInt(value));
+    else if (attr::NameIs(name, L"minwidth")) SetMinWidth(attr::ParseInt(value));
+    else if (attr::NameIs(name, L"maxwidth")) SetMaxWidth(attr::ParseInt(value));
+    else if (attr::NameIs(name, L"minheight")) SetMinHeight(attr::ParseInt(value));
+    else if (attr::NameIs(name, L"maxheight")) SetMaxHeight(attr::ParseInt(value));
+    else if (attr::NameIs(name, L"float")) SetFloat(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"visible")) SetVisible(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"enabled")) SetEnabled(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"mouse")) SetMouseEnabled(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"keyboard")) SetKeyboardEnabled(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"menu")) SetContextMenuUsed(attr::ParseBool(value));
 }
 
 void CControlUI::ApplyAttributeList(const std::wstring& list) {

@@ -244,6 +244,10 @@ protected:
 
 // Parsing helpers for attribute values (also used by the controls' SetAttribute).
 namespace attr {
+// The text without white space at both ends.
+std::wstring Trim(const std::wstring& text);
+// True when an attribute name is `expected` (case-insensitive).
+bool NameIs(const std::wstring& name, const wchar_t* expected);
 // "#AARRGGBB", "#RRGGBB", "0xAARRGGBB" or a decimal number.
 DWORD ParseColor(const std::wstring& value);
 // "l,t,r,b" (blanks allowed). False when it is not four integers.

@@ -17,8 +17,6 @@ namespace {
 constexpr wchar_t kEditProperty[] = L"uikit.CEditWnd";
 constexpr UINT kCloseNativeMessage = WM_APP + 0x0F2;
 
-bool EqualsNoCase(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_str(), b) == 0; }
-
 COLORREF ToColorRef(DWORD argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
 
 }  // namespace
@@ -420,17 +418,17 @@ void CEditUI::DoEvent(TEventUI& event) {
 }
 
 void CEditUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    if (EqualsNoCase(name, L"readonly")) SetReadOnly(attr::ParseBool(value));
-    else if (EqualsNoCase(name, L"password")) SetPasswordMode(attr::ParseBool(value));
-    else if (EqualsNoCase(name, L"numberonly")) SetNumberOnly(attr::ParseBool(value));
-    else if (EqualsNoCase(name, L"maxchar")) SetMaxChar(static_cast<UINT>(attr::ParseInt(value)));
-    else if (EqualsNoCase(name, L"ime")) SetImeEnabled(attr::ParseBool(value));
-    else if (EqualsNoCase(name, L"normalimage")) SetNormalImage(value);
-    else if (EqualsNoCase(name, L"hotimage")) SetHotImage(value);
-    else if (EqualsNoCase(name, L"focusedimage")) SetFocusedImage(value);
-    else if (EqualsNoCase(name, L"disabledimage")) SetDisabledImage(value);
-    else if (EqualsNoCase(name, L"nativebkcolor")) SetNativeEditBkColor(attr::ParseColor(value));
-    else if (EqualsNoCase(name, L"nativetextcolor")) SetNativeEditTextColor(attr::ParseColor(value));
+    if (attr::NameIs(name, L"readonly")) SetReadOnly(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"password")) SetPasswordMode(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"numberonly")) SetNumberOnly(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"maxchar")) SetMaxChar(static_cast<UINT>(attr::ParseInt(value)));
+    else if (attr::NameIs(name, L"ime")) SetImeEnabled(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"normalimage")) SetNormalImage(value);
+    else if (attr::NameIs(name, L"hotimage")) SetHotImage(value);
+    else if (attr::NameIs(name, L"focusedimage")) SetFocusedImage(value);
+    else if (attr::NameIs(name, L"disabledimage")) SetDisabledImage(value);
+    else if (attr::NameIs(name, L"nativebkcolor")) SetNativeEditBkColor(attr::ParseColor(value));
+    else if (attr::NameIs(name, L"nativetextcolor")) SetNativeEditTextColor(attr::ParseColor(value));
     else CLabelUI::SetAttribute(name, value);
 }
 

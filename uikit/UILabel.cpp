@@ -8,18 +8,16 @@
 namespace uikit {
 namespace {
 
-bool EqualsNoCase(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_str(), b) == 0; }
-
 UINT ParseAlignAttr(const std::wstring& value, UINT style, bool vertical) {
     if (vertical) {
         style &= ~static_cast<UINT>(DT_TOP | DT_VCENTER | DT_BOTTOM);
-        if (EqualsNoCase(value, L"center") || EqualsNoCase(value, L"vcenter")) style |= DT_VCENTER;
-        else if (EqualsNoCase(value, L"bottom")) style |= DT_BOTTOM;
+        if (attr::NameIs(value, L"center") || attr::NameIs(value, L"vcenter")) style |= DT_VCENTER;
+        else if (attr::NameIs(value, L"bottom")) style |= DT_BOTTOM;
         return style;
     }
     style &= ~static_cast<UINT>(DT_LEFT | DT_CENTER | DT_RIGHT);
-    if (EqualsNoCase(value, L"center")) style |= DT_CENTER;
-    else if (EqualsNoCase(value, L"right")) style |= DT_RIGHT;
+    if (attr::NameIs(value, L"center")) style |= DT_CENTER;
+    else if (attr::NameIs(value, L"right")) style |= DT_RIGHT;
     return style;
 }
 
@@ -102,23 +100,23 @@ void CLabelUI::PaintText(HDC hDC) {
 
 void CLabelUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
     RECT rc;
-    if (EqualsNoCase(name, L"align")) SetTextStyle(ParseAlignAttr(value, m_uTextStyle, false));
-    else if (EqualsNoCase(name, L"valign")) SetTextStyle(ParseAlignAttr(value, m_uTextStyle, true));
-    else if (EqualsNoCase(name, L"textstyle")) SetTextStyle(static_cast<UINT>(attr::ParseInt(value)));
-    else if (EqualsNoCase(name, L"endellipsis")) {
+    if (attr::NameIs(name, L"align")) SetTextStyle(ParseAlignAttr(value, m_uTextStyle, false));
+    else if (attr::NameIs(name, L"valign")) SetTextStyle(ParseAlignAttr(value, m_uTextStyle, true));
+    else if (attr::NameIs(name, L"textstyle")) SetTextStyle(static_cast<UINT>(attr::ParseInt(value)));
+    else if (attr::NameIs(name, L"endellipsis")) {
         SetTextStyle(attr::ParseBool(value) ? (m_uTextStyle | DT_END_ELLIPSIS)
                                             : (m_uTextStyle & ~static_cast<UINT>(DT_END_ELLIPSIS)));
-    } else if (EqualsNoCase(name, L"wordbreak")) {
+    } else if (attr::NameIs(name, L"wordbreak")) {
         SetTextStyle(attr::ParseBool(value)
                          ? ((m_uTextStyle | DT_WORDBREAK) & ~static_cast<UINT>(DT_SINGLELINE))
                          : ((m_uTextStyle & ~static_cast<UINT>(DT_WORDBREAK)) | DT_SINGLELINE));
-    } else if (EqualsNoCase(name, L"font")) SetFont(attr::ParseInt(value));
-    else if (EqualsNoCase(name, L"textcolor")) SetTextColor(attr::ParseColor(value));
-    else if (EqualsNoCase(name, L"disabledtextcolor")) SetDisabledTextColor(attr::ParseColor(value));
-    else if (EqualsNoCase(name, L"textpadding")) {
+    } else if (attr::NameIs(name, L"font")) SetFont(attr::ParseInt(value));
+    else if (attr::NameIs(name, L"textcolor")) SetTextColor(attr::ParseColor(value));
+    else if (attr::NameIs(name, L"disabledtextcolor")) SetDisabledTextColor(attr::ParseColor(value));
+    else if (attr::NameIs(name, L"textpadding")) {
         if (attr::ParseRect(value, rc)) SetTextPadding(rc);
-    } else if (EqualsNoCase(name, L"showhtml")) SetShowHtml(attr::ParseBool(value));
-    else if (EqualsNoCase(name, L"enabledeffect")) SetEnabledEffect(attr::ParseBool(value));
+    } else if (attr::NameIs(name, L"showhtml")) SetShowHtml(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"enabledeffect")) SetEnabledEffect(attr::ParseBool(value));
     else CControlUI::SetAttribute(name, value);
 }
 

@@ -160,7 +160,8 @@ public:
     CControlUI* GetHotControl() const { return m_pEventHover; }
     // The control that took the last button press (it receives the moves until release).
     CControlUI* GetPushedControl() const { return m_pEventClick; }
-    // Mouse capture of the window.
+    // Mouse capture of the window. A window that holds the mouse keeps it through the clicks
+    // on its controls; otherwise a press holds it until the release.
     void SetCapture();
     void ReleaseCapture();
     bool IsCaptured() const { return m_bMouseCapture; }
@@ -218,7 +219,6 @@ private:
     friend class CControlUI;
 
     bool IsLive() const;
-    bool PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
     void EnsureBackBuffer(int cx, int cy);
     void ReleaseBackBuffer();
     void PaintWindow();
@@ -256,6 +256,7 @@ private:
     POINT m_ptLastMousePos{-1, -1};
     bool m_bMouseTracking = false;
     bool m_bMouseCapture = false;
+    bool m_bPressCapture = false;
     bool m_bUpdateNeeded = false;
     bool m_bFirstLayout = true;
     bool m_bFocusNeeded = false;

@@ -28,15 +28,8 @@ struct ScratchDC {
     DWORD* pixelBits = nullptr;
     ScratchDC() {
         dc = CreateCompatibleDC(nullptr);
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = 1;
-        bmi.bmiHeader.biHeight = 1;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        pixel = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        pixel = CRenderEngine::CreateDib32(1, 1, &bits);
         pixelBits = static_cast<DWORD*>(bits);
     }
     ~ScratchDC() {
@@ -105,6 +98,21 @@ std::wstring StripMarkup(const std::wstring& text) {
 }
 
 }  // namespace
+
+HBITMAP CRenderEngine::CreateDib32(int cx, int cy, void** bits) {
+    *bits = nullptr;
+    if (cx <= 0 || cy <= 0) return nullptr;
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = cx;
+    bmi.bmiHeader.biHeight = -cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, bits, nullptr, 0);
+    if (!bitmap) *bits = nullptr;
+    return bitmap;
+}
 
 void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD argb) {
     const BYTE alpha = static_cast<BYTE>(argb >> 24);

@@ -52,6 +52,9 @@ struct TImageInfo {
 
 class CRenderEngine {
 public:
+    // A top-down 32-bit DIB section of cx x cy pixels (bits: its pixels); nullptr on failure.
+    static HBITMAP CreateDib32(int cx, int cy, void** bits);
+
     // Fills a rectangle with an ARGB colour (alpha 0: nothing; below 255: blended).
     static void DrawColor(HDC hDC, const RECT& rc, DWORD argb);
     static void DrawLine(HDC hDC, const RECT& rc, int size, DWORD argb, int penStyle = PS_SOLID);

@@ -16,8 +16,6 @@ constexpr UINT kRepeatPeriod = 50;
 constexpr int kMinThumb = 10;
 constexpr int kDefaultWidth = 16;
 
-bool EqualsNoCase(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_str(), b) == 0; }
-
 bool IsEmptyRect(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top; }
 
 }  // namespace
@@ -291,21 +289,21 @@ void CScrollBarUI::DoPaint(HDC hDC, const RECT& rcPaint) {
 }
 
 void CScrollBarUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    if (EqualsNoCase(name, L"hor")) SetHorizontal(attr::ParseBool(value));
-    else if (EqualsNoCase(name, L"linesize")) SetLineSize(attr::ParseInt(value));
-    else if (EqualsNoCase(name, L"range")) SetScrollRange(attr::ParseInt(value));
-    else if (EqualsNoCase(name, L"value")) SetScrollPos(attr::ParseInt(value));
-    else if (EqualsNoCase(name, L"showbutton1")) SetShowButton1(attr::ParseBool(value));
-    else if (EqualsNoCase(name, L"showbutton2")) SetShowButton2(attr::ParseBool(value));
-    else if (EqualsNoCase(name, L"thumbnormalimage")) SetThumbNormalImage(value);
-    else if (EqualsNoCase(name, L"thumbhotimage")) SetThumbHotImage(value);
-    else if (EqualsNoCase(name, L"thumbpushedimage")) SetThumbPushedImage(value);
-    else if (EqualsNoCase(name, L"bknormalimage")) SetBkNormalImage(value);
-    else if (EqualsNoCase(name, L"bkhotimage")) SetBkHotImage(value);
-    else if (EqualsNoCase(name, L"bkpushedimage")) SetBkPushedImage(value);
-    else if (EqualsNoCase(name, L"railnormalimage")) SetRailNormalImage(value);
-    else if (EqualsNoCase(name, L"button1normalimage")) SetButton1NormalImage(value);
-    else if (EqualsNoCase(name, L"button2normalimage")) SetButton2NormalImage(value);
+    if (attr::NameIs(name, L"hor")) SetHorizontal(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"linesize")) SetLineSize(attr::ParseInt(value));
+    else if (attr::NameIs(name, L"range")) SetScrollRange(attr::ParseInt(value));
+    else if (attr::NameIs(name, L"value")) SetScrollPos(attr::ParseInt(value));
+    else if (attr::NameIs(name, L"showbutton1")) SetShowButton1(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"showbutton2")) SetShowButton2(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"thumbnormalimage")) SetThumbNormalImage(value);
+    else if (attr::NameIs(name, L"thumbhotimage")) SetThumbHotImage(value);
+    else if (attr::NameIs(name, L"thumbpushedimage")) SetThumbPushedImage(value);
+    else if (attr::NameIs(name, L"bknormalimage")) SetBkNormalImage(value);
+    else if (attr::NameIs(name, L"bkhotimage")) SetBkHotImage(value);
+    else if (attr::NameIs(name, L"bkpushedimage")) SetBkPushedImage(value);
+    else if (attr::NameIs(name, L"railnormalimage")) SetRailNormalImage(value);
+    else if (attr::NameIs(name, L"button1normalimage")) SetButton1NormalImage(value);
+    else if (attr::NameIs(name, L"button2normalimage")) SetButton2NormalImage(value);
     else CControlUI::SetAttribute(name, value);
 }
 

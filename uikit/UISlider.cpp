@@ -11,8 +11,6 @@
 namespace uikit {
 namespace {
 
-bool EqualsNoCase(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_str(), b) == 0; }
-
 std::wstring DestText(const RECT& rc) {
     return L"dest='" + std::to_wstring(rc.left) + L"," + std::to_wstring(rc.top) + L"," + std::to_wstring(rc.right) +
            L"," + std::to_wstring(rc.bottom) + L"'";
@@ -117,13 +115,13 @@ void CProgressUI::PaintStatusImage(HDC hDC) {
 }
 
 void CProgressUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    if (EqualsNoCase(name, L"hor")) SetHorizontal(attr::ParseBool(value));
-    else if (EqualsNoCase(name, L"min")) SetMinValue(attr::ParseInt(value));
-    else if (EqualsNoCase(name, L"max")) SetMaxValue(attr::ParseInt(value));
-    else if (EqualsNoCase(name, L"value")) SetValue(attr::ParseInt(value));
-    else if (EqualsNoCase(name, L"foreimage")) SetForeImage(value);
-    else if (EqualsNoCase(name, L"isstretchfore")) SetStretchForeImage(attr::ParseBool(value));
-    else if (EqualsNoCase(name, L"forecolor")) SetForeColor(attr::ParseColor(value));
+    if (attr::NameIs(name, L"hor")) SetHorizontal(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"min")) SetMinValue(attr::ParseInt(value));
+    else if (attr::NameIs(name, L"max")) SetMaxValue(attr::ParseInt(value));
+    else if (attr::NameIs(name, L"value")) SetValue(attr::ParseInt(value));
+    else if (attr::NameIs(name, L"foreimage")) SetForeImage(value);
+    else if (attr::NameIs(name, L"isstretchfore")) SetStretchForeImage(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"forecolor")) SetForeColor(attr::ParseColor(value));
     else CLabelUI::SetAttribute(name, value);
 }
 
@@ -270,12 +268,12 @@ void CSliderUI::SetThumbPushedImage(const std::wstring& image) {
 
 void CSliderUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
     SIZE sz;
-    if (EqualsNoCase(name, L"thumbimage")) SetThumbImage(value);
-    else if (EqualsNoCase(name, L"thumbhotimage")) SetThumbHotImage(value);
-    else if (EqualsNoCase(name, L"thumbpushedimage")) SetThumbPushedImage(value);
-    else if (EqualsNoCase(name, L"thumbsize")) {
+    if (attr::NameIs(name, L"thumbimage")) SetThumbImage(value);
+    else if (attr::NameIs(name, L"thumbhotimage")) SetThumbHotImage(value);
+    else if (attr::NameIs(name, L"thumbpushedimage")) SetThumbPushedImage(value);
+    else if (attr::NameIs(name, L"thumbsize")) {
         if (attr::ParseSize(value, sz)) SetThumbSize(sz);
-    } else if (EqualsNoCase(name, L"step")) SetChangeStep(attr::ParseInt(value));
+    } else if (attr::NameIs(name, L"step")) SetChangeStep(attr::ParseInt(value));
     else CProgressUI::SetAttribute(name, value);
 }
 

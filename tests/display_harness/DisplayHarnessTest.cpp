@@ -61,7 +61,7 @@ TEST(DisplayTier, InputFromOutsideTheProcessArrives)
     ASSERT_TRUE(window.Window());
     PumpPending();
     int code = -1;
-    ASSERT_TRUE(RunUnixCommand("xdotool mousemove --sync 243 187 click 1", 10000, &code));
+    ASSERT_TRUE(RunUnixCommand("xdotool mousemove 243 187 click 1", 10000, &code));
     EXPECT_EQ(code, 0);
     auto clicked = [&] {
         for (const InputRecord& r : window.Input())

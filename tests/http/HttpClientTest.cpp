@@ -17,14 +17,7 @@ namespace {
 
 // A proxy taken from the environment would send loopback requests elsewhere.
 struct NoProxyEnvironment : ::testing::Environment {
-    void SetUp() override
-    {
-        for (const wchar_t* name : {L"http_proxy", L"https_proxy", L"HTTP_PROXY", L"HTTPS_PROXY",
-                                    L"all_proxy", L"ALL_PROXY"}) {
-            SetEnvironmentVariableW(name, nullptr);
-            _wputenv_s(name, L"");
-        }
-    }
+    void SetUp() override { ClearProxyEnvironment(); }
 };
 ::testing::Environment* const g_noProxy = ::testing::AddGlobalTestEnvironment(new NoProxyEnvironment);
 
@@ -234,6 +227,28 @@ TEST_F(HttpClientTest, QueryStringAndUrlPartsReachTheServer)
     EXPECT_EQ("", seen[2].Header("Referer"));
     EXPECT_EQ("winhttp", seen[3].Header("X-Probe"));
     EXPECT_EQ("", seen[3].Header("Content-Type"));
+}
+
+TEST_F(HttpClientTest, BodyCutShortOfItsLengthIsAFailureOnBothPaths)
+{
+    StartServer([](const LocalHttpRequest&) {
+        LocalHttpResponse a;
+        a.body = TextBody(50000);
+        a.bodyBytesBeforeCut = 12000;
+        return a;
+    });
+    const std::wstring url = server_.Url(L"/update.xml");
+
+    ZHttpObj inet;
+    inet.Get(url);
+    EXPECT_TRUE(StartsWith(inet.lastErrorText, L"Read异常:【系统错误码:")) << WideToUtf8(inet.lastErrorText);
+
+    ZHttpObj whttp;
+    EXPECT_TRUE(whttp.GetWinHttp(url).empty());
+    EXPECT_TRUE(StartsWith(whttp.lastErrorText, L"网络异常,请检查网络设置。")) << WideToUtf8(whttp.lastErrorText);
+
+    HttpFallbackGetter getter;
+    EXPECT_EQ("", getter.Get(url));
 }
 
 // ---- status codes -------------------------------------------------------------------------
@@ -452,14 +467,15 @@ TEST_F(HttpFallbackTest, QuickWinInetFailureFallsBackButSwitchesNothingOff)
     EXPECT_EQ(2, CountAgent(true));
 }
 
-TEST_F(HttpFallbackTest, BothPathsFailingGiveTheLastFailureText)
+TEST_F(HttpFallbackTest, BothPathsFailingIsAFailureWithoutBody)
 {
     StartServer(500, 503);
     UseClock(0);
     std::wstring status;
     std::string body = getter_.Get(server_.Url(L"/desc"), &status);
     EXPECT_EQ(L"网络异常,请检查网络设置. RetCode:503", status);
-    EXPECT_EQ(WideToUtf8(L"网络异常,请检查网络设置. RetCode:503"), body);
+    // The error text is the status, never the body a caller would parse.
+    EXPECT_EQ("", body);
 }
 
 TEST_F(HttpFallbackTest, ProcessWideGetterUsesTheRealClock)

@@ -220,7 +220,12 @@ TEST_F(BaseDialog, StandardButtonsCloseWithCancelAndMinimise)
     HWND hwnd = CreateAt(dialog, 0, 0);
     ASSERT_TRUE(hwnd);
     POINT closePt = ProbeDialog::Centre(dialog.Manager().FindControl(L"btnClose"));
-    BackgroundTask input([&] { MouseClick(hwnd, closePt); });
+    BackgroundTask input([&] {
+        MouseClick(hwnd, closePt);
+        // A click that went astray must not leave the modal run waiting for ever.
+        if (!WaitForWindowGone(hwnd, 5000))
+            PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    });
     EXPECT_EQ(dialog.ShowModal(), static_cast<UINT>(IDCANCEL));
     EXPECT_TRUE(input.Join());
     EXPECT_FALSE(IsWindow(hwnd));

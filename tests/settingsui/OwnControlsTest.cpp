@@ -409,6 +409,10 @@ TEST_F(OwnControls, ProgressBarsFollowTheirValue)
     bar->SetMaxValue(200);
     bar->SetValue(50);
     EXPECT_EQ(bar->GetFore()->GetPos().right, 50);
+    // A large maximum: the width times the value does not fit 32 bits.
+    bar->SetMaxValue(4000000000u);
+    bar->SetValue(3000000000u);
+    EXPECT_EQ(bar->GetFore()->GetPos().right, 150);
 }
 
 TEST_F(OwnControls, ProgressBarsWithoutMaximumOrHeightShowNothing)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <stdlib.h>
 
 namespace {
 
@@ -89,6 +90,14 @@ bool ParseRequestHead(const std::string& head, LocalHttpRequest& req)
 }
 
 } // namespace
+
+void ClearProxyEnvironment()
+{
+    for (const wchar_t* name : {L"http_proxy", L"https_proxy", L"HTTP_PROXY", L"HTTPS_PROXY", L"all_proxy", L"ALL_PROXY"}) {
+        SetEnvironmentVariableW(name, nullptr);
+        _wputenv_s(name, L"");
+    }
+}
 
 std::string LocalHttpRequest::Header(const std::string& name) const
 {
@@ -297,9 +306,15 @@ void LocalHttpServer::Serve(uintptr_t socketValue)
         for (const auto& h : answer.headers)
             out += h.first + ": " + h.second + "\r\n";
         out += "\r\n";
+        const bool cut = answer.bodyBytesBeforeCut != std::string::npos;
         if (req.method != "HEAD" && !noBody)
-            out += answer.body;
+            out += cut ? answer.body.substr(0, answer.bodyBytesBeforeCut) : answer.body;
         SendAll(s, out);
+        if (cut) {
+            WaitForSingleObject(stopEvent_, answer.midBodyStallMs);
+            closesocket(s);
+            return;
+        }
     }
     shutdown(s, SD_SEND);
     // Let the client read everything before the socket goes away: wait (briefly,

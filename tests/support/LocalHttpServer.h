@@ -43,7 +43,17 @@ struct LocalHttpResponse {
     DWORD stallMs = 0;
     // After the wait, close the connection without any answer.
     bool closeWithoutAnswer = false;
+    // Send only this many bytes of the body (the head still announces all of it), then
+    // wait midBodyStallMs (ended early when the server stops) and close the
+    // connection: a body cut short, or a transfer that stalls half-way.
+    size_t bodyBytesBeforeCut = std::string::npos;
+    DWORD midBodyStallMs = 0;
 };
+
+// Removes proxy settings from the environment, so loopback requests of WinINet and
+// WinHTTP go straight to the local server. Test programs call it once before any
+// request (e.g. from a global test environment).
+void ClearProxyEnvironment();
 
 using LocalHttpHandler = std::function<LocalHttpResponse(const LocalHttpRequest&)>;
 

@@ -1,5 +1,7 @@
 #include "support/TempDir.h"
 
+#include <algorithm>
+
 #include <atomic>
 
 namespace {
@@ -79,4 +81,21 @@ std::string ReadWholeFile(const std::wstring& path)
         out.append(buf, got);
     CloseHandle(file);
     return out;
+}
+
+std::vector<std::wstring> ListFolder(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
 }

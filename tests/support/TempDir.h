@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 class TempDir {
 public:
@@ -34,3 +35,7 @@ bool RemoveTree(const std::wstring& folder);
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes);
 // Reads a whole file, even one another handle holds open for writing; empty when unreadable.
 std::string ReadWholeFile(const std::wstring& path);
+
+// Names of the entries directly inside a folder (files and folders, without "." and
+// ".."), sorted; empty when the folder cannot be read.
+std::vector<std::wstring> ListFolder(const std::wstring& folder);

@@ -182,3 +182,31 @@ TEST(KitCombo, DropDownListInARealPopup) {
     window.Close();
     PumpUntil([&] { return window.GetHWND() == nullptr; }, kWait);
 }
+
+TEST(KitCombo, AChoiceWhoseHandlerEmptiesTheComboClosesTheListSafely) {
+    TestWindow window([] {
+        auto* root = new CVerticalLayoutUI;
+        CComboUI* combo = MakeCombo(3, 30);
+        root->Add(combo);
+        root->Add(new CControlUI);
+        return root;
+    });
+    ASSERT_TRUE(window.Open(160, 160)) << "no free place on the screen";
+    auto* combo = static_cast<CComboUI*>(window.Find(L"combo"));
+    window.onNotify = [combo](TNotifyUI& msg) {
+        if (msg.sType == notify::kItemSelect) combo->RemoveAll();  // while the list handles the click
+    };
+    MouseClickScreen(window.ScreenCenterOf(combo));
+    ASSERT_TRUE(PumpUntil([&] { return combo->IsDropOpen(); }, kWait));
+    HWND popup = combo->GetDropBox()->GetManager()->GetPaintWindow();
+    CControlUI* item = combo->GetItemAt(2);
+    POINT onItem{(item->GetPos().left + item->GetPos().right) / 2, (item->GetPos().top + item->GetPos().bottom) / 2};
+    ClientToScreen(popup, &onItem);
+    MouseClickScreen(onItem);
+    ASSERT_TRUE(PumpUntil([&] { return !combo->IsDropOpen() && !IsWindow(popup); }, kWait));
+    EXPECT_EQ(combo->GetCount(), 0);
+    EXPECT_EQ(combo->GetCurSel(), -1);
+    UpdateWindow(window.GetHWND());
+    window.Close();
+    PumpUntil([&] { return window.GetHWND() == nullptr; }, kWait);
+}

@@ -1,5 +1,7 @@
 #include "TestWindow.h"
 
+#include "support/Placement.h"
+
 #include <algorithm>
 
 using namespace uikit;
@@ -8,24 +10,11 @@ namespace kittest {
 
 bool TestWindow::Open(int cx, int cy) {
     if (!Create(nullptr, L"kit test", WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, 0, 0, cx, cy)) return false;
-    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, cx, cy, SWP_SHOWWINDOW | SWP_NOMOVE);
+    SetForegroundWindow(m_hWnd);
+    UpdateWindow(m_hWnd);
     // Test programs run side by side: take a place where nothing else is on top of us.
-    const DWORD seed = GetCurrentProcessId() * 7919u;
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        const int spanX = std::max(1, screenW - cx), spanY = std::max(1, screenH - cy);
-        const int x = static_cast<int>((seed + attempt * 211u) % static_cast<DWORD>(spanX));
-        const int y = static_cast<int>((seed / 3 + attempt * 127u) % static_cast<DWORD>(spanY));
-        SetWindowPos(m_hWnd, HWND_TOPMOST, x, y, cx, cy, SWP_SHOWWINDOW);
-        SetForegroundWindow(m_hWnd);
-        UpdateWindow(m_hWnd);
-        PumpPending();
-        bool free = true;
-        for (POINT p : {POINT{x + 1, y + 1}, POINT{x + cx - 2, y + 1}, POINT{x + 1, y + cy - 2},
-                        POINT{x + cx - 2, y + cy - 2}, POINT{x + cx / 2, y + cy / 2}})
-            free = free && WindowFromPoint(p) == m_hWnd;
-        if (free) return true;
-    }
-    return false;
+    return MoveWhereUncovered(m_hWnd);
 }
 
 POINT TestWindow::ScreenPoint(int x, int y) const {

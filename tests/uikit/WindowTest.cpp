@@ -97,6 +97,14 @@ TEST(KitWindow, ThePressedControlKeepsThePointerUntilRelease) {
     EXPECT_TRUE(PumpUntil([&] { return GetCapture() == nullptr; }, kWait));
     PumpPending();
     EXPECT_FALSE(window.HasNote(L"click:one"));
+
+    // A window that holds the mouse (a popup menu) keeps it through a click on its controls.
+    window.Manager().SetCapture();
+    MouseClickScreen(center);
+    EXPECT_TRUE(PumpUntil([&] { return window.HasNote(L"click:one"); }, kWait));
+    EXPECT_EQ(GetCapture(), window.GetHWND());
+    window.Manager().ReleaseCapture();
+    EXPECT_EQ(GetCapture(), nullptr);
     window.Close();
     PumpUntil([&] { return window.GetHWND() == nullptr; }, kWait);
 }
@@ -216,12 +224,29 @@ TEST(KitWindow, BorderlessFrameHitTestAndSizes) {
     EXPECT_EQ(hit(90, 60), HTCLIENT);    // a button inside the caption stays clickable
     EXPECT_EQ(hit(200, 60), HTCAPTION);  // the row around it drags
     EXPECT_EQ(hit(90, 120), HTCLIENT);   // below the caption
+    // Centred on the work area of its monitor (it has no owner).
+    window.CenterWindow();
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi);
+    GetWindowRect(hwnd, &frame);
+    EXPECT_EQ(frame.left, (mi.rcWork.left + mi.rcWork.right) / 2 - 120);
+    EXPECT_EQ(frame.top, (mi.rcWork.top + mi.rcWork.bottom) / 2 - 80);
     MINMAXINFO mmi{};
     SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
     EXPECT_EQ(mmi.ptMinTrackSize.x, 200);
     EXPECT_EQ(mmi.ptMinTrackSize.y, 100);
     EXPECT_EQ(mmi.ptMaxTrackSize.x, 400);
     EXPECT_EQ(mmi.ptMaxTrackSize.y, 300);
+
+    // A window of no size lays out and paints nothing, and takes input without failing.
+    pm.SetMinInfo(0, 0);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+    PumpPending();
+    EXPECT_TRUE(IsWindow(hwnd));
     DestroyWindow(hwnd);
 }
 

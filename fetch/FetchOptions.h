@@ -1,0 +1,15 @@
+#pragma once
+// Limits of one downloader, chosen by the program that creates it.
+#include <windows.h>
+
+#include <cstdint>
+
+struct FetchOptions {
+    // Time-out of each network stage (connect, send, each wait for data), in ms.
+    DWORD timeoutMs = 30000;
+    // Request paths: WinINet first, WinHTTP when WinINet did not deliver the file.
+    bool useWinInet = true;
+    bool useWinHttp = true;
+    // A body larger than this fails the download (0: no limit).
+    uint64_t maxBytes = 0;
+};

@@ -1,0 +1,4 @@
+// The PromoView program: its application object.
+#include "promo/PromoApp.h"
+
+CDarvoServerApp theApp;

@@ -1,0 +1,48 @@
+#include "settings/core/UpdateCheck.h"
+
+#include "common/BrandConfig.h"
+#include "common/HttpClient.h"
+#include "common/LogFile.h"
+#include "common/Util.h"
+
+UpdateCheckSources ProcessUpdateCheckSources()
+{
+    UpdateCheckSources sources;
+    sources.httpGet = [](const std::wstring& url) { return HttpGetWithFallback(url); };
+    sources.descriptionUrl = GetUpdateDescUrl();
+    sources.programPath = GetModulePath();
+    return sources;
+}
+
+bool FetchUpdateInfo(const UpdateCheckSources& sources, UpdateInfoRecord& record)
+{
+    g_LogFile.WriteLine(L"获取最新版本信息:" + sources.descriptionUrl);
+    const std::string body = sources.httpGet ? sources.httpGet(sources.descriptionUrl) : std::string();
+    const std::wstring text = Utf8ToWide(body);
+    g_LogFile.WriteLine(L"获取最新版本信息Json:" + text);
+    if (text.empty())
+        return false;
+    return ParseUpdateInfo(text, record);
+}
+
+UpdateType CheckUpdate(const UpdateCheckSources& sources, UpdateInfoRecord& record, std::wstring& currentVersion)
+{
+    currentVersion.clear();
+    if (!FetchUpdateInfo(sources, record))
+        return UpdateType::None;
+
+    g_LogFile.WriteLine(L"获取当前版本：" + sources.programPath);
+    DWORD ignored = 0;
+    if (GetFileVersionInfoSizeW(sources.programPath.c_str(), &ignored) == 0) {
+        wchar_t line[64];
+        swprintf(line, 64, L"GetFileVersionInfoSize失败：%ld", static_cast<long>(GetLastError()));
+        g_LogFile.WriteLine(line);
+    } else {
+        currentVersion = GetFileVersionString(sources.programPath, true);
+    }
+    g_LogFile.WriteLine(L"当前版本：" + currentVersion);
+
+    const UpdateType type = CompareUpdateVersions(currentVersion, record.version, record.lowestVersion);
+    g_LogFile.WriteLine(L"更新类型：" + std::to_wstring(static_cast<int>(type)));
+    return type;
+}

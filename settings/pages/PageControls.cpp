@@ -1,0 +1,65 @@
+#include "settings/pages/PageControls.h"
+
+#include "settings/ui/ControlFactory.h"
+#include "settings/ui/DrawHelpers.h"
+
+using namespace uikit;
+
+int TextWidth(CPaintManagerUI* manager, int font, const std::wstring& text)
+{
+    if (!manager || text.empty() || !manager->GetPaintDC())
+        return 0;
+    return MeasureText(manager->GetPaintDC(), text.c_str(), manager->GetFont(font)).cx;
+}
+
+CControlUI* MakeSpace(int width, int height)
+{
+    auto* space = new CControlUI;
+    if (width > 0)
+        space->SetFixedWidth(width);
+    if (height > 0)
+        space->SetFixedHeight(height);
+    return space;
+}
+
+CLabelUI* MakeTextLabel(const std::wstring& text, int width, int height, DWORD colour, UINT style)
+{
+    CLabelUI* label = CreateLabelUI(std::wstring(), text, width, height, colour, -1);
+    label->SetTextStyle(style);
+    return label;
+}
+
+bool IsInsideControl(const CControlUI* control, const CControlUI* container)
+{
+    for (; control; control = control->GetParent())
+        if (control == container)
+            return true;
+    return false;
+}
+
+void AddKeyWindowFonts(CPaintManagerUI& manager)
+{
+    manager.SetDefaultFont(L"Microsoft YaHei", 13);
+    manager.AddFont(L"微软雅黑", 12);
+    manager.AddFont(L"微软雅黑", 14);
+    manager.AddFont(L"微软雅黑", 18, true);
+}
+
+void ManagerRegistration::Follow(CPaintManagerUI* manager)
+{
+    if (!manager || manager == manager_)
+        return;
+    Leave();
+    manager->AddNotifier(notifier_);
+    manager->AddMessageFilter(filter_);
+    manager_ = manager;
+}
+
+void ManagerRegistration::Leave()
+{
+    if (!manager_)
+        return;
+    manager_->RemoveNotifier(notifier_);
+    manager_->RemoveMessageFilter(filter_);
+    manager_ = nullptr;
+}
