@@ -1,5 +1,6 @@
 #include "settings/app/DarvoTabletApp.h"
 
+#include "settings/app/KeyPopups.h"
 #include "settings/app/StartupSupport.h"
 #include "settings/app/SystemServices.h"
 #include "settings/app/ZMainFrame2.h"
@@ -8,6 +9,10 @@
 #include "settings/core/KeySettings.h"
 #include "settings/core/LanguageControls.h"
 #include "settings/core/PageController.h"
+#include "settings/pages/ZKeySettingPanel2.h"
+#include "settings/pages/ZKeyboardPage.h"
+#include "settings/pages/ZMuxFuncIndexWnd.h"
+#include "settings/pages/ZPlateShortcutPage.h"
 #include "settings/ui/GdiplusGuard.h"
 
 #include "common/BrandConfig.h"
@@ -68,21 +73,6 @@ public:
     }
 };
 
-// The key pop-ups (toast, key-value overlay).
-class PendingKeyFeedback : public IKeyFeedback {
-public:
-    void ShowKeyValues(HWND, const RECT&, const std::wstring&, const std::wstring&) override {}
-    void ShowHardKeyValue(const std::wstring&, const std::wstring&, int) override {}
-    void HideHardKeyValue() override {}
-};
-
-// The multi-function key window: made at start-up and kept hidden for the whole run.
-class PendingMuxFuncWnd : public ZBaseDialog {
-protected:
-    const wchar_t* GetWindowClassName() const override { return L"ZMuxFuncIndexWnd"; }
-    void InitWindowMetrics() override { m_pm.SetInitSize(300, 200); }
-};
-
 // An empty page in the look of the device pages.
 std::unique_ptr<uikit::CControlUI> PendingPage(const wchar_t* name)
 {
@@ -95,13 +85,13 @@ std::unique_ptr<uikit::CControlUI> PendingPage(const wchar_t* name)
 MainFramePages MakePages()
 {
     MainFramePages pages;
-    pages.keyboard = PendingPage(L"ZKeyboardPage");
-    pages.plate = PendingPage(L"ZDigitalPlatePage");
+    pages.keyboard = std::make_unique<ZKeyboardPage>();
+    pages.plate = std::make_unique<ZPlateShortcutPage>();
     pages.pen = PendingPage(L"ZDigitalPenPage");
     pages.system = PendingPage(L"ZSystemTabPage");
-    pages.keyEditor = PendingPage(L"ZKeySettingPanel2");
-    uikit::CControlUI* editor = pages.keyEditor.get();
-    pages.commitKeyEditor = [editor] { editor->SetVisible(false); };
+    ZKeySettingPanel2* editor = GetKeySettingPanel();
+    pages.keyEditor.reset(editor);
+    pages.commitKeyEditor = [editor] { editor->CommitKeyFunction(); };
     return pages;
 }
 
@@ -134,7 +124,7 @@ struct ProgramParts {
     PendingUpdateOffer updateOffer;
     PendingNoticeSwitch notices;
     PendingHotKeyTable hotKeys;
-    PendingKeyFeedback keyFeedback;
+    KeyPopups keyFeedback;
     SystemSelfRelaunch relaunch;
     std::unique_ptr<ZVirtualDevice> link;
 };
@@ -206,9 +196,8 @@ void CDarvoTabletApp::RunUi(ProgramParts& parts)
     uikit::CPaintManagerUI::SetResourceZip(skin_.data, skin_.data ? static_cast<size_t>(skin_.size) : 0);
 
     {
-        PendingMuxFuncWnd muxWindow;
-        if (muxWindow.Create(nullptr, L"", WS_OVERLAPPEDWINDOW, 0))
-            ::ShowWindow(muxWindow.GetHWND(), SW_HIDE);
+        ZMuxFuncIndexWnd muxWindow;
+        muxWindow.CreateHidden();
 
         MainFrameServices services{*parts.link,   parts.wintab,  parts.web,         parts.updateCheck, parts.updateOffer,
                                    parts.notices, parts.hotKeys, parts.keyFeedback, parts.relaunch};

@@ -4,6 +4,8 @@
 // own.
 #include <windows.h>
 
+#include <json/json.h>
+
 #include <cstdint>
 #include <string>
 
@@ -43,16 +45,18 @@ public:
     virtual bool IsShowMainWindowHotKey(WPARAM hotKeyId) = 0;
 };
 
-// The key pop-ups the tablet's keys bring up.
+// The key pop-ups the tablet's keys bring up, each for its bus event's argument.
 class IKeyFeedback {
 public:
     virtual ~IKeyFeedback() = default;
-    // The functions of the express keys of a model, for a program, over a monitor.
-    virtual void ShowKeyValues(HWND owner, const RECT& monitor, const std::wstring& model,
-                               const std::wstring& appPath) = 0;
-    // The function of one hard key of a model, for a program, in the toast.
-    virtual void ShowHardKeyValue(const std::wstring& model, const std::wstring& appPath, int keyIndex) = 0;
-    virtual void HideHardKeyValue() = 0;
+    // "ShowEKeysValue" {"DevRDCode", "AppPath"}: the functions of the model's keys for that
+    // program, over the monitor the model is mapped to, owned by `owner`.
+    virtual void ShowKeyValues(HWND owner, const Json::Value& argument) = 0;
+    // "ShowHKeyValue" {"DevRDCode", "AppPath", "HKeyIndex"}: the function of one hard key
+    // in the toast.
+    virtual void ShowHardKeyValue(const Json::Value& argument) = 0;
+    // "TouchHKeyUP" {"DevRDCode"}: the toast goes.
+    virtual void HideHardKeyValue(const Json::Value& argument) = 0;
 };
 
 // Starting this program again with administrator rights.

@@ -15,7 +15,6 @@
 #include "settings/ui/ZMenuUI.h"
 
 #include "common/BrandConfig.h"
-#include "common/Display.h"
 #include "common/JsonRead.h"
 #include "common/Language.h"
 #include "common/LogFile.h"
@@ -304,12 +303,11 @@ void ZMainFrame2::OnCmdMsg(std::wstring name, Json::Value* param)
     } else if (name == BusEvent::kRunAsAdmin) {
         RestartSelf(JsonAsInt(argument));
     } else if (name == BusEvent::kShowEKeysValue) {
-        OnShowKeyValues(argument);
+        services_.keyFeedback.ShowKeyValues(m_hWnd, argument);
     } else if (name == BusEvent::kShowHKeyValue) {
-        OnShowHKeyValue(argument);
+        services_.keyFeedback.ShowHardKeyValue(argument);
     } else if (name == BusEvent::kTouchHKeyUP) {
-        if (!TrimmedText(argument, "DevRDCode").empty())
-            services_.keyFeedback.HideHardKeyValue();
+        services_.keyFeedback.HideHardKeyValue(argument);
     } else if (name == BusEvent::kShowCfgWnd) {
         ShowMainWindow();
     } else if (name == BusEvent::kAppNeedUpdate) {
@@ -358,34 +356,6 @@ void ZMainFrame2::OnDeviceDisconnected()
     devList_->SetVisible(false);
     if (pages_.commitKeyEditor)
         pages_.commitKeyEditor();
-}
-
-void ZMainFrame2::OnShowKeyValues(const Json::Value& argument)
-{
-    const std::wstring model = TrimmedText(argument, "DevRDCode");
-    if (model.empty())
-        return;
-    const std::wstring app = TrimmedText(argument, "AppPath");
-    ScreenMapping mapping;
-    int screen = GetScreenMapping(model, mapping) ? mapping.screenNum : 0;
-    std::vector<DisplayInfo> displays;
-    EnumDisplays(displays);
-    if (screen < 0 || screen >= static_cast<int>(displays.size()))
-        screen = 0;
-    RECT monitor = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (!displays.empty()) {
-        const DisplayInfo& d = displays[static_cast<size_t>(screen)];
-        monitor = {d.x, d.y, d.x + d.width, d.y + d.height};
-    }
-    services_.keyFeedback.ShowKeyValues(m_hWnd, monitor, model, app);
-}
-
-void ZMainFrame2::OnShowHKeyValue(const Json::Value& argument)
-{
-    const std::wstring model = TrimmedText(argument, "DevRDCode");
-    if (model.empty())
-        return;
-    services_.keyFeedback.ShowHardKeyValue(model, TrimmedText(argument, "AppPath"), JsonInt(argument, "HKeyIndex"));
 }
 
 void ZMainFrame2::RestartSelf(int argument)

@@ -9,6 +9,8 @@
 #include "settings/core/DriverLink.h"
 #include "settings/core/PageController.h"
 
+#include "common/Util.h"
+
 #include "support/BusRecorder.h"
 #include "support/TempDir.h"
 
@@ -34,16 +36,20 @@ struct RecordingServices : IUpdateCheck, IUpdateOffer, INoticeSwitch, IShowHotKe
     void OfferUpdate(HWND, const std::wstring& url) override { offers.push_back(url); }
     void ApplyRecvAdviseMsg(bool receive) override { notices.push_back(receive); }
     bool IsShowMainWindowHotKey(WPARAM id) override { return id == hotKeyId; }
-    void ShowKeyValues(HWND, const RECT& monitor, const std::wstring& model, const std::wstring& app) override
+    void ShowKeyValues(HWND, const Json::Value& argument) override
     {
-        keyValues.push_back(model + L"|" + app);
-        keyValueMonitor = monitor;
+        keyValues.push_back(Member(argument, "DevRDCode") + L"|" + Member(argument, "AppPath"));
     }
-    void ShowHardKeyValue(const std::wstring& model, const std::wstring& app, int key) override
+    void ShowHardKeyValue(const Json::Value& argument) override
     {
-        hardKeys.push_back(model + L"|" + app + L"|" + std::to_wstring(key));
+        hardKeys.push_back(Member(argument, "DevRDCode") + L"|" + Member(argument, "AppPath") + L"|" +
+                           std::to_wstring(argument["HKeyIndex"].asInt()));
     }
-    void HideHardKeyValue() override { ++hardKeyHides; }
+    void HideHardKeyValue(const Json::Value&) override { ++hardKeyHides; }
+    static std::wstring Member(const Json::Value& argument, const char* name)
+    {
+        return TrimWhiteSpace(Utf8ToWide(argument[name].asString()));
+    }
     bool IsElevated() override { return elevated; }
     bool StartElevatedCopy() override
     {
@@ -62,7 +68,6 @@ struct RecordingServices : IUpdateCheck, IUpdateOffer, INoticeSwitch, IShowHotKe
     std::vector<bool> notices;
     WPARAM hotKeyId = 0xC123;
     std::vector<std::wstring> keyValues;
-    RECT keyValueMonitor{};
     std::vector<std::wstring> hardKeys;
     int hardKeyHides = 0;
     bool elevated = false;

@@ -186,19 +186,18 @@ TEST(MainFrame, TrayMenuExitEndsTheProgram)
     ASSERT_TRUE(rig.Create());
     HWND window = rig.Window();
     SetCursorPos(400, 500);
-    BackgroundTask user([] {
+    RECT rc = {};
+    BackgroundTask user([&rc] {
         HWND menu = WaitForWindow(L"ZMenuUI", nullptr, 5000);
         if (!menu)
             return;
-        RECT rc = {};
         GetWindowRect(menu, &rc);
-        // The menu opens upward, its bottom at the pointer.
-        if (rc.bottom == 500)
-            MouseClick(menu, {20, (rc.bottom - rc.top) / 2});
+        MouseClick(menu, {20, (rc.bottom - rc.top) / 2});
     });
     PostMessageW(window, TrayIcon::kCallbackMessage, TrayIcon::kId, WM_RBUTTONDOWN);
     EXPECT_TRUE(WaitForWindowGone(window, 8000));
     EXPECT_TRUE(user.Join());
+    EXPECT_EQ(500, rc.bottom) << "the menu opens upward, its bottom at the pointer";
     EXPECT_EQ(1u, rig.bus.Count(BusEvent::kMsgTypeExit));
 }
 
