@@ -15,8 +15,8 @@
 
 #include "common/Display.h"
 #include "driver/DriverConfig.h"
-#include "driver/PenOutput.h"
-#include "driver/TabletObj.h"
+#include "driver/output/PenOutput.h"
+#include "driver/road/TabletObj.h"
 
 #include <json/json.h>
 
@@ -89,10 +89,11 @@ class CaptureInput : public IInputInjector {
 public:
     INPUT last = {};
     long long count = 0;
-    bool Send(const INPUT& input) override
+    bool Send(const INPUT* inputs, size_t n) override
     {
-        last = input;
-        ++count;
+        if (n > 0)
+            last = inputs[n - 1];
+        count += static_cast<long long>(n);
         return true;
     }
 };
@@ -139,11 +140,11 @@ public:
 
 // ---- the stroke --------------------------------------------------------------------------------
 
-Report PenReport(uint8_t kind, int x, int y, int pressure, int tiltX, int tiltY)
+Report PenReport(TabletReportKind kind, int x, int y, int pressure, int tiltX, int tiltY)
 {
     Report r = {};
     r[0] = kTabletReportId;
-    r[1] = kind;
+    r[1] = static_cast<uint8_t>(kind);
     r[2] = static_cast<uint8_t>(x);
     r[3] = static_cast<uint8_t>(x >> 8);
     r[8] = static_cast<uint8_t>(x >> 16);
@@ -176,18 +177,18 @@ std::vector<Report> MakeStroke()
     int y = 0;
     for (int i = 0; i < hover; ++i) {
         at(0, touch, x, y);
-        stroke.push_back(PenReport(kReportPenHover, x - (hover - i) * 40, y, 0, 20, -10));
+        stroke.push_back(PenReport(TabletReportKind::PenHover, x - (hover - i) * 40, y, 0, 20, -10));
     }
     for (int i = 0; i < touch; ++i) {
         at(i, touch, x, y);
         const int pressure = static_cast<int>(kMaxPressure * (0.05 + 0.9 * std::sin(pi * i / touch)));
         const int tiltX = static_cast<int>(40.0 * std::sin(2.0 * pi * i / 700.0));
         const int tiltY = static_cast<int>(-35.0 * std::cos(2.0 * pi * i / 500.0));
-        stroke.push_back(PenReport(kReportPenTouch, x, y, pressure, tiltX, tiltY));
+        stroke.push_back(PenReport(TabletReportKind::PenTouch, x, y, pressure, tiltX, tiltY));
     }
     for (int i = 0; i < hover; ++i)
-        stroke.push_back(PenReport(kReportPenHover, x + i * 40, y, 0, 20, -10));
-    stroke.push_back(PenReport(kReportPenLeave, 0, 0, 0, 0, 0));
+        stroke.push_back(PenReport(TabletReportKind::PenHover, x + i * 40, y, 0, 20, -10));
+    stroke.push_back(PenReport(TabletReportKind::PenLeave, 0, 0, 0, 0, 0));
     return stroke;
 }
 
@@ -220,7 +221,7 @@ DeviceEntry MakeEntry()
 {
     DeviceEntry e;
     e.path = L"\\\\?\\hid#vid_3a91&pid_0156&mi_00#bench";
-    e.busKind = kBusKindHid;
+    e.bus = BusKind::Hid;
     e.info.maxX = kMaxX;
     e.info.maxY = kMaxY;
     e.info.maxPressure = static_cast<uint16_t>(kMaxPressure);
@@ -252,8 +253,6 @@ RoadResult RunRoad(Road road, const Options& opt, const std::vector<Report>& str
     RoadResult result;
     result.name = road == kRoadMouse ? "mouse" : road == kRoadMouseWinTab ? "mouse+wintab" : "virtual pen";
 
-    PenRoadGlobals().Reset();
-
     BenchSettings settings;
     FillSettings(settings.value);
     settings.value.winInk = road == kRoadVirtualPen;
@@ -266,7 +265,7 @@ RoadResult RunRoad(Road road, const Options& opt, const std::vector<Report>& str
     BenchClock clock;
 
     // The configuration the output asks for brush modes: the program has its own entry.
-    DriverConfig config(L"C:\\nowhere", L"", &screens);
+    DriverConfig config(L"C:\\nowhere", L"", screens);
     Json::Value doc;
     Json::Value app;
     app["AppPath"] = "C:\\Program Files\\Paint Studio\\PaintStudio.exe";
@@ -278,7 +277,7 @@ RoadResult RunRoad(Road road, const Options& opt, const std::vector<Report>& str
     if (road == kRoadMouseWinTab) {
         winTab.hasContext = true;
         winTab.context.options = kWinTabOptionSystem;
-        winTab.context.mapMode = kWinTabMapModeMonitor;
+        winTab.context.mapMode = WinTabMapMode::Monitor;
     }
     CaptureVirtualPen vmSystem;
     VMInterface vm(vmSystem);
@@ -287,26 +286,15 @@ RoadResult RunRoad(Road road, const Options& opt, const std::vector<Report>& str
         return result;
     }
     BrushModes brushes;
+    HeldMouseButtons heldButtons{0};
+    ZPenOutput output(PenOutputParts{config, winTab, input, clock, brushes, vm, heldButtons});
 
-    PenOutputEnv outEnv;
-    outEnv.config = &config;
-    outEnv.winTab = &winTab;
-    outEnv.input = &input;
-    outEnv.clock = &clock;
-    outEnv.brushes = &brushes;
-    outEnv.virtualPen = &vm;
-    ZPenOutput output(outEnv);
-
-    PenRoadEnv env;
-    env.settings = &settings;
-    env.output = &output;
-    env.keys = nullptr;
-    env.screens = &screens;
-    env.foreground = &foreground;
-    env.clock = &clock;
-    env.calibration = nullptr;
-
-    std::unique_ptr<ZTabletObj> tablet(new ZTabletObj(MakeEntry(), env));
+    NoDevices machine;
+    RecordingKeys keys;
+    RecordingCalibration calibration;
+    PenRoadShared shared;
+    const TabletRoad tabletRoad{machine.buses, settings, output, keys, screens, foreground, clock, calibration, shared};
+    std::unique_ptr<ZTabletObj> tablet(new ZTabletObj(MakeEntry(), tabletRoad));
     tablet->ApplySettings();
 
     const size_t n = stroke.size();
@@ -338,7 +326,6 @@ RoadResult RunRoad(Road road, const Options& opt, const std::vector<Report>& str
     result.nsPerReport = opt.reports > 0 ? seconds * 1e9 / static_cast<double>(opt.reports) : 0.0;
 
     tablet.reset();
-    PenRoadGlobals().Reset();
     return result;
 }
 

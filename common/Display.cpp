@@ -1,4 +1,5 @@
 #include "common/Display.h"
+#include "common/Handles.h"
 
 #include <algorithm>
 
@@ -44,8 +45,8 @@ bool Win32DisplaySource::GetMonitorDevice(const std::wstring& adapterName, DWORD
 bool Win32DisplaySource::ReadEdid(const std::wstring& keyPath, std::vector<uint8_t>& edid)
 {
     edid.clear();
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    RegistryKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS)
         return false;
     // An EDID is 128 bytes plus 128 per extension block; read the whole value
     // whatever its size, so that long EDIDs still give their image size.
@@ -54,7 +55,7 @@ bool Win32DisplaySource::ReadEdid(const std::wstring& keyPath, std::vector<uint8
     for (int attempt = 0; attempt < 4; ++attempt) {
         edid.assign(size, 0);
         DWORD got = size;
-        LONG rc = RegQueryValueExW(key, L"EDID", nullptr, nullptr, edid.data(), &got);
+        LONG rc = RegQueryValueExW(key.Get(), L"EDID", nullptr, nullptr, edid.data(), &got);
         if (rc == ERROR_SUCCESS) {
             edid.resize(std::min(got, size));
             ok = true;
@@ -64,7 +65,6 @@ bool Win32DisplaySource::ReadEdid(const std::wstring& keyPath, std::vector<uint8
             break;
         size = got;
     }
-    RegCloseKey(key);
     if (!ok)
         edid.clear();
     return ok;

@@ -148,13 +148,21 @@ void ParseTabletLayout(const Json::Value& layout, const std::wstring& modelKeyUp
     }
 }
 
-bool ReadTabletLayout(const std::wstring& modelKey, TabletLayout& out)
+bool FindTabletLayout(const Json::Value& document, const std::wstring& modelKey, TabletLayout& out)
 {
     // The key comes from the tablet and names picture paths: only plain keys pass.
     if (!IsValidModelKey(modelKey)) return false;
     const std::wstring upper = ModelKeyToUpper(modelKey);
     const std::string member = WideToUtf8(upper);
+    if (!document.isObject() || !document.isMember(member) || member == "EKeyView") return false;
+    ParseTabletLayout(document[member], upper, out);
+    return true;
+}
 
+bool ReadTabletLayout(const std::wstring& modelKey, TabletLayout& out)
+{
+    if (!IsValidModelKey(modelKey)) return false;
+    const std::wstring upper = ModelKeyToUpper(modelKey);
     std::lock_guard<std::mutex> hold(g_layoutLock);
     auto& cache = LayoutCache();
     auto cached = cache.find(upper);
@@ -162,9 +170,8 @@ bool ReadTabletLayout(const std::wstring& modelKey, TabletLayout& out)
         out = cached->second;
         return true;
     }
-    if (!g_layoutDoc.isObject() || !g_layoutDoc.isMember(member) || member == "EKeyView") return false;
     TabletLayout layout;
-    ParseTabletLayout(g_layoutDoc[member], upper, layout);
+    if (!FindTabletLayout(g_layoutDoc, modelKey, layout)) return false;
     cache[upper] = layout;
     out = layout;
     return true;

@@ -45,6 +45,9 @@ Json::Value GetTabletLayoutDocument();
 // key is not a valid model key (letters, digits, '_' and '-').
 bool ReadTabletLayout(const std::string& modelKey, TabletLayout& out);
 bool ReadTabletLayout(const std::wstring& modelKey, TabletLayout& out);
+// The model's layout in a given "TabletLayout.dt" document (no cache involved); the same
+// rules as ReadTabletLayout.
+bool FindTabletLayout(const Json::Value& document, const std::wstring& modelKey, TabletLayout& out);
 // Builds a layout from one model's layout object (no cache involved).
 void ParseTabletLayout(const Json::Value& layoutObject, const std::wstring& modelKeyUpper, TabletLayout& out);
 

@@ -1,5 +1,6 @@
 #include "common/KeySettingsFile.h"
 
+#include "common/Handles.h"
 #include "common/JsonRead.h"
 #include "common/Util.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstring>
 #include <cwctype>
+#include <vector>
 
 namespace {
 
@@ -50,10 +52,80 @@ std::string SerializeKeySettings(const Json::Value& document)
     return text;
 }
 
+std::wstring KeySettingsTempPath(const std::wstring& path, unsigned long pid)
+{
+    return path + L"." + std::to_wstring(pid) + L".tmp";
+}
+
 bool WriteKeySettingsFile(const std::wstring& path, const Json::Value& document)
 {
     const std::string bytes = SerializeKeySettings(document);
-    return WriteFileReplacing(path, bytes.data(), bytes.size());
+    return WriteFileReplacingVia(path, KeySettingsTempPath(path, GetCurrentProcessId()), bytes.data(), bytes.size());
+}
+
+namespace {
+
+// The process id of a name "EKeySetting.dt.<pid>.tmp"; false for any other name.
+bool ParseKeySettingsTempName(const std::wstring& name, DWORD& pid)
+{
+    const std::wstring head = std::wstring(kKeySettingsFileName) + L".";
+    const std::wstring tail = L".tmp";
+    if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::wstring digits = name.substr(head.size(), name.size() - head.size() - tail.size());
+    if (digits.size() > 10)
+        return false;
+    unsigned long long value = 0;
+    for (wchar_t c : digits) {
+        if (c < L'0' || c > L'9')
+            return false;
+        value = value * 10 + static_cast<unsigned>(c - L'0');
+    }
+    if (value == 0 || value > MAXDWORD)
+        return false;
+    pid = static_cast<DWORD>(value);
+    return true;
+}
+
+// Whether a process of this id runs now. A process that cannot be looked at because of
+// its rights counts as running.
+bool IsProcessRunning(DWORD pid)
+{
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid));
+    if (!process)
+        return GetLastError() != ERROR_INVALID_PARAMETER;
+    return WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
+}
+
+}  // namespace
+
+size_t RemoveStaleKeySettingsTemps(const std::wstring& folder)
+{
+    if (folder.empty())
+        return 0;
+    const std::wstring base = folder.back() == L'\\' || folder.back() == L'/' ? folder : folder + L"\\";
+    WIN32_FIND_DATAW found = {};
+    FindHandle find(FindFirstFileW((base + kKeySettingsFileName + L".*.tmp").c_str(), &found));
+    if (!find)
+        return 0;
+    std::vector<std::wstring> stale;
+    do {
+        DWORD pid = 0;
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        // The pattern also matches short names and other letter cases: the long name
+        // must be exactly ours.
+        if (ParseKeySettingsTempName(found.cFileName, pid) && !IsProcessRunning(pid))
+            stale.push_back(base + found.cFileName);
+    } while (FindNextFileW(find.Get(), &found));
+    find.Reset();
+    size_t removed = 0;
+    for (const std::wstring& path : stale) {
+        if (DeleteFileW(path.c_str()))
+            ++removed;
+    }
+    return removed;
 }
 
 std::wstring AppEntryPath(const Json::Value& entry)

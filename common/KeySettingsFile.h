@@ -36,8 +36,16 @@ bool IsKeySettingsDocument(const Json::Value& document);
 std::string SerializeKeySettings(const Json::Value& document);
 
 // Writes the document's bytes over `path` (temporary file + replace). False when it
-// failed; the old file is then untouched and no temporary file is left behind.
+// failed; the old file is then untouched and no temporary file is left behind. The
+// temporary file is `path` + "." + the writer's process id + ".tmp"
+// ("EKeySetting.dt.<pid>.tmp"); only a process killed in the middle of a save leaves one.
 bool WriteKeySettingsFile(const std::wstring& path, const Json::Value& document);
+std::wstring KeySettingsTempPath(const std::wstring& path, unsigned long pid);
+
+// Deletes the files "EKeySetting.dt.<pid>.tmp" directly in `folder` whose process is
+// not running, as a killed writer left them: exactly that name (decimal pid), files
+// only, nothing in subfolders. Returns how many were deleted.
+size_t RemoveStaleKeySettingsTemps(const std::wstring& folder);
 
 // ---- application profiles --------------------------------------------------------------------
 

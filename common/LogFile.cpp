@@ -1,8 +1,10 @@
 // The log writer: one stamped text file per run in the ANSI code page, one line per call.
 #include "common/LogFile.h"
+#include "common/Handles.h"
 #include "common/Util.h"
 
 #include <algorithm>
+#include <mutex>
 #include <cwchar>
 #include <vector>
 
@@ -56,19 +58,9 @@ void WriteAll(HANDLE file, const char* bytes, size_t count)
 }
 } // namespace
 
-CLogFile::CLogFile()
-{
-    InitializeCriticalSection(&lock_);
-}
+CLogFile::CLogFile() = default;
 
-CLogFile::~CLogFile()
-{
-    if (file_ != INVALID_HANDLE_VALUE) {
-        CloseHandle(file_);
-        file_ = INVALID_HANDLE_VALUE;
-    }
-    DeleteCriticalSection(&lock_);
-}
+CLogFile::~CLogFile() = default;
 
 std::wstring CLogFile::FileStamp(const SYSTEMTIME& utc)
 {
@@ -89,7 +81,7 @@ bool CLogFile::Open(const std::wstring& path, bool useDefaultPath, bool force)
 {
     if (!IsEnabled() && !force)
         return false;
-    if (file_ != INVALID_HANDLE_VALUE)
+    if (file_)
         return true;
 
     std::wstring logPath;
@@ -108,14 +100,15 @@ bool CLogFile::Open(const std::wstring& path, bool useDefaultPath, bool force)
 
     PurgeOldLogs(GetParentDir(logPath));
 
-    file_ = CreateFileW(logPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file_ != INVALID_HANDLE_VALUE;
+    file_.Reset(CreateFileW(logPath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    return static_cast<bool>(file_);
 }
 
 bool CLogFile::WriteLine(const std::wstring& text)
 {
-    if (file_ == INVALID_HANDLE_VALUE)
+    if (!file_)
         return false;
     SYSTEMTIME now;
     GetSystemTime(&now);
@@ -123,31 +116,29 @@ bool CLogFile::WriteLine(const std::wstring& text)
     line.append(text.c_str(), wcsnlen(text.c_str(), text.size()));
     line += L"\r\n";
 
-    EnterCriticalSection(&lock_);
+    std::lock_guard<CriticalSection> guard(lock_);
     try {
         std::string bytes = WideToAnsi(line);
-        WriteAll(file_, bytes.data(), bytes.size());
-        FlushFileBuffers(file_);
+        WriteAll(file_.Get(), bytes.data(), bytes.size());
+        FlushFileBuffers(file_.Get());
     } catch (...) {
     }
-    LeaveCriticalSection(&lock_);
     return true;
 }
 
 bool CLogFile::WriteLineA(const std::string& text)
 {
-    if (file_ == INVALID_HANDLE_VALUE)
+    if (!file_)
         return false;
     SYSTEMTIME now;
     GetSystemTime(&now);
     std::string prefix = WideToAnsi(LineStamp(now));
 
-    EnterCriticalSection(&lock_);
-    WriteAll(file_, prefix.data(), prefix.size());
-    WriteAll(file_, text.data(), text.size());
-    WriteAll(file_, "\r\n", 2);
-    FlushFileBuffers(file_);
-    LeaveCriticalSection(&lock_);
+    std::lock_guard<CriticalSection> guard(lock_);
+    WriteAll(file_.Get(), prefix.data(), prefix.size());
+    WriteAll(file_.Get(), text.data(), text.size());
+    WriteAll(file_.Get(), "\r\n", 2);
+    FlushFileBuffers(file_.Get());
     return true;
 }
 
@@ -162,15 +153,15 @@ void CLogFile::PurgeOldLogs(const std::wstring& folder)
         return;
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW fd = {};
-    HANDLE find = FindFirstFileW((folder + L"\\*.txt").c_str(), &fd);
-    if (find == INVALID_HANDLE_VALUE)
+    FindHandle find(FindFirstFileW((folder + L"\\*.txt").c_str(), &fd));
+    if (!find)
         return;
     do {
         // The pattern can also match through a short (8.3) name; only real ".txt" names count.
         if (HasTxtExtension(fd.cFileName))
             names.push_back(fd.cFileName);
-    } while (FindNextFileW(find, &fd));
-    FindClose(find);
+    } while (FindNextFileW(find.Get(), &fd));
+    find.Reset();
 
     if (static_cast<int>(names.size()) <= kKeptLogs)
         return;

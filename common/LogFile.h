@@ -2,6 +2,8 @@
 // The one log writer of a program: one stamped text file per run, one line per call.
 // Off unless "LogConfig.txt" lies beside the program or the program opens it with force;
 // while closed every write is a cheap no-op.
+#include "common/Handles.h"
+
 #include <windows.h>
 
 #include <string>
@@ -15,7 +17,7 @@ public:
 
     static bool IsEnabled();
     bool Open(const std::wstring& path, bool useDefaultPath, bool force);
-    bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
+    bool IsOpen() const { return static_cast<bool>(file_); }
     bool WriteLine(const std::wstring& text);
     bool WriteLineA(const std::string& text);
     void WriteText(const wchar_t* text);
@@ -26,8 +28,8 @@ public:
     static std::wstring LineStamp(const SYSTEMTIME& utc);
 
 private:
-    HANDLE file_ = INVALID_HANDLE_VALUE;
-    CRITICAL_SECTION lock_;
+    UniqueHandle file_;
+    CriticalSection lock_;
 };
 
 // The process-wide log.

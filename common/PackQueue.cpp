@@ -1,5 +1,9 @@
 #include "common/PackQueue.h"
 
+#include <mutex>
+
+using QueueLock = std::lock_guard<CriticalSection>;
+
 ZPackQueue::ZPackQueue()
 {
 }
@@ -11,18 +15,15 @@ ZPackQueue::~ZPackQueue()
 
 bool ZPackQueue::Init()
 {
-    if (!m_lockReady) {
-        InitializeCriticalSection(&m_lock);
-        m_lockReady = true;
-    }
+    m_ready = true;
     if (!m_stopEvent)
-        m_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        m_stopEvent.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!m_semaphore)
-        m_semaphore = CreateSemaphoreW(nullptr, 0, kMaxPending, nullptr);
+        m_semaphore.Reset(CreateSemaphoreW(nullptr, 0, kMaxPending, nullptr));
     // The stop event comes first so that it wins when both are signalled.
-    m_waitSet[0] = m_stopEvent;
-    m_waitSet[1] = m_semaphore;
-    return m_stopEvent != nullptr && m_semaphore != nullptr;
+    m_waitSet[0] = m_stopEvent.Get();
+    m_waitSet[1] = m_semaphore.Get();
+    return m_stopEvent && m_semaphore;
 }
 
 bool ZPackQueue::Init(CPackHandle* handler)
@@ -40,41 +41,34 @@ void ZPackQueue::SetHandler(CPackHandle* handler)
 
 bool ZPackQueue::StartThread()
 {
-    if (!m_lockReady || !m_stopEvent || !m_semaphore)
+    if (!m_ready || !m_stopEvent || !m_semaphore)
         return false;
-    EnterCriticalSection(&m_lock);
+    QueueLock guard(m_lock);
     if (!m_thread) {
         DWORD tid = 0;
-        HANDLE thread = CreateThread(nullptr, 0, &ZPackQueue::ThreadProc, this, CREATE_SUSPENDED, &tid);
-        if (thread) {
-            m_thread = thread;
+        m_thread.Reset(CreateThread(nullptr, 0, &ZPackQueue::ThreadProc, this, CREATE_SUSPENDED, &tid));
+        if (m_thread) {
             m_threadId = tid;
-            ResumeThread(thread);
+            ResumeThread(m_thread.Get());
         }
     }
-    bool running = m_thread != nullptr;
-    LeaveCriticalSection(&m_lock);
-    return running;
+    return static_cast<bool>(m_thread);
 }
 
 bool ZPackQueue::HasThread() const
 {
-    if (!m_lockReady)
+    if (!m_ready)
         return false;
-    EnterCriticalSection(&m_lock);
-    bool has = m_thread != nullptr;
-    LeaveCriticalSection(&m_lock);
-    return has;
+    QueueLock guard(m_lock);
+    return static_cast<bool>(m_thread);
 }
 
 DWORD ZPackQueue::GetThreadId() const
 {
-    if (!m_lockReady)
+    if (!m_ready)
         return 0;
-    EnterCriticalSection(&m_lock);
-    DWORD tid = m_thread ? m_threadId : 0;
-    LeaveCriticalSection(&m_lock);
-    return tid;
+    QueueLock guard(m_lock);
+    return m_thread ? m_threadId : 0;
 }
 
 bool ZPackQueue::Post(int32_t code, const Json::Value& data)
@@ -86,21 +80,18 @@ bool ZPackQueue::Post(int32_t code, const Json::Value& data)
 
 bool ZPackQueue::Push(const PackItem& item)
 {
-    if (!m_lockReady)
+    if (!m_ready)
         return false;
-    EnterCriticalSection(&m_lock);
-    bool ok = false;
-    if (m_thread && m_semaphore) {
-        m_jobs.push_back(item);
-        // The semaphore refuses a unit beyond its maximum: the job is refused too,
-        // so every listed job has its unit.
-        if (ReleaseSemaphore(m_semaphore, 1, nullptr))
-            ok = true;
-        else
-            m_jobs.pop_back();
-    }
-    LeaveCriticalSection(&m_lock);
-    return ok;
+    QueueLock guard(m_lock);
+    if (!m_thread || !m_semaphore)
+        return false;
+    m_jobs.push_back(item);
+    // The semaphore refuses a unit beyond its maximum: the job is refused too, so every
+    // listed job has its unit.
+    if (ReleaseSemaphore(m_semaphore.Get(), 1, nullptr))
+        return true;
+    m_jobs.pop_back();
+    return false;
 }
 
 int ZPackQueue::WaitPop(PackItem& out)
@@ -110,13 +101,14 @@ int ZPackQueue::WaitPop(PackItem& out)
         return kPopStop;
     // A semaphore unit, or a failed wait, which is treated the same way.
     int result = kPopEmpty;
-    EnterCriticalSection(&m_lock);
-    if (!m_jobs.empty()) {
-        out = m_jobs.front();
-        m_jobs.erase(m_jobs.begin());
-        result = kPopJob;
+    {
+        QueueLock guard(m_lock);
+        if (!m_jobs.empty()) {
+            out = m_jobs.front();
+            m_jobs.erase(m_jobs.begin());
+            result = kPopJob;
+        }
     }
-    LeaveCriticalSection(&m_lock);
     if (r == WAIT_FAILED && result == kPopEmpty)
         Sleep(1);  // never spin on a wait that keeps failing
     return result;
@@ -142,78 +134,67 @@ void ZPackQueue::Run()
 
 void ZPackQueue::Clear()
 {
-    if (!m_lockReady)
+    if (!m_ready)
         return;
-    EnterCriticalSection(&m_lock);
+    QueueLock guard(m_lock);
     m_jobs.clear();
-    LeaveCriticalSection(&m_lock);
 }
 
 size_t ZPackQueue::PendingCount() const
 {
-    if (!m_lockReady)
+    if (!m_ready)
         return 0;
-    EnterCriticalSection(&m_lock);
-    size_t n = m_jobs.size();
-    LeaveCriticalSection(&m_lock);
-    return n;
+    QueueLock guard(m_lock);
+    return m_jobs.size();
 }
 
 void ZPackQueue::StopThread()
 {
-    if (!m_lockReady)
+    if (!m_ready)
         return;
-    EnterCriticalSection(&m_lock);
-    HANDLE thread = m_thread;
-    DWORD tid = m_threadId;
-    LeaveCriticalSection(&m_lock);
+    HANDLE thread = nullptr;
+    DWORD tid = 0;
+    {
+        QueueLock guard(m_lock);
+        thread = m_thread.Get();
+        tid = m_threadId;
+    }
     if (!thread)
         return;
 
     ResumeThread(thread);  // harmless when it already runs
     if (m_stopEvent)
-        SetEvent(m_stopEvent);
-    // Waiting from the worker itself would never end: the stop event still ends
-    // the loop once the current job returns, and the handle is released here.
-    if (tid != GetCurrentThreadId())
-        WaitForSingleObject(thread, INFINITE);
-    else
+        SetEvent(m_stopEvent.Get());
+    // Waiting from the worker itself would never end: the stop event still ends the
+    // loop once the current job returns, and the handle is released by Stop.
+    if (tid == GetCurrentThreadId())
         return;
+    WaitForSingleObject(thread, INFINITE);
     if (m_stopEvent)
-        ResetEvent(m_stopEvent);
+        ResetEvent(m_stopEvent.Get());
 
-    EnterCriticalSection(&m_lock);
-    CloseHandle(m_thread);
-    m_thread = nullptr;
+    QueueLock guard(m_lock);
+    m_thread.Reset();
     m_threadId = 0;
-    LeaveCriticalSection(&m_lock);
 }
 
 void ZPackQueue::Stop()
 {
-    if (!m_lockReady)
+    if (!m_ready)
         return;
     StopThread();
     Clear();
     if (m_thread) {
         // Only when stopped from the worker thread itself: the thread ends on its own
-        // after the current job, so only the handle is released. The queue object
-        // must outlive that job.
-        CloseHandle(m_thread);
-        m_thread = nullptr;
+        // after the current job, so only the handle is released. The queue object must
+        // outlive that job.
+        m_thread.Reset();
         m_threadId = 0;
         return;
     }
-    if (m_stopEvent) {
-        CloseHandle(m_stopEvent);
-        m_stopEvent = nullptr;
-    }
-    if (m_semaphore) {
-        CloseHandle(m_semaphore);
-        m_semaphore = nullptr;
-    }
+    m_stopEvent.Reset();
+    m_semaphore.Reset();
     m_waitSet[0] = m_waitSet[1] = nullptr;
     std::vector<PackItem>().swap(m_jobs);
-    DeleteCriticalSection(&m_lock);
-    m_lockReady = false;
+    m_ready = false;
 }

@@ -21,6 +21,8 @@
 // anything the jobs use: the job in progress finishes, pending jobs are dropped.
 // Never stop a queue from its own worker thread and never post to an owner that
 // is being destroyed.
+#include "common/Handles.h"
+
 #include <windows.h>
 
 #include <json/json.h>
@@ -105,13 +107,13 @@ public:
     void Stop();
 
 private:
-    HANDLE m_stopEvent = nullptr;
-    HANDLE m_semaphore = nullptr;
-    HANDLE m_waitSet[2] = {nullptr, nullptr};
+    UniqueHandle m_stopEvent;
+    UniqueHandle m_semaphore;
+    HANDLE m_waitSet[2] = {nullptr, nullptr};  // the two above, stop event first
     std::vector<PackItem> m_jobs;
-    mutable CRITICAL_SECTION m_lock;
-    bool m_lockReady = false;
+    mutable CriticalSection m_lock;
+    bool m_ready = false;  // Init ran and Stop has not
     CPackHandle* m_handler = nullptr;
-    HANDLE m_thread = nullptr;
+    UniqueHandle m_thread;
     DWORD m_threadId = 0;
 };

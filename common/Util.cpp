@@ -1,6 +1,7 @@
 // Program folder, JSON text and files, file versions, paths, whole-file buffers,
 // text conversions and special folders.
 #include "common/Util.h"
+#include "common/Handles.h"
 
 #include <shlobj.h>
 
@@ -199,7 +200,12 @@ bool WriteFileReplacing(const std::wstring& path, const void* bytes, size_t size
     if (folder.empty()) folder = L".";
     wchar_t temp[MAX_PATH + 1] = {};
     if (!GetTempFileNameW(folder.c_str(), L"nvx", 0, temp)) return false;
+    return WriteFileReplacingVia(path, temp, bytes, size);
+}
 
+bool WriteFileReplacingVia(const std::wstring& path, const std::wstring& temp, const void* bytes, size_t size)
+{
+    if (size > 0x7FFFFFF0u) return false;
     ByteBuffer buffer;
     bool written = false;
     if (size == 0 || buffer.Alloc(static_cast<int32_t>(size))) {
@@ -207,7 +213,7 @@ bool WriteFileReplacing(const std::wstring& path, const void* bytes, size_t size
         written = buffer.SaveFile(temp);
     }
     if (written && MoveFileReplace(temp, path)) return true;
-    DeleteFileW(temp);
+    DeleteFileW(temp.c_str());
     return false;
 }
 
@@ -263,9 +269,11 @@ bool ByteBuffer::Alloc(int32_t n)
 bool ByteBuffer::LoadFile(const std::wstring& path)
 {
     Free();
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    UniqueHandle owner(
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!owner)
         return false;
+    const HANDLE file = owner.Get();
     LARGE_INTEGER fileSize = {};
     bool ok = GetFileSizeEx(file, &fileSize) != FALSE && fileSize.QuadPart <= std::numeric_limits<int32_t>::max() - 3;
     if (ok && fileSize.QuadPart > 0) {
@@ -282,15 +290,15 @@ bool ByteBuffer::LoadFile(const std::wstring& path)
             ok = false;
         }
     }
-    CloseHandle(file);
     return ok;
 }
 
 bool ByteBuffer::SaveFile(const std::wstring& path) const
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    UniqueHandle owner(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!owner)
         return false;
+    const HANDLE file = owner.Get();
     bool ok = true;
     if (size > 0 && data) {
         int32_t total = 0;
@@ -303,7 +311,6 @@ bool ByteBuffer::SaveFile(const std::wstring& path) const
         FlushFileBuffers(file);
         ok = total == size;
     }
-    CloseHandle(file);
     return ok;
 }
 

@@ -34,6 +34,9 @@ bool MoveFileReplace(const std::wstring& source, const std::wstring& target);
 // Writes the bytes to a temporary file beside the target, then puts it in the target's
 // place (MoveFileReplace): the target is either the old or the complete new file.
 bool WriteFileReplacing(const std::wstring& path, const void* bytes, size_t size);
+// The same through the given temporary file (in the target's folder), which is gone
+// afterwards whether or not the write succeeded.
+bool WriteFileReplacingVia(const std::wstring& path, const std::wstring& temp, const void* bytes, size_t size);
 
 // ---- whole-file byte buffer --------------------------------------------------
 // Data, when allocated, is size + 2 zeroed bytes long, so it always reads as a

@@ -2,6 +2,9 @@
 // WM_COPYDATA JSON, the command-line JSON encoder, the low-level hook holder and the
 // notification-area icon record.
 #include "common/Util.h"
+
+#include "common/Handles.h"
+#include "common/NamedMutex.h"
 #include "common/LogFile.h"
 
 #include <psapi.h>
@@ -25,25 +28,24 @@ static std::wstring AutoStartValueName(const std::wstring& programPath)
 
 bool SetAutoStart(const std::wstring& programPath, bool on)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+    RegistryKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, key.Put()) != ERROR_SUCCESS)
         return false;
     std::wstring name = AutoStartValueName(programPath);
     LONG result;
     if (on) {
-        result = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(programPath.c_str()),
+        result = RegSetValueExW(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(programPath.c_str()),
                                 static_cast<DWORD>((programPath.size() + 1) * sizeof(wchar_t)));
     } else {
-        result = RegDeleteValueW(key, name.c_str());
+        result = RegDeleteValueW(key.Get(), name.c_str());
     }
-    RegCloseKey(key);
     return result == ERROR_SUCCESS;
 }
 
 bool IsAutoStartSet(const std::wstring& programPath)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    RegistryKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
         return false;
     std::wstring name = AutoStartValueName(programPath);
     // 260 characters are read; one more stays zero so that a value without its own
@@ -51,8 +53,7 @@ bool IsAutoStartSet(const std::wstring& programPath)
     wchar_t value[MAX_PATH + 1] = {};
     DWORD type = 0;
     DWORD bytes = MAX_PATH * sizeof(wchar_t);
-    LONG result = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
-    RegCloseKey(key);
+    LONG result = RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
     if (result != ERROR_SUCCESS)
         return false;
     return programPath == value;
@@ -63,18 +64,17 @@ bool IsAutoStartSet(const std::wstring& programPath)
 std::vector<ProcessEntry> ListProcesses()
 {
     std::vector<ProcessEntry> list;
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snap == INVALID_HANDLE_VALUE)
+    UniqueHandle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snap)
         return list;
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snap, &entry); more; more = Process32NextW(snap, &entry)) {
+    for (BOOL more = Process32FirstW(snap.Get(), &entry); more; more = Process32NextW(snap.Get(), &entry)) {
         ProcessEntry e;
         e.pid = entry.th32ProcessID;
         e.exeName.assign(entry.szExeFile, wcsnlen(entry.szExeFile, MAX_PATH));
         list.push_back(e);
     }
-    CloseHandle(snap);
     return list;
 }
 
@@ -84,11 +84,10 @@ void KillProcessesByName(const std::wstring& exeName)
     for (const ProcessEntry& e : ListProcesses()) {
         if (e.pid == self || _wcsicmp(e.exeName.c_str(), exeName.c_str()) != 0)
             continue;
-        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, e.pid);
+        UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, e.pid));
         if (!process)
             continue;
-        TerminateProcess(process, 1981);
-        CloseHandle(process);
+        TerminateProcess(process.Get(), 1981);
     }
 }
 
@@ -103,9 +102,10 @@ static DWORD WindowsMajorVersion()
 
 std::wstring GetProcessImagePath(DWORD pid)
 {
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
-    if (!process)
+    UniqueHandle owner(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+    if (!owner)
         return std::wstring();
+    const HANDLE process = owner.Get();
     wchar_t buf[MAX_PATH + 1] = {};
     DWORD major = WindowsMajorVersion();
     if (major < 5) {
@@ -117,7 +117,6 @@ std::wstring GetProcessImagePath(DWORD pid)
         if (!QueryFullProcessImageNameW(process, 0, buf, &size))
             buf[0] = L'\0';
     }
-    CloseHandle(process);
     return std::wstring(buf, wcsnlen(buf, MAX_PATH));
 }
 
@@ -131,8 +130,8 @@ bool StartProcess(const std::wstring& application, const std::wstring& commandLi
     if (!CreateProcessW(application.empty() ? nullptr : application.c_str(), commandLine.empty() ? nullptr : cmd.data(),
                         nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return false;
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+    UniqueHandle process(pi.hProcess);
+    UniqueHandle thread(pi.hThread);
     return true;
 }
 
@@ -156,12 +155,12 @@ bool IsUserAdmin()
     bool isAdmin = false;
     if (!ImpersonateSelf(SecurityImpersonation))
         return false;
-    HANDLE token = nullptr;
+    UniqueHandle token;
     PSID adminSid = nullptr;
     PACL acl = nullptr;
     PSECURITY_DESCRIPTOR sd = nullptr;
     do {
-        if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token))
+        if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, token.Put()))
             break;
         SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
         if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
@@ -186,7 +185,7 @@ bool IsUserAdmin()
         DWORD privilegesSize = sizeof(privileges);
         DWORD granted = 0;
         BOOL status = FALSE;
-        if (!AccessCheck(sd, token, accessRead, &mapping, &privileges, &privilegesSize, &granted, &status))
+        if (!AccessCheck(sd, token.Get(), accessRead, &mapping, &privileges, &privilegesSize, &granted, &status))
             break;
         isAdmin = status != FALSE;
     } while (false);
@@ -197,8 +196,6 @@ bool IsUserAdmin()
         LocalFree(sd);
     if (adminSid)
         FreeSid(adminSid);
-    if (token)
-        CloseHandle(token);
     return isAdmin;
 }
 
@@ -206,62 +203,27 @@ bool IsUserAdmin()
 
 namespace {
 // The process-wide instance lock; released and closed at exit if still held.
-struct InstanceMutex {
-    HANDLE handle = nullptr;
-    bool owned = false;
-    ~InstanceMutex() { CloseSingleInstanceMutex(); }
-};
-InstanceMutex g_instanceMutex;
+NamedMutex g_instanceMutex;
 } // namespace
 
 void ReleaseSingleInstanceMutex()
 {
-    if (g_instanceMutex.handle && g_instanceMutex.owned) {
-        ReleaseMutex(g_instanceMutex.handle);
-        g_instanceMutex.owned = false;
-    }
+    g_instanceMutex.GiveUpOwnership();
 }
 
 bool RetakeSingleInstanceMutex()
 {
-    if (!g_instanceMutex.handle)
-        return false;
-    if (g_instanceMutex.owned)
-        return true;
-    DWORD wait = WaitForSingleObject(g_instanceMutex.handle, 0);
-    g_instanceMutex.owned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
-    return g_instanceMutex.owned;
+    return g_instanceMutex.Retake();
 }
 
 void CloseSingleInstanceMutex()
 {
-    ReleaseSingleInstanceMutex();
-    if (g_instanceMutex.handle)
-        CloseHandle(g_instanceMutex.handle);
-    g_instanceMutex.handle = nullptr;
-    g_instanceMutex.owned = false;
+    g_instanceMutex.Release();
 }
 
 bool CreateSingleInstanceMutex(const std::wstring& name, bool takeOwnership)
 {
-    CloseSingleInstanceMutex();
-    HANDLE mutex = CreateMutexW(nullptr, takeOwnership ? TRUE : FALSE, name.c_str());
-    if (!mutex)
-        return false;
-    bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-    if (takeOwnership && existed) {
-        DWORD wait = WaitForSingleObject(mutex, 0);
-        // A wait that reports an abandoned mutex hands its ownership over already (the
-        // previous owner is gone); waiting again would own it twice, and the single release
-        // before an elevated relaunch would then leave it locked.
-        if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
-            CloseHandle(mutex);
-            return false;
-        }
-    }
-    g_instanceMutex.handle = mutex;
-    g_instanceMutex.owned = takeOwnership;
-    return true;
+    return g_instanceMutex.CreateOrTakeOver(name, takeOwnership);
 }
 
 // ---- windows and messages -----------------------------------------------------------------

@@ -1,21 +1,12 @@
 #include "driver/DataFolder.h"
 
-#include "common/CommandLineJson.h"
 #include "common/JsonRead.h"
 #include "common/Util.h"
 
-#include <mutex>
-
-const std::wstring& GetDataPath()
+std::wstring DataFolderFrom(const Json::Value& commandLine)
 {
-    static std::once_flag once;
-    static std::wstring* path = nullptr;
-    std::call_once(once, [] {
-        std::string dataPath = JsonString(g_CommandLineJson, "DataPath");
-        if (!dataPath.empty())
-            path = new std::wstring(Utf8ToWide(dataPath));
-        else
-            path = new std::wstring(GetModuleDir() + L"\\res");
-    });
-    return *path;
+    const std::string dataPath = JsonString(commandLine, "DataPath");
+    if (!dataPath.empty())
+        return Utf8ToWide(dataPath);
+    return GetModuleDir() + L"\\res";
 }

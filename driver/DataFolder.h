@@ -1,7 +1,8 @@
 #pragma once
 // The driver's data folder: "DataPath" of the command-line JSON when present and not
-// empty, else the program's folder followed by "\res". Worked out at the first call
-// (after the command line was parsed) and kept for the process's life.
+// empty, else the program's folder followed by "\res". Worked out once at start-up.
+#include <json/json.h>
+
 #include <string>
 
-const std::wstring& GetDataPath();
+std::wstring DataFolderFrom(const Json::Value& commandLine);

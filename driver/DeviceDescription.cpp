@@ -1,23 +1,10 @@
 #include "driver/DeviceDescription.h"
 
 #include "driver/DriverConfig.h"
-#include "driver/PenRoad.h"
+#include "driver/road/PenRoad.h"
 
 #include "common/Util.h"
 
-#include <map>
-#include <string>
-
-namespace {
-
-// Created on first use, destroyed at process exit.
-std::map<std::wstring, Json::Value>& DescriptionCache()
-{
-    static std::map<std::wstring, Json::Value> cache;
-    return cache;
-}
-
-}  // namespace
 
 Json::Value MakeDeviceDescription(const DeviceInfo& info, const ModelCaps& caps)
 {
@@ -60,22 +47,16 @@ Json::Value MakeDeviceDescription(const DeviceInfo& info, const ModelCaps& caps)
     return d;
 }
 
-Json::Value BuildDeviceDescription(const DeviceInfo& info)
+Json::Value DeviceDescriptions::BuildDeviceDescription(const DeviceInfo& info)
 {
     const std::wstring modelKey = info.ModelKey();
-    std::map<std::wstring, Json::Value>& cache = DescriptionCache();
-    auto it = cache.find(modelKey);
-    if (it != cache.end())
+    auto it = cache_.find(modelKey);
+    if (it != cache_.end())
         return it->second;
     ModelCaps caps;
-    if (!ReadModelCaps(modelKey, caps))
+    if (!config_.ReadModelCaps(modelKey, caps))
         caps = ModelCaps();
     Json::Value description = MakeDeviceDescription(info, caps);
-    cache[modelKey] = description;
+    cache_[modelKey] = description;
     return description;
-}
-
-void ClearDeviceDescriptionCache()
-{
-    DescriptionCache().clear();
 }

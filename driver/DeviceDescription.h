@@ -22,21 +22,33 @@
 // "UUID" is not part of it: the answer 258 adds the path that was asked for. A model
 // the capabilities do not list gives false flags, null "Multimedia", empty texts and
 // no "MKeyCfg". All texts are UTF-8.
-#include "driver/DeviceInfo.h"
+#include "driver/devices/DeviceInfo.h"
 
 #include "common/DataArchive.h"
 
 #include <json/json.h>
 
-// The description of a tablet: a copy of the one cached for its model key, built (and
-// cached) on first use. The cache is keyed by model key only and never refreshed, so
-// every tablet of a model gets the description built for the first one. User-interface
-// thread only (the cache has no lock of its own).
-Json::Value BuildDeviceDescription(const DeviceInfo& info);
+#include <map>
+#include <string>
 
-// The description itself, without the cache: `caps` are the model's capabilities
-// (defaults when the model is not listed).
+class DriverConfig;
+
+// The description itself: `caps` are the model's capabilities (defaults when the model
+// is not listed).
 Json::Value MakeDeviceDescription(const DeviceInfo& info, const ModelCaps& caps);
 
-// Empties the description cache (tests; the driver keeps it for its whole run).
-void ClearDeviceDescriptionCache();
+// The descriptions of the tablets, cached per model key for the driver's run.
+class DeviceDescriptions {
+public:
+    explicit DeviceDescriptions(DriverConfig& config) : config_(config) {}
+
+    // The description of a tablet: a copy of the one cached for its model key, built
+    // (and cached) on first use. The cache is keyed by model key only and never
+    // refreshed, so every tablet of a model gets the description built for the first
+    // one. User-interface thread only (the cache has no lock of its own).
+    Json::Value BuildDeviceDescription(const DeviceInfo& info);
+
+private:
+    DriverConfig& config_;
+    std::map<std::wstring, Json::Value> cache_;
+};

@@ -5,27 +5,26 @@
 #include "common/KeyLayout.h"
 #include "common/KeySettingsFile.h"
 #include "common/Util.h"
-#include "driver/DataFolder.h"
-#include "driver/DisplayHelpers.h"
-#include "driver/DriverHooks.h"
+#include "driver/road/DisplayHelpers.h"
 
 #include <cstdio>
 #include <cstring>
-#include <cwctype>
 
 namespace {
 
 // "Multimedia"."KeyCount" comes from a data file; more media keys than this are not
 // looked at (a bogus count must not turn into billions of lookups).
 const int kMaxMultimediaKeys = 1024;
+// Keys of a key group that a tablet can name (express and touch keys by a 32-bit mask).
+const int kKeyIndexCount = 32;
 
-const char* KeyGroupName(int kind)
+const char* KeyGroupName(KeyGroup kind)
 {
     switch (kind) {
-    case kCfgKeysHard: return "HKeys";
-    case kCfgKeysSoft: return "SKeys";
-    case kCfgKeysPen: return "PenKeys";
-    case kCfgKeysTouch: return "TouchHKeys";
+    case KeyGroup::Hard: return "HKeys";
+    case KeyGroup::Soft: return "SKeys";
+    case KeyGroup::Pen: return "PenKeys";
+    case KeyGroup::Touch: return "TouchHKeys";
     default: return nullptr;
     }
 }
@@ -68,66 +67,75 @@ AreaFractions ReadFractions(const Json::Value& section, const char* left, const 
     return f;
 }
 
-class DriverConfigExtension : public IMainFrameExtension {
-public:
-    void OnMainFrameCreate(ZMainFrame&) override
-    {
-        DriverConfig& config = DriverConfig::Instance();
-        config.LoadKeySettings();
-        config.LoadTabletLayout();
-        config.LoadTabletCfg();
+// The key functions of a key group, by index: its "key%d" members that are objects.
+void ReadKeys(const Json::Value& profile, const char* groupName, std::map<int, KeyAction>& out)
+{
+    out.clear();
+    const Json::Value* group = ObjectMember(profile, groupName);
+    if (!group)
+        return;
+    for (int n = 0; n < kKeyIndexCount; ++n) {
+        const Json::Value* key = ObjectMember(*group, IndexedName("key", n));
+        KeyAction action;
+        if (key && ReadKeyAction(*key, action))
+            out[n] = action;
     }
-};
+}
+
+// The key functions of one profile (the device section or an "Apps" entry).
+void ReadProfile(const Json::Value& profile, KeyProfile& out)
+{
+    ReadKeys(profile, "HKeys", out.hardKeys);
+    ReadKeys(profile, "SKeys", out.softKeys);
+    ReadKeys(profile, "PenKeys", out.penKeys);
+    const Json::Value* mkeys = ObjectMember(profile, "MKeys");
+    const Json::Value* first = mkeys ? ObjectMember(*mkeys, "MKey0") : nullptr;
+    out.hasWheelKey = first != nullptr;
+    out.wheelGroup = first ? JsonInt(*first, "CurGroupIndex", 0) : 0;
+    out.wheelKeys.clear();
+    if (const Json::Value* group = first ? ObjectMember(*first, IndexedName("group", out.wheelGroup)) : nullptr) {
+        for (int key : {0, 1}) {
+            const Json::Value* value = ObjectMember(*group, IndexedName("key", key));
+            KeyAction action;
+            if (value && ReadKeyAction(*value, action))
+                out.wheelKeys[key] = action;
+        }
+    }
+}
 
 }  // namespace
 
 // ---- construction and lock ------------------------------------------------------------------
 
-DriverConfig::DriverConfig(const std::wstring& dataFolder, const std::wstring& archivePath, IScreenSource* screens)
+DriverConfig::DriverConfig(const std::wstring& dataFolder, const std::wstring& archivePath, IScreenSource& screens)
     : dataFolder_(dataFolder), archivePath_(archivePath), screens_(screens)
 {
-    InitializeCriticalSection(&lock_);
 }
 
-DriverConfig::~DriverConfig()
-{
-    DeleteCriticalSection(&lock_);
-}
-
-DriverConfig& DriverConfig::Instance()
-{
-    static DriverConfig config;
-    return config;
-}
+DriverConfig::~DriverConfig() = default;
 
 void DriverConfig::Lock()
 {
-    EnterCriticalSection(&lock_);
+    lock_.lock();
 }
 
 void DriverConfig::Unlock()
 {
-    LeaveCriticalSection(&lock_);
-}
-
-std::wstring DriverConfig::GetDataFolder() const
-{
-    return dataFolder_.empty() ? GetDataPath() : dataFolder_;
+    lock_.unlock();
 }
 
 std::wstring DriverConfig::GetSettingsPath() const
 {
-    return GetDataFolder() + L"\\" + kKeySettingsFileName;
+    return dataFolder_ + L"\\" + kKeySettingsFileName;
 }
 
 // ---- loading and saving -------------------------------------------------------------------------
 
 bool DriverConfig::LoadTabletCfg()
 {
-    const std::wstring archive = archivePath_.empty() ? GetDataRsPath() : archivePath_;
     Json::Value document;
     ByteBuffer buffer;
-    bool ok = ReadDataRsMember(archive, std::string("TabletCfg.dt"), buffer) && ParseJsonText(buffer.data, document, 1);
+    bool ok = ReadDataRsMember(archivePath_, std::string("TabletCfg.dt"), buffer) && ParseJsonText(buffer.data, document, 1);
     if (!ok)
         document = Json::Value();
     DriverConfigLock lock(*this);
@@ -138,14 +146,23 @@ bool DriverConfig::LoadTabletCfg()
 
 bool DriverConfig::LoadTabletLayout()
 {
-    const std::wstring archive = archivePath_.empty() ? GetDataRsPath() : archivePath_;
+    ByteBuffer buffer;
+    Json::Value document;
+    if (!ReadDataRsMember(archivePath_, std::string("TabletLayout.dt"), buffer) ||
+        !ParseJsonText(buffer.data, document, 1))
+        return false;
+    SetLayoutDocument(document);
+    return true;
+}
+
+void DriverConfig::SetLayoutDocument(const Json::Value& document)
+{
     DriverConfigLock lock(*this);
-    bool ok = ::LoadTabletLayout(archive);
+    layouts_ = document;
     for (auto& entry : caches_) {
         entry.second.hasLayout = false;
         entry.second.layout = LayoutGeometry();
     }
-    return ok;
 }
 
 bool DriverConfig::LoadKeySettings()
@@ -282,13 +299,13 @@ bool DriverConfig::HasDeviceSection(const std::wstring& modelKey)
     return FindSection(modelKey) != nullptr;
 }
 
-bool DriverConfig::GetKeyEnable(const std::wstring& modelKey, int kind)
+bool DriverConfig::GetKeyEnable(const std::wstring& modelKey, KeyGroup kind)
 {
     const char* member = nullptr;
     switch (kind) {
-    case kCfgKeysHard: member = "EnableHKey"; break;
-    case kCfgKeysSoft: member = "EnableSKey"; break;
-    case kCfgKeysMulti: member = "EnableMKey"; break;
+    case KeyGroup::Hard: member = "EnableHKey"; break;
+    case KeyGroup::Soft: member = "EnableSKey"; break;
+    case KeyGroup::Multi: member = "EnableMKey"; break;
     default: return false;
     }
     DriverConfigLock lock(*this);
@@ -440,7 +457,7 @@ bool DriverConfig::GetAppSettings(const std::wstring& modelKey, const std::wstri
 
 // ---- reads in the section for an application ---------------------------------------------------------
 
-bool DriverConfig::ReadKeyMap(const std::wstring& modelKey, int kind, int index, const std::wstring& appPath,
+bool DriverConfig::ReadKeyMap(const std::wstring& modelKey, KeyGroup kind, int index, const std::wstring& appPath,
                               KeyAction& out)
 {
     const char* groupName = KeyGroupName(kind);
@@ -525,11 +542,6 @@ bool DriverConfig::ReadModelCaps(const std::wstring& modelKey, ModelCaps& out)
     return true;
 }
 
-bool ReadModelCaps(const std::wstring& modelKey, ModelCaps& out)
-{
-    return DriverConfig::Instance().ReadModelCaps(modelKey, out);
-}
-
 bool FindMultimediaKey(const ModelCaps& caps, int expressKeyIndex, KeyAction& out)
 {
     if (!caps.multimedia.isObject())
@@ -557,10 +569,7 @@ bool DriverConfig::SwitchScreenNum(const std::wstring& modelKey)
     // The monitors are counted before the lock is taken: the display query may be
     // slow and needs nothing of the configuration.
     std::vector<MonitorInfo> monitors;
-    if (screens_)
-        screens_->ListMonitors(monitors);
-    else
-        EnumMonitors(monitors);
+    screens_.ListMonitors(monitors);
     const int count = static_cast<int>(monitors.size());
 
     DriverConfigLock lock(*this);
@@ -569,7 +578,8 @@ bool DriverConfig::SwitchScreenNum(const std::wstring& modelKey)
         return false;
     const int next = NextScreenIndex(JsonInt(*section, "ScreenNum", 0), count);
     (*section)["ScreenNum"] = next;
-    SaveKeySettings();
+    // A failed write is not reported: the document keeps the change.
+    (void)SaveKeySettings();
     return true;
 }
 
@@ -591,7 +601,7 @@ bool DriverConfig::AdvanceCurGroupIndex(int n, int& group, const std::wstring& m
         next = 0;
     mkey["CurGroupIndex"] = next;
     group = next;
-    SaveKeySettings();
+    (void)SaveKeySettings();
     return true;
 }
 
@@ -604,7 +614,7 @@ const LayoutGeometry& DriverConfig::Layout(const std::wstring& modelKey)
         return cache.layout;
     cache.layout = LayoutGeometry();
     TabletLayout layout;
-    if (::ReadTabletLayout(modelKey, layout)) {
+    if (FindTabletLayout(layouts_, modelKey, layout)) {
         cache.layout.valid = true;
         cache.layout.workArea = layout.workArea;
         cache.layout.softKeys.reserve(layout.softKeys.size());
@@ -628,11 +638,12 @@ void DriverConfig::ReadTabletSettings(const std::wstring& modelKey, TabletSettin
     out.relativeMode = IsRelativeMode(modelKey);
     out.winInk = GetWinInk(modelKey);
     out.disablePenKey0 = GetDisablePenKey0(modelKey);
-    out.enableSKey = GetKeyEnable(modelKey, kCfgKeysSoft);
+    out.enableSKey = GetKeyEnable(modelKey, KeyGroup::Soft);
     out.calibrateParam = GetCalibrateParam(modelKey);
     out.layout = Layout(modelKey);
     if (!out.hasSection)
         return;
+    ReadKeyBindings(modelKey, *FindSection(modelKey), out.keys);
     AppPressureCurve all;
     all.appPath = L"AllApp";
     GetPressureCurve(modelKey, all.appPath, all.curve);
@@ -645,17 +656,29 @@ void DriverConfig::ReadTabletSettings(const std::wstring& modelKey, TabletSettin
     }
 }
 
-// ---- start-up --------------------------------------------------------------------------------------------------
-
-void InstallDriverConfig()
+void DriverConfig::ReadKeyBindings(const std::wstring& modelKey, const Json::Value& section, KeyBindings& out)
 {
-    static DriverConfigExtension extension;
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    PenRoadEnv env = GetDefaultPenRoadEnv();
-    env.settings = &DriverConfig::Instance();
-    SetDefaultPenRoadEnv(env);
-    RegisterMainFrameExtension(&extension);
+    out = KeyBindings();
+    out.enableHKey = JsonBool(section, "EnableHKey", false);
+    out.enableMKey = JsonBool(section, "EnableMKey", false);
+    out.enableMultimedia = JsonBool(section, "EnableMultimedia", false);
+    out.enableHKeyTouch = JsonBool(section, "EnableHKeyTouch", false);
+    ModelCaps caps;
+    if (ReadModelCaps(modelKey, caps)) {
+        out.hasMultiFunctionKey = !caps.mkeys.empty();
+        out.mkeyType = out.hasMultiFunctionKey ? caps.mkeys[0].mkeyType : 0;
+        for (int index = 0; index < kKeyIndexCount; ++index) {
+            KeyAction media;
+            if (FindMultimediaKey(caps, index, media))
+                out.multimediaKeys[index] = media;
+        }
+    }
+    ReadKeys(section, "TouchHKeys", out.touchKeys);
+    ReadProfile(section, out.device);
+    const Json::Value& apps = JsonMember(section, "Apps");
+    for (const AppEntry& app : AppEntries(modelKey)) {
+        KeyProfile profile;
+        ReadProfile(JsonElement(apps, app.index), profile);
+        out.apps.emplace_back(app.path, profile);
+    }
 }

@@ -10,7 +10,9 @@
 // Every accessor takes the configuration lock, a re-entrant lock: a caller that needs
 // several reads to agree, or that keeps a pointer into the document
 // (GetDeviceSettings), holds a DriverConfigLock around them. Lock order: the device
-// lock first, then the configuration lock.
+// lock first, then the configuration lock. Tablets read everything they need in one go
+// when their settings are applied (ReadTabletSettings), key functions included, and
+// keep it as plain data.
 //
 // Defaults (device section unless stated):
 //   member                     missing member     missing section
@@ -33,19 +35,22 @@
 #include <json/json.h>
 
 #include "common/DataArchive.h"
+#include "common/Handles.h"
 #include "common/KeyAction.h"
-#include "driver/PenRoad.h"
+#include "driver/road/PenRoad.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
 // Key-group kinds of DriverConfig::ReadKeyMap and DriverConfig::GetKeyEnable.
-const int kCfgKeysHard = 0;   // "HKeys" / "EnableHKey"
-const int kCfgKeysSoft = 1;   // "SKeys" / "EnableSKey"
-const int kCfgKeysPen = 2;    // "PenKeys"
-const int kCfgKeysMulti = 3;  // "EnableMKey"
-const int kCfgKeysTouch = 4;  // "TouchHKeys"
+enum class KeyGroup : int {
+    Hard = 0,   // "HKeys" / "EnableHKey"
+    Soft = 1,   // "SKeys" / "EnableSKey"
+    Pen = 2,    // "PenKeys"
+    Multi = 3,  // "EnableMKey"
+    Touch = 4,  // "TouchHKeys"
+};
 
 // "MouseSpeed" of a device without a settings section.
 const int kDefaultMouseSpeedNoSection = 10;
@@ -54,24 +59,18 @@ const int kMKeyGroupCount = 3;
 
 class DriverConfig : public ITabletSettingsSource {
 public:
-    // dataFolder: the folder of "EKeySetting.dt" (empty: GetDataPath(), the
-    // command line's "DataPath" or the program folder + "\res").
-    // archivePath: "data.rs" (empty: the program folder + "\data.rs").
-    // screens: where SwitchScreenNum counts the monitors (null: the attached ones).
-    explicit DriverConfig(const std::wstring& dataFolder = std::wstring(),
-                          const std::wstring& archivePath = std::wstring(), IScreenSource* screens = nullptr);
+    // dataFolder: the folder of "EKeySetting.dt"; archivePath: "data.rs"; screens: where
+    // SwitchScreenNum counts the monitors.
+    DriverConfig(const std::wstring& dataFolder, const std::wstring& archivePath, IScreenSource& screens);
     ~DriverConfig() override;
     DriverConfig(const DriverConfig&) = delete;
     DriverConfig& operator=(const DriverConfig&) = delete;
-
-    // The process-wide configuration.
-    static DriverConfig& Instance();
 
     // The configuration lock (re-entrant for its owner).
     void Lock();
     void Unlock();
 
-    std::wstring GetDataFolder() const;
+    const std::wstring& GetDataFolder() const { return dataFolder_; }
     // Data folder + "\EKeySetting.dt".
     std::wstring GetSettingsPath() const;
 
@@ -79,8 +78,8 @@ public:
     // Reads "TabletCfg.dt" of the archive into the capabilities document (UTF-8); a
     // failure leaves an empty document. Empties the capabilities cache.
     bool LoadTabletCfg();
-    // Reads "TabletLayout.dt" of the archive into the process-wide layout document
-    // (KeyLayout.h); empties the layout cache.
+    // Reads "TabletLayout.dt" of the archive into the layout document; a failure leaves
+    // the document as it was. Empties the layout cache.
     bool LoadTabletLayout();
     // Empties the caches and the settings document, then reads the data folder's
     // "EKeySetting.dt" (a byte-order mark is skipped, parsing stops at the first NUL).
@@ -91,12 +90,12 @@ public:
     // folder's "EKeySetting.dt": a temporary file in the folder replaces the old file
     // in one step, so a failed write leaves the old file. False when it failed; the
     // document keeps its state either way.
-    bool SaveKeySettings();
+    [[nodiscard]] bool SaveKeySettings();
 
     // ---- device-level reads ----------------------------------------------------------------
     bool HasDeviceSection(const std::wstring& modelKey);
-    // kind 0 "EnableHKey", 1 "EnableSKey", 3 "EnableMKey"; other kinds false.
-    bool GetKeyEnable(const std::wstring& modelKey, int kind);
+    // Hard "EnableHKey", Soft "EnableSKey", Multi "EnableMKey"; other kinds false.
+    bool GetKeyEnable(const std::wstring& modelKey, KeyGroup kind);
     bool GetEnableMultimedia(const std::wstring& modelKey);
     bool GetEnableHKeyTouch(const std::wstring& modelKey);
     bool GetWinInk(const std::wstring& modelKey);
@@ -122,9 +121,10 @@ public:
     // The pointer is valid while the caller holds the configuration lock and no
     // reload happens.
     const Json::Value* GetDeviceSettings(const std::wstring& modelKey, const std::wstring& appPath);
-    // kind 0 "HKeys", 1 "SKeys", 2 "PenKeys", 4 "TouchHKeys"; member "key%d". False
-    // when anything on the way is missing (or not an object).
-    bool ReadKeyMap(const std::wstring& modelKey, int kind, int index, const std::wstring& appPath, KeyAction& out);
+    // Hard "HKeys", Soft "SKeys", Pen "PenKeys", Touch "TouchHKeys"; member "key%d".
+    // False when anything on the way is missing (or not an object).
+    bool ReadKeyMap(const std::wstring& modelKey, KeyGroup kind, int index, const std::wstring& appPath,
+                    KeyAction& out);
     // "MKeys" -> "MKey%d" -> "group%d" -> "key%d".
     bool ReadMKeyMap(const std::wstring& modelKey, int n, const std::wstring& appPath, int group, int key,
                      KeyAction& out);
@@ -139,6 +139,8 @@ public:
     bool ReadModelCaps(const std::wstring& modelKey, ModelCaps& out);
     // Replaces the capabilities document (tests, or a document read elsewhere).
     void SetCapabilitiesDocument(const Json::Value& document);
+    // Replaces the layout document (tests).
+    void SetLayoutDocument(const Json::Value& document);
 
     // ---- writers (each saves the file) ------------------------------------------------------------
     // "ScreenNum" = ("ScreenNum" + 1) modulo the number of monitors (0 when there is no
@@ -149,7 +151,7 @@ public:
     // "MKeys" or "MKey%d" is missing.
     bool AdvanceCurGroupIndex(int n, int& group, const std::wstring& modelKey, const std::wstring& appPath);
 
-    // ---- the pen road's view -----------------------------------------------------------------------
+    // ---- the tablets' view -----------------------------------------------------------------------
     // Everything a tablet reads when its settings are applied, in one go under the lock.
     void ReadTabletSettings(const std::wstring& modelKey, TabletSettings& out) override;
 
@@ -186,15 +188,17 @@ private:
     int FindAppIndex(const std::wstring& modelKey, const std::wstring& appPath);
     Json::Value* SectionForAppMutable(const std::wstring& modelKey, const std::wstring& appPath);
     const LayoutGeometry& Layout(const std::wstring& modelKey);
+    void ReadKeyBindings(const std::wstring& modelKey, const Json::Value& section, KeyBindings& out);
     void ClearCaches();
 
-    CRITICAL_SECTION lock_;
-    std::wstring dataFolder_;
-    std::wstring archivePath_;
-    IScreenSource* screens_;
+    CriticalSection lock_;
+    const std::wstring dataFolder_;
+    const std::wstring archivePath_;
+    IScreenSource& screens_;
 
     Json::Value settings_;
     Json::Value capabilities_;
+    Json::Value layouts_;
     std::map<std::wstring, ModelCache> caches_;
     std::map<std::wstring, ModelCaps> capsCache_;
 };
@@ -202,7 +206,7 @@ private:
 // Holds the configuration lock for a scope.
 class DriverConfigLock {
 public:
-    explicit DriverConfigLock(DriverConfig& config = DriverConfig::Instance()) : config_(config) { config_.Lock(); }
+    explicit DriverConfigLock(DriverConfig& config) : config_(config) { config_.Lock(); }
     ~DriverConfigLock() { config_.Unlock(); }
     DriverConfigLock(const DriverConfigLock&) = delete;
     DriverConfigLock& operator=(const DriverConfigLock&) = delete;
@@ -215,11 +219,3 @@ private:
 // "Multimedia" is an object, the first of "Key%ld" (0 .. "KeyCount" - 1) whose
 // "KeyCode" equals the index, read from its "EKInfo". False when there is none.
 bool FindMultimediaKey(const ModelCaps& caps, int expressKeyIndex, KeyAction& out);
-// The process-wide configuration's record (DriverConfig::Instance().ReadModelCaps).
-bool ReadModelCaps(const std::wstring& modelKey, ModelCaps& out);
-
-// Plugs the process-wide configuration into the driver: the default pen-road
-// environment reads its tablets' settings from it, and the main window loads
-// "EKeySetting.dt", "TabletLayout.dt" and "TabletCfg.dt" when it is created (before
-// the first device scan). Call once at start-up, before the main window is created.
-void InstallDriverConfig();

@@ -1,17 +1,19 @@
 #include "driver/MainFrame.h"
 
-#include "driver/DeviceDiscovery.h"
-#include "driver/DriverHooks.h"
-#include "driver/User.h"
+#include "driver/DeviceRegistry.h"
+#include "driver/DriverConfig.h"
+#include "driver/MonitorWindow.h"
+#include "driver/SettingsChannel.h"
+#include "driver/devices/DeviceDiscovery.h"
+#include "driver/wintab/WinTabServer.h"
 
-#include "common/CommandLineJson.h"
 #include "common/JsonRead.h"
 #include "common/LogFile.h"
 #include "common/PenCoreWnd.h"
 
 #include <string>
 
-ZMainFrame::ZMainFrame() : m_timer(this)
+ZMainFrame::ZMainFrame(const MainFrameParts& parts) : parts_(parts), m_timer(this)
 {
 }
 
@@ -27,13 +29,13 @@ LRESULT ZMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnCreate();
         return 0;
     case WM_DEVICECHANGE:
-        return g_User.OnDeviceChange(wParam, lParam);
+        return parts_.devices.OnDeviceChange(wParam, lParam);
     case WM_COPYDATA: {
         const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         if (!data)
             return 0;
         if (wParam == kWinTabRequestWParam)
-            return WinTabServiceHook().DispatchRequest(m_hWnd, *data);
+            return parts_.winTab.DispatchRequest(m_hWnd, *data);
         return OnCopyData(wParam, data);
     }
     default:
@@ -44,34 +46,27 @@ LRESULT ZMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(m_hWnd, message, wParam, lParam);
 }
 
-namespace {
-void CallCreate(IMainFrameExtension& extension, void* frame)
-{
-    extension.OnMainFrameCreate(*static_cast<ZMainFrame*>(frame));
-}
-void CallTick(IMainFrameExtension& extension, void* frame)
-{
-    extension.OnMainFrameTick(*static_cast<ZMainFrame*>(frame));
-}
-}  // namespace
-
 void ZMainFrame::OnCreate()
 {
-    // 1. The marker by which the settings program and wintab32.dll find the driver.
+    // The marker by which the settings program and wintab32.dll find the driver.
     SetPropW(m_hWnd, kPenCoreWndProp, reinterpret_cast<HANDLE>(kPenCoreMarkerValue));
-    // 2. Programs at a lower integrity level may send requests and commands while
-    //    the driver runs with administrator rights.
+    // Programs at a lower integrity level may send requests and commands while the
+    // driver runs with administrator rights.
     ChangeWindowMessageFilterEx(m_hWnd, WM_COPYDATA, MSGFLT_ALLOW, nullptr);
-    // 3. The command bus posts to this window.
+    // The command bus posts to this window.
     if (!CmdMsgPumpWindow())
         SetCmdMsgPump(m_hWnd, kPenCoreCmdMsg);
-    // 4. Arrival and removal of HID and WinUSB device interfaces.
+    // Arrival and removal of HID and WinUSB device interfaces.
     RegisterDeviceNotifications(m_hWnd);
-    // 5, 6. Configuration, WinTab feed tables, diagnostic monitor window.
-    ForEachMainFrameExtension(&CallCreate, this);
-    // 7. The first device scan runs on the device registry's worker.
-    g_User.Start();
-    // 8. The settings-window watchdog.
+    // The configuration, before the first tablet applies it.
+    parts_.config.LoadKeySettings();
+    parts_.config.LoadTabletLayout();
+    parts_.config.LoadTabletCfg();
+    // The diagnostic monitor window, so that the first scan's texts reach one that runs.
+    parts_.monitor.Find();
+    // The first device scan runs on the device registry's worker.
+    parts_.devices.Start();
+    // The settings-window watchdog.
     m_timer.handler = this;
     m_timer.Start(kPenCoreWatchdogMs);
 }
@@ -80,10 +75,10 @@ void ZMainFrame::OnTimer(UINT_PTR id, DWORD)
 {
     if (id != m_timer.id)
         return;
-    ForEachMainFrameExtension(&CallTick, this);
+    parts_.monitor.Find();
 
     if (!m_cfgWnd) {
-        int64_t value = JsonInt64(g_CommandLineJson, "CfgWnd", 0);
+        int64_t value = JsonInt64(parts_.commandLine, "CfgWnd", 0);
         m_cfgWnd = reinterpret_cast<HWND>(static_cast<intptr_t>(value));
     }
     if (!m_cfgWnd || !IsWindow(m_cfgWnd)) {
@@ -97,7 +92,7 @@ void ZMainFrame::OnCmdMsg(std::wstring name, Json::Value* param)
     if (name != L"SendMsg_CTXOVERLAP" || !param)
         return;
     DWORD pid = static_cast<DWORD>(JsonAsUInt64(*param, 0));
-    WinTabServiceHook().BringTopContextToFront(pid);
+    parts_.winTab.BringTopContextToFront(pid);
 }
 
 bool ParseSettingsCommandText(const char* text, size_t size, int& cmd, Json::Value& param)
@@ -135,7 +130,6 @@ LRESULT ZMainFrame::OnCopyData(WPARAM wParam, const COPYDATASTRUCT* data)
     Json::Value param;
     if (!ParseSettingsCommandText(text.data(), text.size(), cmd, param))
         return 0;
-    if (ISettingsCommandHandler* handler = GetSettingsCommandHandler())
-        handler->OnSettingsCommand(m_hWnd, wParam, cmd, param);
+    parts_.settings.OnSettingsCommand(m_hWnd, wParam, cmd, param);
     return 0;
 }

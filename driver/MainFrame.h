@@ -9,11 +9,30 @@
 #include "common/CmdMsg.h"
 #include "common/ZTimer.h"
 
+#include <json/json.h>
+
 #include <string>
+
+class DeviceRegistry;
+class DriverConfig;
+class MonitorWindow;
+class WinTabServer;
+class ZSettingsChannel;
+
+// The parts of the driver the main window hands its messages to; all of them outlive
+// the window.
+struct MainFrameParts {
+    DeviceRegistry& devices;       // device changes; the first scan starts at creation
+    ZSettingsChannel& settings;    // every WM_COPYDATA whose wParam is not 32
+    WinTabServer& winTab;          // WM_COPYDATA with wParam 32; "SendMsg_CTXOVERLAP"
+    DriverConfig& config;          // loaded when the window is created
+    MonitorWindow& monitor;        // looked for at creation and on every tick
+    const Json::Value& commandLine;  // "CfgWnd", the settings window watched
+};
 
 class ZMainFrame : public ZMsgPumpWnd, public ITimer, public ICmdMsgHandler {
 public:
-    ZMainFrame();
+    explicit ZMainFrame(const MainFrameParts& parts);
     ~ZMainFrame() override;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -23,7 +42,7 @@ public:
     // Settings command channel: copies exactly cbData bytes, answers the sender with
     // ReplyMessage(0), then drops the message unless dwData is the protocol number and
     // the copy parses as JSON; otherwise hands "cmd" and "param" to the settings
-    // command handler. Returns 0.
+    // channel. Returns 0.
     LRESULT OnCopyData(WPARAM wParam, const COPYDATASTRUCT* data);
 
     // The settings window the watchdog watches (0 until "CfgWnd" was read).
@@ -33,6 +52,7 @@ public:
 private:
     void OnCreate();
 
+    const MainFrameParts parts_;
     ZTimer m_timer;
     HWND m_cfgWnd = nullptr;
 };

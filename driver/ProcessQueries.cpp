@@ -1,17 +1,7 @@
 #include "driver/ProcessQueries.h"
 
+#include "common/Handles.h"
 #include "common/Util.h"
-
-#include <atomic>
-
-namespace {
-std::atomic<RelaunchPreparation> g_relaunchPreparation{nullptr};
-}  // namespace
-
-void SetRelaunchPreparation(RelaunchPreparation preparation)
-{
-    g_relaunchPreparation = preparation;
-}
 
 std::wstring GetCommandLineArguments(const std::wstring& commandLine)
 {
@@ -29,14 +19,14 @@ std::wstring GetCommandLineArguments(const std::wstring& commandLine)
     return commandLine.substr(i);
 }
 
-void RestartAsAdmin()
+void RestartAsAdmin(const std::function<void()>& beforeStart)
 {
     if (IsUserAdmin())
         return;
     const wchar_t* line = GetCommandLineW();
     std::wstring arguments = GetCommandLineArguments(line ? line : L"");
-    if (RelaunchPreparation prepare = g_relaunchPreparation.load())
-        prepare();
+    if (beforeStart)
+        beforeStart();
     ShellExecuteRunAs(GetModulePath(), arguments, SW_SHOWNORMAL);
     ExitProcess(0);
 }
@@ -55,17 +45,12 @@ std::wstring GetForegroundProcessPath()
 
 bool IsServiceRunning(const std::wstring& serviceName)
 {
-    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE);
+    ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE));
     if (!manager)
         return false;
-    bool running = false;
-    SC_HANDLE service = OpenServiceW(manager, serviceName.c_str(), SERVICE_QUERY_STATUS);
-    if (service) {
-        SERVICE_STATUS status = {};
-        if (QueryServiceStatus(service, &status))
-            running = status.dwCurrentState == SERVICE_RUNNING;
-        CloseServiceHandle(service);
-    }
-    CloseServiceHandle(manager);
-    return running;
+    ServiceHandle service(OpenServiceW(manager.Get(), serviceName.c_str(), SERVICE_QUERY_STATUS));
+    if (!service)
+        return false;
+    SERVICE_STATUS status = {};
+    return QueryServiceStatus(service.Get(), &status) && status.dwCurrentState == SERVICE_RUNNING;
 }

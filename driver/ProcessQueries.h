@@ -3,14 +3,16 @@
 // relaunch with administrator rights (settings command 22).
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 // Settings command 22. Does nothing when the process has administrator rights.
-// Otherwise releases the driver's instance lock (so the elevated copy can take it),
-// starts the driver's own file again with the verb "runas", passing on the original
-// command-line arguments (the settings window and data folder travel with them), and
-// ends this process at once with exit code 0, whether the start succeeded or not.
-void RestartAsAdmin();
+// Otherwise runs `beforeStart` (the driver releases its instance lock there, so the
+// elevated copy can take it), starts the driver's own file again with the verb "runas",
+// passing on the original command-line arguments (the settings window and data folder
+// travel with them), and ends this process at once with exit code 0, whether the start
+// succeeded or not.
+void RestartAsAdmin(const std::function<void()>& beforeStart);
 
 // Everything of a command line after the program name (argv[0] by the Windows
 // rules: a quoted name up to its closing quote, else up to the first blank),
@@ -25,7 +27,3 @@ std::wstring GetForegroundProcessPath();
 // the service cannot be opened or its status cannot be read.
 bool IsServiceRunning(const std::wstring& serviceName);
 
-// Hook run by RestartAsAdmin just before it starts the elevated copy; the driver's
-// start-up installs one that releases its single-instance mutex.
-using RelaunchPreparation = void (*)();
-void SetRelaunchPreparation(RelaunchPreparation preparation);

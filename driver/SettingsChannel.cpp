@@ -1,12 +1,11 @@
 #include "driver/SettingsChannel.h"
 
-#include "driver/DeviceDescription.h"
-#include "driver/DeviceDiagFeed.h"
-#include "driver/DeviceIo.h"
+#include "driver/DeviceRegistry.h"
 #include "driver/DriverConfig.h"
+#include "driver/MonitorWindow.h"
 #include "driver/ProcessQueries.h"
-#include "driver/TabletReader.h"
-#include "driver/User.h"
+#include "driver/devices/DeviceIo.h"
+#include "driver/road/TabletReader.h"
 
 #include "common/JsonRead.h"
 #include "common/PenCoreWnd.h"
@@ -14,12 +13,9 @@
 
 #include <cstdint>
 
-namespace {
-
-// The document as it went to the settings side, once more to the monitor window.
-void MirrorToMonitor(const Json::Value& document)
+void ZSettingsChannel::MirrorToMonitor(const Json::Value& document)
 {
-    if (!GetMonitorWindow())
+    if (!parts_.monitor.Window())
         return;
     std::string text;
     try {
@@ -27,10 +23,8 @@ void MirrorToMonitor(const Json::Value& document)
     } catch (...) {
         return;
     }
-    SendDeviceDiagText(text);
+    parts_.monitor.SendDiagText(text);
 }
-
-}  // namespace
 
 HWND SettingsCommandWindow(const Json::Value& param)
 {
@@ -95,7 +89,7 @@ void ZSettingsChannel::OnSettingsCommand(HWND mainWindow, WPARAM, int cmd, const
         OnStopCalibrate(param);
         break;
     case CmdRestartAsAdmin:
-        RestartAsAdmin();
+        RestartAsAdmin(parts_.beforeRelaunch);
         break;
     case CmdSetMultimediaOff:
     case CmdSetMultimediaOn:
@@ -116,10 +110,10 @@ void ZSettingsChannel::OnRegisterCfgWnd(const Json::Value& param)
     HWND window = SettingsCommandWindow(param);
     if (!window)
         return;
-    g_User.SetCfgWnd(window);
+    parts_.devices.SetCfgWnd(window);
     // The device map in its order, copied under the device lock.
-    const Json::Value answer = BuildDeviceListAnswer(g_User.ListDevices());
-    SendJsonToWindow(window, kSettingsProtocol, answer);
+    const Json::Value answer = BuildDeviceListAnswer(parts_.devices.ListDevices());
+    parts_.devices.SendDocument(window, answer);
     MirrorToMonitor(answer);
 }
 
@@ -131,13 +125,13 @@ void ZSettingsChannel::OnGetDevInfo(const Json::Value& param)
     const std::wstring path = SettingsCommandPath(param);
     // A path that is not connected is still answered, with an empty record.
     DeviceInfo info;
-    if (!g_User.CopyDeviceInfo(path, info))
+    if (!parts_.devices.CopyDeviceInfo(path, info))
         info = DeviceInfo();
     Json::Value answer(Json::objectValue);
     answer["cmd"] = CmdDevInfo;
-    answer["param"] = BuildDeviceDescription(info);
+    answer["param"] = descriptions_.BuildDeviceDescription(info);
     answer["param"]["UUID"] = WideToUtf8(path);
-    SendJsonToWindow(window, kSettingsProtocol, answer);
+    parts_.devices.SendDocument(window, answer);
     MirrorToMonitor(answer);
 }
 
@@ -145,8 +139,8 @@ void ZSettingsChannel::OnReloadSettings(const Json::Value&)
 {
     // Every tablet, whatever "UUID" says. Lock order: the device lock (ForEachTablet),
     // then the configuration lock (inside ApplySettings).
-    DriverConfig::Instance().LoadKeySettings();
-    g_User.ForEachTablet([](ITabletReader& tablet) { tablet.ApplySettings(); });
+    parts_.config.LoadKeySettings();
+    parts_.devices.ForEachTablet([](ITabletReader& tablet) { tablet.ApplySettings(); });
 }
 
 void ZSettingsChannel::OnStartCalibrate(const Json::Value& param)
@@ -154,18 +148,18 @@ void ZSettingsChannel::OnStartCalibrate(const Json::Value& param)
     HWND window = SettingsCommandWindow(param);
     if (!window)
         return;
-    g_User.WithTablet(SettingsCommandPath(param),
+    parts_.devices.WithTablet(SettingsCommandPath(param),
                       [window](ITabletReader& tablet) { tablet.StartCalibrationStream(window); });
 }
 
 void ZSettingsChannel::OnStopCalibrate(const Json::Value& param)
 {
-    g_User.WithTablet(SettingsCommandPath(param), [](ITabletReader& tablet) { tablet.StopCalibrationStream(); });
+    parts_.devices.WithTablet(SettingsCommandPath(param), [](ITabletReader& tablet) { tablet.StopCalibrationStream(); });
 }
 
 void ZSettingsChannel::OnDeviceCommand(int cmd, const Json::Value& param)
 {
-    g_User.WithTablet(SettingsCommandPath(param), [cmd](ITabletReader& tablet) {
+    parts_.devices.WithTablet(SettingsCommandPath(param), [cmd](ITabletReader& tablet) {
         DeviceIo& io = tablet.GetDeviceIo();
         switch (cmd) {
         case CmdSetMultimediaOff: io.SetMultimediaMode(0); break;
@@ -177,10 +171,4 @@ void ZSettingsChannel::OnDeviceCommand(int cmd, const Json::Value& param)
         default: break;
         }
     });
-}
-
-void InstallSettingsChannel()
-{
-    static ZSettingsChannel* channel = new ZSettingsChannel;
-    SetSettingsCommandHandler(channel);
 }

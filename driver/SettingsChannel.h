@@ -23,20 +23,26 @@
 // Members of the wrong type read as missing.
 //
 // Answers and notifications travel as JSON in the styled layout, without a NUL, with
-// wParam and dwData 20200707 (SendJsonToWindow). The device list and descriptions are
-// mirrored to the diagnostic monitor window (DeviceDiagFeed.h) when one is known.
-#include "driver/DeviceInfo.h"
-#include "driver/DriverHooks.h"
+// wParam and dwData 20200707; they are queued for the registry's outbox
+// (DeviceRegistry::SendDocument) and never waited on. The device list and descriptions are
+// mirrored to the diagnostic monitor window (MonitorWindow.h) when one is known.
+#include "driver/DeviceDescription.h"
+#include "driver/devices/DeviceInfo.h"
 
 #include <windows.h>
 
 #include <json/json.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+class DeviceRegistry;
+class DriverConfig;
+class MonitorWindow;
+
 // Command numbers to the driver.
-enum SettingsCmd {
+enum SettingsCmd : int {
     CmdRegisterCfgWnd = 2,
     CmdGetDevInfo = 3,
     CmdReloadSettings = 4,
@@ -57,7 +63,7 @@ enum SettingsCmd {
 };
 
 // Answer and notification numbers from the driver.
-enum SettingsAnswer {
+enum SettingsAnswer : int {
     CmdMonitorChanged = 256,
     CmdDevList = 257,
     CmdDevInfo = 258,
@@ -68,9 +74,24 @@ enum SettingsAnswer {
     CmdTouchHKeyUp = 267,
 };
 
-class ZSettingsChannel : public ISettingsCommandHandler {
+// What the channel works with; all of it outlives the channel.
+struct SettingsChannelParts {
+    DeviceRegistry& devices;
+    DriverConfig& config;
+    MonitorWindow& monitor;
+    // Run just before an elevated copy of the driver is started (command 22): releases
+    // the driver's single-instance lock.
+    std::function<void()> beforeRelaunch;
+};
+
+class ZSettingsChannel {
 public:
-    void OnSettingsCommand(HWND mainWindow, WPARAM wParam, int cmd, const Json::Value& param) override;
+    explicit ZSettingsChannel(const SettingsChannelParts& parts) : parts_(parts), descriptions_(parts.config) {}
+
+    // One command of the settings program, already answered (ReplyMessage) and parsed:
+    // wParam of the message, "cmd" read as an integer (0 when missing or mistyped) and
+    // "param" (an object, or null when missing or not an object).
+    void OnSettingsCommand(HWND mainWindow, WPARAM wParam, int cmd, const Json::Value& param);
 
     void OnRegisterCfgWnd(const Json::Value& param);
     void OnGetDevInfo(const Json::Value& param);
@@ -78,6 +99,13 @@ public:
     void OnStartCalibrate(const Json::Value& param);
     void OnStopCalibrate(const Json::Value& param);
     void OnDeviceCommand(int cmd, const Json::Value& param);
+
+private:
+    // The document as it went to the settings side, once more to the monitor window.
+    void MirrorToMonitor(const Json::Value& document);
+
+    const SettingsChannelParts parts_;
+    DeviceDescriptions descriptions_;
 };
 
 // The window a command names as its "hwnd": the low 32 bits of the 64-bit integer,
@@ -90,6 +118,3 @@ std::wstring SettingsCommandPath(const Json::Value& param);
 // "sDevType"}, ...]}}, or {"cmd": 257} alone when the list is empty.
 Json::Value BuildDeviceListAnswer(const std::vector<DeviceEntry>& devices);
 
-// Installs the process-wide channel as the main window's settings command handler.
-// Call once at start-up, before the main window exists.
-void InstallSettingsChannel();

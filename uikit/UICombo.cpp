@@ -91,7 +91,7 @@ bool CComboUI::SelectItem(int index, bool takeFocus, bool triggerEvent) {
     if (index < -1 || index >= GetCount()) return false;
     CControlUI* control = index >= 0 ? GetItemAt(index) : nullptr;
     IListItemUI* item = ItemOf(control);
-    if (index >= 0 && (!item || !control->IsVisible() || !control->IsEnabled())) return false;
+    if (index >= 0 && (!item || !control->IsOwnVisible() || !control->IsEnabled())) return false;
     const int old = m_iCurSel;
     m_iCurSel = index;
     if (IListItemUI* previous = ItemOf(GetItemAt(old))) previous->Select(false, false);

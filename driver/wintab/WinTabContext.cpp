@@ -1,54 +1,25 @@
 #include "driver/wintab/WinTabContext.h"
 
 #include "driver/wintab/WinTabFeed.h"
-#include "driver/wintab/WinTabMapMode.h"
 
-#include "driver/KeyActionEngine.h"
+#include "driver/road/PenRoad.h"
 
 #include "common/Util.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 using namespace wintab;
 
 namespace {
 
-std::atomic<DWORD (*)()> g_now{nullptr};
-std::atomic<void (*)(DWORD)> g_sleep{nullptr};
-std::atomic<unsigned (*)()> g_mouseButtons{nullptr};
+using ContextLock = std::lock_guard<CriticalSection>;
 
-DWORD Now()
-{
-    DWORD (*now)() = g_now.load();
-    return now ? now() : GetTickCount();
-}
-
-void Pause(DWORD ms)
-{
-    void (*sleep)(DWORD) = g_sleep.load();
-    if (sleep)
-        sleep(ms);
-    else
-        Sleep(ms);
-}
-
-unsigned HeldMouseButtons()
-{
-    unsigned (*source)() = g_mouseButtons.load();
-    return source ? source() : GetHeldMouseButtons();
-}
-
-class ContextLock {
-public:
-    explicit ContextLock(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
-    ~ContextLock() { LeaveCriticalSection(&cs_); }
-
-private:
-    CRITICAL_SECTION& cs_;
-};
+// A pause of this length before a packet takes the context out of proximity and back.
+const DWORD kProximityGapMs = 50;
+const DWORD kProximityPauseMs = 20;
 
 // A float result truncated toward zero into the int range (never undefined).
 int32_t TruncateToInt(float value)
@@ -75,41 +46,30 @@ int32_t MapAxis(int value, int sourceExtent, LONG outOrigin, LONG outExtent)
 
 }  // namespace
 
-void SetWinTabClock(DWORD (*now)(), void (*sleep)(DWORD ms))
-{
-    g_now = now;
-    g_sleep = sleep;
-}
-
-void SetWinTabMouseButtonsSource(unsigned (*source)())
-{
-    g_mouseButtons = source;
-}
-
 // ---- WinTabContext -----------------------------------------------------------------------------------
 
-WinTabContext::WinTabContext(const LOGCONTEXTW& ctx, DWORD processId, HWND wnd, uint32_t ctxHandle)
-    : logCtx(ctx), pid(processId), window(wnd), handle(ctxHandle)
+WinTabContext::WinTabContext(const WinTabContextParts& contextParts, const LOGCONTEXTW& ctx, DWORD processId,
+                             HWND wnd, uint32_t ctxHandle)
+    : parts(contextParts), logCtx(ctx), pid(processId), window(wnd), handle(ctxHandle)
 {
-    InitializeCriticalSection(&lock);
     memset(&building, 0, sizeof(building));
     // Room for a full queue up front: queueing a packet on the pen road never allocates.
     queue.reserve(static_cast<size_t>(queueSize));
 }
 
-void WinTabContext::SetQueueSize(int32_t size)
+bool WinTabContext::SetQueueSize(int32_t size)
 {
-    queueSize = size;
-    const size_t bound = size <= 0 ? 1 : static_cast<size_t>(std::min(size, kMaxWinTabQueueSize));
+    // The size comes from any local process: the queue's bound is the most it may ask.
+    if (size < 1 || size > kMaxWinTabQueueSize)
+        return false;
     ContextLock guard(lock);
-    if (queue.capacity() < bound)
-        queue.reserve(bound);
+    queueSize = size;
+    if (queue.capacity() < static_cast<size_t>(size))
+        queue.reserve(static_cast<size_t>(size));
+    return true;
 }
 
-WinTabContext::~WinTabContext()
-{
-    DeleteCriticalSection(&lock);
-}
+WinTabContext::~WinTabContext() = default;
 
 HWND WinTabContext::MessageWindow(UINT relative) const
 {
@@ -162,7 +122,7 @@ void WinTabContext::SetProximity(bool outOfProximity)
     else
         status &= ~kOutOfProximity;
     PostWinTabMessage(WT_PROXIMITY, handle, outOfProximity ? kProximityLeave : kProximityEnter);
-    SendFeedText(pid, outOfProximity ? L"光标离开板子" : L"光标进入板子");
+    parts.feed.SendText(pid, outOfProximity ? L"光标离开板子" : L"光标进入板子");
 }
 
 void WinTabContext::QueuePacket(const WinTabSample& sample)
@@ -179,10 +139,9 @@ void WinTabContext::QueuePacket(const WinTabSample& sample)
     p.pkSerialNumber = nextSerial++;
     p.pkCursor = static_cast<uint32_t>(sample.cursor);
     p.pkButtons = sample.pressure > 0 ? 1 : 0;
-    const unsigned buttons = HeldMouseButtons();
-    if (buttons & 2)
+    if (sample.heldButtons & kHeldMouseMiddle)
         p.pkButtons = 4;
-    else if (buttons & 4)
+    else if (sample.heldButtons & kHeldMouseRight)
         p.pkButtons = 2;
     p.pkX = MapAxis(sample.x, sample.extentX, logCtx.lcOutOrgX, logCtx.lcOutExtX);
     p.pkY = MapAxis(sample.y, sample.extentY, logCtx.lcOutOrgY, logCtx.lcOutExtY);
@@ -196,15 +155,14 @@ void WinTabContext::QueuePacket(const WinTabSample& sample)
 
     {
         ContextLock guard(lock);
-        const size_t bound = queueSize <= 0 ? 0 : static_cast<size_t>(std::min(queueSize, kMaxWinTabQueueSize));
-        if (!queue.empty() && queue.size() >= bound)
+        if (!queue.empty() && queue.size() >= static_cast<size_t>(queueSize))
             queue.erase(queue.begin());
     }
 
-    const DWORD now = Now();
-    if (!queuedOnce_ || now - lastPacketTick >= 50) {
+    const DWORD now = static_cast<DWORD>(parts.clock.Now());
+    if (!queuedOnce_ || now - lastPacketTick >= kProximityGapMs) {
         SetProximity(true);
-        Pause(20);
+        parts.clock.Wait(nullptr, kProximityPauseMs);
         FlushQueue();
         SetProximity(false);
     }
@@ -214,7 +172,7 @@ void WinTabContext::QueuePacket(const WinTabSample& sample)
         queue.push_back(p);
     }
     queuedOnce_ = true;
-    lastPacketTick = Now();
+    lastPacketTick = static_cast<DWORD>(parts.clock.Now());
 
     if (logCtx.lcOptions & CXO_MESSAGES)
         PostWinTabMessage(WT_PACKET, p.pkSerialNumber, handle);
@@ -312,7 +270,7 @@ size_t WinTabContext::QueuedCount()
 
 // ---- WinTabClient ----------------------------------------------------------------------------------------
 
-WinTabClient::WinTabClient(DWORD processId) : pid(processId)
+WinTabClient::WinTabClient(const WinTabContextParts& clientParts, DWORD processId) : parts(clientParts), pid(processId)
 {
     appPath = GetProcessImagePath(pid);
 }
@@ -339,11 +297,11 @@ WinTabContext* WinTabClient::OpenContext(const LOGCONTEXTW& logCtx, HWND window,
 {
     if (FindContext(handle))
         return nullptr;
-    std::unique_ptr<WinTabContext> context(new WinTabContext(logCtx, pid, window, handle));
+    std::unique_ptr<WinTabContext> context(new WinTabContext(parts, logCtx, pid, window, handle));
     context->status = enable ? (WinTabContext::kEnabled | WinTabContext::kOutOfProximity)
                              : WinTabContext::kOutOfProximity;
     context->appPath = AppPath();
-    context->mapMode = GetWindowMapMode(*context, window);
+    context->mapMode = parts.mapModes.ForWindow(window, context->appPath, pid, parts.feed);
 
     WinTabContext* raw = context.get();
     contexts[handle] = std::move(context);
@@ -354,19 +312,31 @@ WinTabContext* WinTabClient::OpenContext(const LOGCONTEXTW& logCtx, HWND window,
     return raw;
 }
 
-void WinTabClient::CloseContext(uint32_t handle)
+bool WinTabClient::BeginClose(uint32_t handle, WinTabCloseNotice& notice)
+{
+    WinTabContext* context = FindContext(handle);
+    if (!context || context->closing)
+        return false;
+    context->closing = true;
+    notice.window = context->MessageWindow(WT_CTXCLOSE);
+    notice.message = context->logCtx.lcMsgBase + WT_CTXCLOSE;
+    return true;
+}
+
+void WinTabClient::FinishClose(uint32_t handle)
 {
     auto it = contexts.find(handle);
-    if (it == contexts.end())
-        return;
-    std::unique_ptr<WinTabContext> context = std::move(it->second);
-    contexts.erase(it);
-    // The client's thread waits in its own SendMessage of the close request and so
-    // handles this one; a window that does not answer within 5 s is given up on.
-    if (HWND target = context->MessageWindow(WT_CTXCLOSE)) {
-        DWORD_PTR result = 0;
-        SendMessageTimeoutW(target, context->logCtx.lcMsgBase + WT_CTXCLOSE, handle, 0, SMTO_NORMAL, 5000, &result);
+    if (it != contexts.end() && it->second->closing)
+        contexts.erase(it);
+}
+
+bool WinTabClient::IsClosingContext() const
+{
+    for (const auto& context : contexts) {
+        if (context.second->closing)
+            return true;
     }
+    return false;
 }
 
 void WinTabClient::Overlap(WinTabContext& context, bool toTop)
@@ -394,7 +364,7 @@ void WinTabClient::BringTopContextToFront()
     context->FlushQueue();
 }
 
-bool WinTabClient::GetTopContextInfo(LOGCONTEXTW& logCtx, int& mapMode)
+bool WinTabClient::GetTopContextInfo(LOGCONTEXTW& logCtx, WinTabMapMode& mapMode)
 {
     WinTabContext* context = TopContext();
     if (!context)

@@ -4,23 +4,30 @@
 // receives its WinTab messages, the driver status, the mapping mode fixed when it was
 // opened and its packet queue.
 //
-// Every operation here runs with the WinTab lock held (WinTab32Interface); the queue of
-// a context is also guarded by the context's own lock, taken inside the WinTab lock.
+// Every operation here runs with the WinTab lock held (WinTabServer); the queue of a
+// context is also guarded by the context's own lock, taken inside the WinTab lock.
+#include "driver/wintab/WinTabMapMode.h"
+#include "driver/wintab/WinTabSample.h"
 #include "driver/wintab/WinTabTypes.h"
 
-#include "driver/PenOutput.h"
+#include "common/Handles.h"
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-// Seams of packet production (tests replace them): the tick count and the 20 ms pause
-// between leaving and entering proximity. Null restores GetTickCount / Sleep.
-void SetWinTabClock(DWORD (*now)(), void (*sleep)(DWORD ms));
-// The held mouse buttons of the key action engine (1 left, 2 middle, 4 right), read for
-// each packet. Null: the key action engine's own (GetHeldMouseButtons).
-void SetWinTabMouseButtonsSource(unsigned (*source)());
+class IPenClock;
+class WinTabFeed;
+
+// What contexts work with: the feed for their proximity lines, the clock of packet
+// production (the tick count and the 20 ms pause between leaving and entering
+// proximity) and the mapping-mode lists.
+struct WinTabContextParts {
+    WinTabFeed& feed;
+    IPenClock& clock;
+    WinTabMapModes& mapModes;
+};
 
 // Upper bound of a context's queue, whatever size a client asks for.
 constexpr int32_t kMaxWinTabQueueSize = 4096;
@@ -31,7 +38,8 @@ public:
     static constexpr DWORD kEnabled = 1;
     static constexpr DWORD kOutOfProximity = 2;
 
-    WinTabContext(const LOGCONTEXTW& logCtx, DWORD pid, HWND window, uint32_t handle);
+    WinTabContext(const WinTabContextParts& parts, const LOGCONTEXTW& logCtx, DWORD pid, HWND window,
+                  uint32_t handle);
     ~WinTabContext();
     WinTabContext(const WinTabContext&) = delete;
     WinTabContext& operator=(const WinTabContext&) = delete;
@@ -41,9 +49,11 @@ public:
     // Changes the out-of-proximity bit; a change posts WT_PROXIMITY and a feed line.
     void SetProximity(bool outOfProximity);
     void FlushQueue();
-    // WTQueueSizeSet: the size is kept as asked; room for the bounded queue is made now,
-    // on the requesting thread, so that packet production never allocates.
-    void SetQueueSize(int32_t size);
+    // WTQueueSizeSet: a size of 1 .. kMaxWinTabQueueSize is taken (room for it is made
+    // now, on the requesting thread, so that packet production never allocates); any
+    // other size is refused (false) and the queue keeps its size, so WTQueueSizeGet
+    // always reports a size the queue really holds.
+    bool SetQueueSize(int32_t size);
 
     // Builds the packet of a sample and queues it (nothing while disabled).
     void QueuePacket(const WinTabSample& sample);
@@ -69,19 +79,23 @@ public:
     // The window that may receive the context's messages (null when it must not).
     HWND MessageWindow(UINT relative) const;
 
+    const WinTabContextParts parts;
     LOGCONTEXTW logCtx;
     DWORD pid;
     HWND window;
     DWORD status = kOutOfProximity;
-    int mapMode = 0;
+    WinTabMapMode mapMode = WinTabMapMode::Desktop;
     std::wstring appPath;
-    CRITICAL_SECTION lock;
+    CriticalSection lock;
     std::vector<WinTabPacket> queue;
     int32_t queueSize = 100;
     WinTabPacket building;
     uint32_t handle;
     uint32_t nextSerial = 0;
     DWORD lastPacketTick = 0;
+    // Set while its window handles WT_CTXCLOSE: the context still exists, but neither
+    // another close nor a release of its client may destroy it meanwhile.
+    bool closing = false;
 
 private:
     uint32_t CopyPackets(uint32_t maxPackets, void* out, uint32_t room, bool remove);
@@ -89,28 +103,42 @@ private:
     bool queuedOnce_ = false;
 };
 
+// Where a context's WT_CTXCLOSE goes.
+struct WinTabCloseNotice {
+    HWND window = nullptr;
+    UINT message = 0;
+};
+
 class WinTabClient {
 public:
-    explicit WinTabClient(DWORD pid);
+    WinTabClient(const WinTabContextParts& parts, DWORD pid);
 
     WinTabContext* FindContext(uint32_t handle);
     // WTOpenW: nothing when the handle is in use; otherwise creates the context, makes
     // it the top one and posts WT_CTXOPEN. Returns the new context or null.
     WinTabContext* OpenContext(const LOGCONTEXTW& logCtx, HWND window, uint32_t handle, bool enable);
-    // WTClose: sends WT_CTXCLOSE to the context's window and destroys the context. The
-    // context leaves the map before its window hears of it, so a request the window
-    // makes meanwhile cannot meet a half-closed context. The top handle stays.
-    void CloseContext(uint32_t handle);
+    // WTClose, in two steps around WT_CTXCLOSE, which the server sends without the
+    // WinTab lock. BeginClose: false when there is no such context or it is being
+    // closed already; otherwise marks it closing and tells where WT_CTXCLOSE goes (a
+    // null window: nowhere). While it is closing the context still exists, and a close
+    // of it or a release of the client does nothing. FinishClose destroys it; the top
+    // handle stays.
+    bool BeginClose(uint32_t handle, WinTabCloseNotice& notice);
+    void FinishClose(uint32_t handle);
+    // Whether one of the client's contexts is being closed (its window is handling
+    // WT_CTXCLOSE): the client must not be released now.
+    bool IsClosingContext() const;
     // WTOverlap.
     void Overlap(WinTabContext& context, bool toTop);
     // "SendMsg_CTXOVERLAP": the top context gains CXS_ONTOP, loses CXS_OBSCURED, is told
     // with WT_CTXOVERLAP and its queue is emptied.
     void BringTopContextToFront();
-    bool GetTopContextInfo(LOGCONTEXTW& logCtx, int& mapMode);
+    bool GetTopContextInfo(LOGCONTEXTW& logCtx, WinTabMapMode& mapMode);
     WinTabContext* TopContext();
     // The client's application path (read again while empty).
     const std::wstring& AppPath();
 
+    const WinTabContextParts parts;
     std::map<uint32_t, std::unique_ptr<WinTabContext>> contexts;
     uint32_t topContext = 0;
     DWORD pid;

@@ -1,36 +1,18 @@
 #include "driver/wintab/WinTabFeed.h"
 
+#include "driver/MonitorWindow.h"
+
 #include "common/Util.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <mutex>
 
 using namespace wintab;
 
 namespace {
 
-struct NameTables {
-    std::mutex lock;
-    bool built = false;
-    std::map<int32_t, std::string> requests;
-    std::map<int32_t, std::string> categories;
-    std::map<int32_t, std::map<int32_t, std::string>> items;  // by base category
-};
-
-NameTables& Tables()
+void FillTables(WinTabFeed::NameTables& t)
 {
-    static NameTables* tables = new NameTables;
-    return *tables;
-}
-
-void FillTables(NameTables& t)
-{
-    if (t.built)
-        return;
-    t.built = true;
     const std::pair<int32_t, const char*> requests[] = {
         {999, "REQ_ReleaseWT"},      {100, "REQ_WTInfoA"},        {101, "REQ_WTInfoW"},
         {102, "REQ_WTOpenA"},        {103, "REQ_WTOpenW"},        {104, "REQ_WTClose"},
@@ -193,37 +175,25 @@ void DecodeInfoItem(int32_t category, int32_t index, const std::string& name, co
     }
 }
 
-void SendToMonitor(const std::string& bytes)
-{
-    HWND monitor = GetMonitorWindow();
-    if (!monitor)
-        return;
-    COPYDATASTRUCT data = {};
-    data.dwData = kWinTabFeedCode;
-    data.cbData = static_cast<DWORD>(bytes.size());
-    data.lpData = const_cast<char*>(bytes.data());
-    // SMTO_BLOCK: no request can slip in on this thread while the copy is on its way;
-    // a monitor that hangs is given up on instead of holding up the driver.
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(monitor, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_BLOCK | SMTO_ABORTIFHUNG, 5000,
-                        &result);
-}
-
 }  // namespace
 
-void BuildWinTabNameTables()
+WinTabFeed::WinTabFeed(MonitorWindow& monitor) : monitor_(monitor)
 {
-    NameTables& t = Tables();
-    std::lock_guard<std::mutex> guard(t.lock);
-    FillTables(t);
+    // Built once, used only here.
+    FillTables(tables_);
 }
 
-std::string WinTabRequestName(int32_t number)
+void WinTabFeed::SendToMonitor(const std::string& bytes)
 {
-    NameTables& t = Tables();
-    std::lock_guard<std::mutex> guard(t.lock);
-    FillTables(t);
-    return t.requests[number];
+    // Queued for the monitor's outbox: the request handlers and the readers (which hold
+    // the WinTab lock here) never wait on the monitor.
+    monitor_.Post(kWinTabFeedCode, bytes);
+}
+
+std::string WinTabFeed::RequestName(int32_t number)
+{
+    std::lock_guard<std::mutex> guard(tables_.lock);
+    return tables_.requests[number];
 }
 
 Json::Value LogContextJson(const LOGCONTEXTW& c)
@@ -297,14 +267,14 @@ Json::Value PacketJson(const WinTabPacket& p, DWORD pktData)
     return j;
 }
 
-Json::Value BuildRequestMirror(const uint8_t* data, size_t size)
+Json::Value WinTabFeed::BuildRequestMirror(const uint8_t* data, size_t size)
 {
     if (!data || size < 4)
         return Json::Value();
     const Record r{data, size};
     const int32_t type = r.I(kOffReqType);
     Json::Value j;
-    j["ReqType"] = WinTabRequestName(type);
+    j["ReqType"] = RequestName(type);
     j["PID"] = r.U(kOffPid);
     auto logCtx = [&r](size_t offset) {
         LOGCONTEXTW c = {};
@@ -317,13 +287,12 @@ Json::Value BuildRequestMirror(const uint8_t* data, size_t size)
         const int32_t category = r.I(info::wCategory);
         const int32_t index = r.I(info::nIndex);
         const uint32_t dataSize = r.U(info::nDataSize);
-        NameTables& t = Tables();
+        NameTables& t = tables_;
         std::string categoryName, itemName;
         int32_t base = 0;
         bool haveItem = false;
         {
             std::lock_guard<std::mutex> guard(t.lock);
-            FillTables(t);
             if (CategoryBase(category, base)) {
                 char text[64];
                 snprintf(text, sizeof(text), "%s_%d", t.categories[base].c_str(), static_cast<int>(category - base));
@@ -445,9 +414,9 @@ Json::Value BuildRequestMirror(const uint8_t* data, size_t size)
     return j;
 }
 
-void MirrorRequest(const uint8_t* record, size_t size)
+void WinTabFeed::MirrorRequest(const uint8_t* record, size_t size)
 {
-    if (!GetMonitorWindow())
+    if (!monitor_.Window())
         return;
     Json::Value mirror = BuildRequestMirror(record, size);
     if (mirror.isNull())
@@ -455,9 +424,9 @@ void MirrorRequest(const uint8_t* record, size_t size)
     SendToMonitor(Json::StyledWriter().write(mirror));
 }
 
-void SendFeedText(DWORD pid, const std::wstring& text)
+void WinTabFeed::SendText(DWORD pid, const std::wstring& text)
 {
-    if (!GetMonitorWindow())
+    if (!monitor_.Window())
         return;
     Json::Value line;
     line["PID"] = static_cast<Json::UInt>(pid);

@@ -1,15 +1,12 @@
 #include "driver/wintab/WinTabInfo.h"
 
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
 using namespace wintab;
 
-namespace {
-
-struct CursorRecord {
+struct WinTabCursorTable::CursorRecord {
     std::wstring name;
     uint32_t active = 1;
     uint32_t pktData = 0;
@@ -30,8 +27,7 @@ struct CursorRecord {
     uint32_t type = 0;
 };
 
-std::once_flag g_cursorOnce;
-CursorRecord* g_cursors = nullptr;  // three records, never freed
+namespace {
 
 void AppendName(std::vector<uint8_t>& out, const std::wstring& name)
 {
@@ -39,9 +35,11 @@ void AppendName(std::vector<uint8_t>& out, const std::wstring& name)
     out.insert(out.end(), bytes, bytes + (name.size() + 1) * sizeof(wchar_t));
 }
 
-void BuildCursors()
+}  // namespace
+
+WinTabCursorTable::WinTabCursorTable() : records_(new CursorRecord[3])
 {
-    CursorRecord* c = new CursorRecord[3];
+    CursorRecord* c = records_.get();
     const wchar_t* names[3] = {L"Puck", L"Pressure Stylus", L"Eraser"};
     const uint32_t pktData[3] = {0x13FF, 0x15F7, 0x15F7};
     const uint8_t buttons[3] = {16, 3, 1};
@@ -80,8 +78,11 @@ void BuildCursors()
     memcpy(c[2].sysButtonMap, sys2, sizeof(sys2));
     c[1].npButtonMarks[1] = 1;
     c[2].npButtonMarks[1] = 1;
-    g_cursors = c;
 }
+
+WinTabCursorTable::~WinTabCursorTable() = default;
+
+namespace {
 
 void PutText(uint8_t* out, size_t offset, const wchar_t* text, size_t maxChars)
 {
@@ -114,7 +115,7 @@ uint32_t Fixed(uint32_t whole)
     return whole << 16;
 }
 
-uint32_t Answer(uint8_t* out, size_t room, const void* data, uint32_t size)
+uint32_t Copy(uint8_t* out, size_t room, const void* data, uint32_t size)
 {
     if (size > room)
         return 0;
@@ -123,11 +124,6 @@ uint32_t Answer(uint8_t* out, size_t room, const void* data, uint32_t size)
 }
 
 }  // namespace
-
-void LoadCursorTable()
-{
-    std::call_once(g_cursorOnce, BuildCursors);
-}
 
 void BuildInterfaceBlock(uint8_t* out)
 {
@@ -205,39 +201,39 @@ bool BuildContextAnswer(int32_t category, LOGCONTEXTW& c)
     return true;
 }
 
-uint32_t AnswerCursorInfo(int32_t category, int32_t item, uint8_t* out, size_t room)
+uint32_t WinTabCursorTable::Answer(int32_t category, int32_t item, uint8_t* out, size_t room) const
 {
     if (category < 200 || category > 202)
         return 0;
-    LoadCursorTable();
-    const CursorRecord& c = g_cursors[category - 200];
+    const CursorRecord& c = records_[category - 200];
     const uint8_t zero = 0;
     switch (item) {
-    case 1: return Answer(out, room, c.name.c_str(), static_cast<uint32_t>((c.name.size() + 1) * sizeof(wchar_t)));
-    case 2: return Answer(out, room, &c.active, 4);
-    case 3: return Answer(out, room, &c.pktData, 4);
-    case 4: return Answer(out, room, &c.buttons, 1);
-    case 5: return Answer(out, room, &c.buttonBits, 1);
-    case 6: return Answer(out, room, c.buttonNames.data(), static_cast<uint32_t>(c.buttonNames.size()));
-    case 7: return Answer(out, room, c.buttonMap, 32);
-    case 8: return Answer(out, room, c.sysButtonMap, 32);
-    case 9: return Answer(out, room, &c.npButton, 1);
-    case 10: return Answer(out, room, c.npButtonMarks, 8);
-    case 11: return Answer(out, room, &zero, 1);
-    case 12: return Answer(out, room, &c.tpButton, 1);
-    case 13: return Answer(out, room, c.tpButtonMarks, 8);
-    case 14: return Answer(out, room, &zero, 1);
-    case 15: return Answer(out, room, &c.physId, 4);
-    case 16: return Answer(out, room, &c.mode, 4);
-    case 17: return Answer(out, room, &c.minPktData, 4);
-    case 18: return Answer(out, room, &c.minButtons, 4);
-    case 19: return Answer(out, room, &c.capabilities, 4);
-    case 20: return Answer(out, room, &c.type, 4);
+    case 1: return Copy(out, room, c.name.c_str(), static_cast<uint32_t>((c.name.size() + 1) * sizeof(wchar_t)));
+    case 2: return Copy(out, room, &c.active, 4);
+    case 3: return Copy(out, room, &c.pktData, 4);
+    case 4: return Copy(out, room, &c.buttons, 1);
+    case 5: return Copy(out, room, &c.buttonBits, 1);
+    case 6: return Copy(out, room, c.buttonNames.data(), static_cast<uint32_t>(c.buttonNames.size()));
+    case 7: return Copy(out, room, c.buttonMap, 32);
+    case 8: return Copy(out, room, c.sysButtonMap, 32);
+    case 9: return Copy(out, room, &c.npButton, 1);
+    case 10: return Copy(out, room, c.npButtonMarks, 8);
+    case 11: return Copy(out, room, &zero, 1);
+    case 12: return Copy(out, room, &c.tpButton, 1);
+    case 13: return Copy(out, room, c.tpButtonMarks, 8);
+    case 14: return Copy(out, room, &zero, 1);
+    case 15: return Copy(out, room, &c.physId, 4);
+    case 16: return Copy(out, room, &c.mode, 4);
+    case 17: return Copy(out, room, &c.minPktData, 4);
+    case 18: return Copy(out, room, &c.minButtons, 4);
+    case 19: return Copy(out, room, &c.capabilities, 4);
+    case 20: return Copy(out, room, &c.type, 4);
     default: return 0;
     }
 }
 
-uint32_t AnswerInfo(int32_t category, int32_t index, uint8_t* vData, size_t room, bool& respond)
+uint32_t AnswerInfo(const WinTabCursorTable& cursors, int32_t category, int32_t index, uint8_t* vData, size_t room,
+                    bool& respond)
 {
     switch (category) {
     case 0: return kAnyAnswerSize;
@@ -265,7 +261,7 @@ uint32_t AnswerInfo(int32_t category, int32_t index, uint8_t* vData, size_t room
     case 201:
     case 202:
         respond = true;
-        return AnswerCursorInfo(category, index, vData, room);
+        return cursors.Answer(category, index, vData, room);
     default: return 0;
     }
 }

@@ -1,6 +1,5 @@
 #include "driver/wintab/WinTabMapMode.h"
 
-#include "driver/wintab/WinTabContext.h"
 #include "driver/wintab/WinTabFeed.h"
 
 #include "common/JsonRead.h"
@@ -13,18 +12,6 @@
 #include <mutex>
 
 namespace {
-
-struct MapModeLists {
-    std::mutex lock;
-    std::vector<std::wstring> monitor;  // mode 1
-    std::vector<std::wstring> dpi;      // mode 2
-};
-
-MapModeLists& Lists()
-{
-    static MapModeLists* lists = new MapModeLists;
-    return *lists;
-}
 
 std::wstring Lower(std::wstring text)
 {
@@ -61,56 +48,52 @@ bool BeginsWithAny(const std::wstring& lowerText, const std::vector<std::wstring
 
 }  // namespace
 
-void LoadWintabMapModeFile(const std::wstring& path)
+void WinTabMapModes::Load(const std::wstring& path)
 {
-    MapModeLists& lists = Lists();
-    std::lock_guard<std::mutex> guard(lists.lock);
-    lists.monitor.clear();
-    lists.dpi.clear();
+    std::lock_guard<std::mutex> guard(lock_);
+    monitor_.clear();
+    dpi_.clear();
     Json::Value root;
     if (!LoadJsonFile(path, root, 1) || root.isNull() || !root.isObject())
         return;
-    FillSet(JsonMember(root, "PtInCurDisplayMonExtrSize"), lists.monitor);
-    FillSet(JsonMember(root, "VPtAndPrimaryScreenDPI"), lists.dpi);
+    FillSet(JsonMember(root, "PtInCurDisplayMonExtrSize"), monitor_);
+    FillSet(JsonMember(root, "VPtAndPrimaryScreenDPI"), dpi_);
 }
 
-void LoadWintabMapMode()
+std::vector<std::wstring> WinTabMapModes::Names(WinTabMapMode mode)
 {
-    LoadWintabMapModeFile(GetModuleDir() + L"\\" + kWintabMapModeFile);
+    std::lock_guard<std::mutex> guard(lock_);
+    switch (mode) {
+    case WinTabMapMode::Monitor: return monitor_;
+    case WinTabMapMode::Dpi: return dpi_;
+    default: return std::vector<std::wstring>();
+    }
 }
 
-std::vector<std::wstring> WintabMapModeNames(int mode)
-{
-    MapModeLists& lists = Lists();
-    std::lock_guard<std::mutex> guard(lists.lock);
-    return mode == 1 ? lists.monitor : (mode == 2 ? lists.dpi : std::vector<std::wstring>());
-}
-
-int MatchWintabMapMode(const std::wstring& text)
+WinTabMapMode WinTabMapModes::Match(const std::wstring& text)
 {
     const std::wstring lower = Lower(text);
-    MapModeLists& lists = Lists();
-    std::lock_guard<std::mutex> guard(lists.lock);
-    if (BeginsWithAny(lower, lists.monitor))
-        return 1;
-    if (BeginsWithAny(lower, lists.dpi))
-        return 2;
-    return 0;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (BeginsWithAny(lower, monitor_))
+        return WinTabMapMode::Monitor;
+    if (BeginsWithAny(lower, dpi_))
+        return WinTabMapMode::Dpi;
+    return WinTabMapMode::Desktop;
 }
 
-int GetWindowMapMode(const WinTabContext& context, HWND window)
+WinTabMapMode WinTabMapModes::ForWindow(HWND window, const std::wstring& appPath, DWORD pid, WinTabFeed& feed)
 {
     wchar_t title[1024] = {};
     if (window && IsWindow(window))
         GetWindowTextW(window, title, 1024);
     std::wstring text = TrimWhiteSpace(title);
     if (text.empty() || Lower(text) == L"opencanvas") {
-        std::wstring name = GetFileNameOfPath(context.appPath);
+        std::wstring name = GetFileNameOfPath(appPath);
         const size_t dot = name.rfind(L'.');
         if (dot != std::wstring::npos)
             name.erase(dot);
         text = name;
     }
-    SendFeedText(context.pid, L"WindowText=" + text);
-    return MatchWintabMapMode(text);
+    feed.SendText(pid, L"WindowText=" + text);
+    return Match(text);
 }

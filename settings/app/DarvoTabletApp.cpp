@@ -2,6 +2,7 @@
 
 #include "settings/app/KeyPopups.h"
 #include "settings/app/StartupSupport.h"
+#include "settings/app/SystemJobs.h"
 #include "settings/app/SystemServices.h"
 #include "settings/app/ZMainFrame2.h"
 #include "settings/core/AppSettings.h"
@@ -13,6 +14,7 @@
 #include "settings/pages/ZKeyboardPage.h"
 #include "settings/pages/ZMuxFuncIndexWnd.h"
 #include "settings/pages/ZPlateShortcutPage.h"
+#include "settings/pages/ZSystemTabPage.h"
 #include "settings/ui/GdiplusGuard.h"
 
 #include "common/BrandConfig.h"
@@ -42,37 +44,6 @@ public:
     bool ReadPacket(LPARAM, WPARAM, WintabPenPacket&) override { return false; }
 };
 
-// The update check: nothing is asked yet.
-class PendingUpdateCheck : public IUpdateCheck {
-public:
-    void RequestUpdateCheck(int32_t, const std::wstring&) override
-    {
-        g_LogFile.WriteLine(L"Update check not available in this build");
-    }
-};
-
-// The update dialog.
-class PendingUpdateOffer : public IUpdateOffer {
-public:
-    void OfferUpdate(HWND, const std::wstring&) override {}
-};
-
-// The notice program switch: the choice is stored; nothing else happens yet.
-class PendingNoticeSwitch : public INoticeSwitch {
-public:
-    void ApplyRecvAdviseMsg(bool receive) override { SetRecvAdviseMsg(receive); }
-};
-
-// The hot-key name table: the atom of "ShowMainWnd", when anything registered it.
-class PendingHotKeyTable : public IShowHotKey {
-public:
-    bool IsShowMainWindowHotKey(WPARAM id) override
-    {
-        const ATOM atom = GlobalFindAtomW(L"ShowMainWnd");
-        return atom != 0 && id == atom;
-    }
-};
-
 // An empty page in the look of the device pages.
 std::unique_ptr<uikit::CControlUI> PendingPage(const wchar_t* name)
 {
@@ -82,13 +53,35 @@ std::unique_ptr<uikit::CControlUI> PendingPage(const wchar_t* name)
     return page;
 }
 
-MainFramePages MakePages()
+}  // namespace
+
+// The program's parts, made once this copy holds the instance and destroyed in reverse
+// order at the end of the shutdown.
+struct ProgramParts {
+    PendingWintabClient wintab;
+    ShellWebPageOpener web;
+    UpdateJobs updates;
+    NoticeJobs notices;
+    HotKeyTable hotKeyTable;
+    ShowHotKeyJob showHotKey{hotKeyTable};
+    WindowsSystemPageServices windows;
+    KeyPopups keyFeedback;
+    SystemSelfRelaunch relaunch;
+    std::unique_ptr<ZVirtualDevice> link;
+};
+
+namespace {
+
+MainFramePages MakePages(ProgramParts& parts)
 {
     MainFramePages pages;
     pages.keyboard = std::make_unique<ZKeyboardPage>();
     pages.plate = std::make_unique<ZPlateShortcutPage>();
     pages.pen = PendingPage(L"ZDigitalPenPage");
-    pages.system = PendingPage(L"ZSystemTabPage");
+    UpdateJobs& updates = parts.updates;
+    pages.system = std::make_unique<ZSystemTabPage>(SystemPageServices{
+        parts.hotKeyTable, parts.notices.Switch(), parts.windows, parts.windows, parts.windows, parts.windows,
+        [&updates](int32_t sender, const std::wstring& param) { updates.RequestUpdateCheck(sender, param); }});
     ZKeySettingPanel2* editor = GetKeySettingPanel();
     pages.keyEditor.reset(editor);
     pages.commitKeyEditor = [editor] { editor->CommitKeyFunction(); };
@@ -114,20 +107,6 @@ void RunUntilDestroyed(HWND window)
 }
 
 }  // namespace
-
-// The program's parts, made once this copy holds the instance and destroyed in reverse
-// order at the end of the shutdown.
-struct ProgramParts {
-    PendingWintabClient wintab;
-    ShellWebPageOpener web;
-    PendingUpdateCheck updateCheck;
-    PendingUpdateOffer updateOffer;
-    PendingNoticeSwitch notices;
-    PendingHotKeyTable hotKeys;
-    KeyPopups keyFeedback;
-    SystemSelfRelaunch relaunch;
-    std::unique_ptr<ZVirtualDevice> link;
-};
 
 CDarvoTabletApp::CDarvoTabletApp() : CWinApp(L"NorvexTablet")
 {
@@ -199,9 +178,9 @@ void CDarvoTabletApp::RunUi(ProgramParts& parts)
         ZMuxFuncIndexWnd muxWindow;
         muxWindow.CreateHidden();
 
-        MainFrameServices services{*parts.link,   parts.wintab,  parts.web,         parts.updateCheck, parts.updateOffer,
-                                   parts.notices, parts.hotKeys, parts.keyFeedback, parts.relaunch};
-        ZMainFrame2 frame(services, MakePages());
+        MainFrameServices services{*parts.link,    parts.wintab,     parts.web,         parts.updates, parts.updates,
+                                   parts.notices, parts.showHotKey, parts.keyFeedback, parts.relaunch};
+        ZMainFrame2 frame(services, MakePages(parts));
         if (HWND window = frame.CreateHidden())
             RunUntilDestroyed(window);
         if (muxWindow.GetHWND() && IsWindow(muxWindow.GetHWND()))

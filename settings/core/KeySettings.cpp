@@ -247,13 +247,18 @@ bool LoadKeySettings()
 
 bool LoadKeySettings(const std::wstring& archivePath)
 {
+    return LoadKeySettings(archivePath, [](int) { Sleep(kReadRetryDelayMs); });
+}
+
+bool LoadKeySettings(const std::wstring& archivePath, const KeySettingsRetryWait& wait)
+{
     const std::wstring path = GetKeySettingsPath();
 
     // 1. The user's own file; a file that exists is given a moment to become readable.
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
         if (ImportKeySettings(path)) return true;
         if (!PathExists(path)) break;
-        if (attempt + 1 < kReadAttempts) Sleep(kReadRetryDelayMs);
+        if (attempt + 1 < kReadAttempts && wait) wait(attempt + 1);
     }
 
     // A file that still does not read is kept aside before it is replaced.

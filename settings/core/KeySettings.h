@@ -24,6 +24,7 @@
 #include <json/json.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -120,6 +121,10 @@ std::wstring GetKeySettingsPath();
 // when that copy fails, the file is left alone and the result is false.
 bool LoadKeySettings();
 bool LoadKeySettings(const std::wstring& archivePath);
+// The pause between two reads of a file that does not read yet (`attempt`: the number of
+// reads so far). LoadKeySettings waits 100 ms there; a caller may act instead.
+using KeySettingsRetryWait = std::function<void(int attempt)>;
+bool LoadKeySettings(const std::wstring& archivePath, const KeySettingsRetryWait& wait);
 
 // Replaces the whole document by the file when it parses as a settings document (a
 // JSON object whose members are objects or null); otherwise nothing changes and the

@@ -4,7 +4,7 @@
 // (GetCurrentModelKey) and the selected profile (GetCurrentAppIndex, -1: the device
 // settings for all programs).
 //
-// Stores: every store writes through the key settings model (common/KeySettings.h),
+// Stores: every store writes through the key settings model (settings/core/KeySettings.h),
 // which saves "EKeySetting.dt", and then posts "UIConfigChanged" (null), on which the
 // driver link sends the reload command, so the driver applies the change. A store without
 // a current tablet changes nothing but still saves and posts.

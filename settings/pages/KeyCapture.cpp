@@ -88,6 +88,11 @@ void KeyCaptureHook::Stop()
     }
 }
 
+bool KeyCaptureHook::AnyRunning()
+{
+    return g_runningHook != nullptr;
+}
+
 LRESULT CALLBACK KeyCaptureHookProc(int code, WPARAM message, LPARAM event)
 {
     if (code >= 0 && g_runningHandler && event) {

@@ -77,6 +77,8 @@ public:
     // Removes the hook (nothing when none runs).
     void Stop();
     bool IsRunning() const { return holder_.hook != nullptr; }
+    // Whether any hook of the process holds the keyboard.
+    static bool AnyRunning();
 
 private:
     ZLowLevelHook holder_;

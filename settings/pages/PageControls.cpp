@@ -50,8 +50,10 @@ void ManagerRegistration::Follow(CPaintManagerUI* manager)
     if (!manager || manager == manager_)
         return;
     Leave();
-    manager->AddNotifier(notifier_);
-    manager->AddMessageFilter(filter_);
+    if (notifier_)
+        manager->AddNotifier(notifier_);
+    if (filter_)
+        manager->AddMessageFilter(filter_);
     manager_ = manager;
 }
 
@@ -59,7 +61,9 @@ void ManagerRegistration::Leave()
 {
     if (!manager_)
         return;
-    manager_->RemoveNotifier(notifier_);
-    manager_->RemoveMessageFilter(filter_);
+    if (notifier_)
+        manager_->RemoveNotifier(notifier_);
+    if (filter_)
+        manager_->RemoveMessageFilter(filter_);
     manager_ = nullptr;
 }

@@ -25,6 +25,7 @@ void AddKeyWindowFonts(uikit::CPaintManagerUI& manager);
 
 // A control that hears the notifications and messages of the window it is placed in:
 // registers with the manager it has now (leaving the one it had), and leaves it at the end.
+// Either listener may be null (a control that only hears one of them).
 class ManagerRegistration {
 public:
     ManagerRegistration(uikit::INotifyUI* notifier, uikit::IMessageFilterUI* filter)

@@ -1,6 +1,7 @@
-// DeviceIo: opening, reading reports with overlapped reads, closing, device commands.
+// DeviceIo: opening, reading reports, closing with the close request, device commands.
 #include "DevicesTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -10,21 +11,17 @@ using sim::SimBus;
 using sim::SimRequest;
 using sim::SimTablet;
 using sim::SimTabletConfig;
+using Kind = sim::SimRequest::Kind;
 
 namespace {
 
-int BusKindOf(SimBus bus)
-{
-    return bus == SimBus::WinUsb ? kBusKindWinUsb : kBusKindHid;
-}
-
 std::vector<uint8_t> Read(DeviceIo& io, int attempts = 50)
 {
-    uint8_t buffer[64];
+    ReportBuffer report{};
     for (int i = 0; i < attempts; ++i) {
-        DWORD bytes = 0;
-        if (io.ReadReport(buffer, bytes))
-            return std::vector<uint8_t>(buffer, buffer + bytes);
+        size_t bytes = 0;
+        if (io.ReadReport(report, bytes))
+            return std::vector<uint8_t>(report.begin(), report.begin() + bytes);
     }
     return {};
 }
@@ -35,14 +32,12 @@ class DeviceIoBus : public SimBusTest, public ::testing::WithParamInterface<SimB
 protected:
     SimTablet& tablet = bus.AddTablet(OnBus(GetParam()));
     std::wstring path = GetParam() == SimBus::WinUsb ? tablet.WinUsbPath() : tablet.HidPath();
-    int busKind = BusKindOf(GetParam());
-
-    std::vector<SimRequest> StartedReads() const { return RequestsOf(SimRequest::StartRead); }
+    BusKind busKind = GetParam() == SimBus::WinUsb ? BusKind::WinUsb : BusKind::Hid;
 };
 
 TEST_P(DeviceIoBus, ConstructionOpensNothingAndTheFirstReadOpens)
 {
-    DeviceIo io(path, busKind);
+    DeviceIo io(bus.Buses(), path, busKind);
     EXPECT_TRUE(io.IsClosed());
     EXPECT_TRUE(bus.Requests().empty());
 
@@ -51,183 +46,123 @@ TEST_P(DeviceIoBus, ConstructionOpensNothingAndTheFirstReadOpens)
     EXPECT_EQ(report, Read(io, 1));
     EXPECT_FALSE(io.IsClosed());
 
-    std::vector<SimRequest> opens = RequestsOf(SimRequest::Open);
+    std::vector<SimRequest> opens = RequestsOf(Kind::Open);
     ASSERT_EQ(1u, opens.size());
     EXPECT_EQ(path, opens[0].path);
-    EXPECT_EQ(static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE), opens[0].access);
-    EXPECT_EQ(static_cast<DWORD>(FILE_FLAG_OVERLAPPED), opens[0].flags);
-    std::vector<SimRequest> reads = StartedReads();
-    ASSERT_EQ(1u, reads.size());
-    EXPECT_EQ(12u, reads[0].bufferBytes);
-    if (GetParam() == SimBus::WinUsb) {
-        EXPECT_EQ(sim::SimTransport::kPipeId, reads[0].pipeId);
-        WINUSB_PIPE_INFORMATION pipe = io.PipeInformation();
-        EXPECT_EQ(sim::SimTransport::kPipeId, pipe.PipeId);
-        EXPECT_EQ(64, pipe.MaximumPacketSize);
-        std::vector<SimRequest> queries = RequestsOf(SimRequest::QueryPipe);
-        ASSERT_EQ(1u, queries.size());
-        EXPECT_EQ(0, queries[0].index);  // alternate setting 0, pipe index 0
-    }
+    EXPECT_EQ(GetParam() == SimBus::WinUsb, opens[0].winUsb);
+    EXPECT_TRUE(opens[0].reports);
 }
 
-TEST_P(DeviceIoBus, ALateReportIsNotLostAndNoSecondReadIsStarted)
+TEST_P(DeviceIoBus, AReportThatArrivesAfterAWaitIsReadByTheNextCall)
 {
-    DeviceIo io(path, busKind);
-    uint8_t buffer[64];
-    DWORD bytes = 99;
-    auto before = std::chrono::steady_clock::now();
+    DeviceIo io(bus.Buses(), path, busKind);
+    ReportBuffer buffer{};
+    size_t bytes = 99;
     EXPECT_FALSE(io.ReadReport(buffer, bytes));
     EXPECT_FALSE(io.ReadReport(buffer, bytes));
-    EXPECT_FALSE(io.ReadReport(buffer, bytes));
-    auto elapsed = std::chrono::steady_clock::now() - before;
     EXPECT_EQ(0u, bytes);
-    EXPECT_LT(elapsed, std::chrono::milliseconds(1000));
-    EXPECT_TRUE(io.IsReadPending());
-    EXPECT_EQ(1u, StartedReads().size());
-
     std::vector<uint8_t> report = sim::SimKeyReport(0xE0, 0x5);
     tablet.QueueReport(report);
     EXPECT_EQ(report, Read(io, 1));
-    EXPECT_EQ(0, bus.ReadRecordReuses());
-}
-
-TEST_P(DeviceIoBus, ACompletionRightAfterATimedOutWaitIsStillSeen)
-{
-    DeviceIo io(path, busKind);
-    uint8_t buffer[64];
-    DWORD bytes = 0;
-    EXPECT_FALSE(io.ReadReport(buffer, bytes));  // pending
-    std::vector<uint8_t> report = sim::SimPenReport(0x80, 10, 20, 0);
-    tablet.QueueReportAfterTimedOutWait(report);
-    // A reader that reset its event after the wait would never see this read
-    // complete; it must arrive within a few calls.
-    EXPECT_EQ(report, Read(io, 3));
-    EXPECT_EQ(0u, tablet.QueuedReports());
-    EXPECT_EQ(0, bus.ReadRecordReuses());
+    EXPECT_EQ(1u, RequestsOf(Kind::Open).size());
 }
 
 TEST_P(DeviceIoBus, EveryReportOfABurstArrivesInOrder)
 {
-    DeviceIo io(path, busKind);
+    DeviceIo io(bus.Buses(), path, busKind);
     const int count = 200;
     std::thread device([&] {
-        for (int i = 0; i < count; ++i) {
-            std::vector<uint8_t> report = sim::SimPenReport(0x81, i, i * 2, static_cast<uint16_t>(i));
-            if (i % 3 == 0)
-                tablet.QueueReportAfterTimedOutWait(report);
-            else
-                tablet.QueueReport(report);
-            if (i % 7 == 0)
-                Sleep(3);
-        }
+        for (int i = 0; i < count; ++i)
+            tablet.QueueReport(sim::SimPenReport(0x81, i, i * 2, static_cast<uint16_t>(i)));
     });
     std::vector<int> received;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (static_cast<int>(received.size()) < count && std::chrono::steady_clock::now() < deadline) {
-        uint8_t buffer[64];
-        DWORD bytes = 0;
-        if (io.ReadReport(buffer, bytes)) {
+    while (static_cast<int>(received.size()) < count) {
+        ReportBuffer report{};
+        size_t bytes = 0;
+        if (io.ReadReport(report, bytes)) {
             ASSERT_EQ(12u, bytes);
-            received.push_back(buffer[2] | (buffer[3] << 8));
+            received.push_back(report[2] | (report[3] << 8));
         }
     }
     device.join();
-    // Reports queued for "after a timed-out wait" may overtake plain ones
-    // that are still queued, so compare as sets, and the plain ones in order.
-    ASSERT_EQ(static_cast<size_t>(count), received.size());
-    std::vector<int> plain;
-    for (int value : received) {
-        if (value % 3 != 0)
-            plain.push_back(value);
-    }
-    EXPECT_TRUE(std::is_sorted(plain.begin(), plain.end()));
-    std::vector<int> sorted = received;
-    std::sort(sorted.begin(), sorted.end());
     for (int i = 0; i < count; ++i)
-        EXPECT_EQ(i, sorted[i]);
-    EXPECT_EQ(0, bus.ReadRecordReuses());
+        EXPECT_EQ(i, received[i]);
 }
 
-TEST_P(DeviceIoBus, ClosingFromAnotherThreadCancelsThePendingReadBeforeTheHandleCloses)
+TEST_P(DeviceIoBus, ClosingSendsTheCloseRequestAndEndsAReadBeforeTheDeviceCloses)
 {
-    DeviceIo io(path, busKind);
-    DWORD readerThread = 0;
-    std::thread reader([&] {
-        readerThread = GetCurrentThreadId();
-        uint8_t buffer[64];
-        DWORD bytes = 0;
-        EXPECT_FALSE(io.ReadReport(buffer, bytes));
-    });
-    reader.join();
-    ASSERT_TRUE(io.IsReadPending());
+    DeviceIo io(bus.Buses(), path, busKind);
+    ASSERT_TRUE(io.Open(path, busKind));
     bus.ClearRequests();
 
     io.Close();
 
     EXPECT_TRUE(io.IsClosed());
-    EXPECT_FALSE(io.IsReadPending());
-    EXPECT_EQ(0, bus.PendingReads());
-    EXPECT_EQ(0, bus.ClosesWithPendingRead());
     EXPECT_EQ(0, bus.OpenHandles());
-    std::vector<SimRequest::Kind> kinds = Kinds();
-    if (GetParam() == SimBus::WinUsb) {
-        EXPECT_EQ((std::vector<SimRequest::Kind>{SimRequest::ControlTransfer, SimRequest::AbortPipe,
-                                                  SimRequest::ReadResult, SimRequest::WinUsbFree, SimRequest::Close}),
-                  kinds);
-        EXPECT_EQ(0x0300 + 205, bus.Requests()[0].setup.Value);
-        EXPECT_EQ(128u, bus.Requests()[0].bufferBytes);
-        EXPECT_EQ(sim::SimTransport::kPipeId, bus.Requests()[1].pipeId);
-        WINUSB_PIPE_INFORMATION pipe = io.PipeInformation();
-        EXPECT_EQ(0, pipe.MaximumPacketSize);
-        EXPECT_EQ(0, pipe.PipeId);
-    } else {
-        EXPECT_EQ((std::vector<SimRequest::Kind>{SimRequest::HidString, SimRequest::CancelReads,
-                                                  SimRequest::ReadResult, SimRequest::Close}),
-                  kinds);
-        EXPECT_EQ(205, bus.Requests()[0].index);
-        EXPECT_EQ(128u, bus.Requests()[0].bufferBytes);
-    }
-    for (const SimRequest& request : bus.Requests())
-        EXPECT_NE(readerThread, request.threadId);
-    EXPECT_TRUE(bus.Requests()[2].wait);
+    EXPECT_EQ((std::vector<Kind>{Kind::String, Kind::Cancel, Kind::Close}), Kinds());
+    EXPECT_EQ(205, bus.Requests()[0].index);
+}
+
+TEST_P(DeviceIoBus, AReadInProgressOnAnotherThreadEndsWhenTheDeviceIsClosed)
+{
+    DeviceIo io(bus.Buses(), path, busKind);
+    ASSERT_TRUE(io.Open(path, busKind));
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        ReportBuffer report{};
+        size_t bytes = 0;
+        while (!stop) {
+            (void)io.ReadReport(report, bytes);
+            ++reads;
+        }
+    });
+    while (reads < 3)
+        Sleep(1);
+    io.Close();
+    stop = true;
+    reader.join();
+    // Whichever thread let go of the device last closed it; nothing stays open.
+    io.Close();
+    EXPECT_EQ(0, bus.OpenHandles());
+    std::vector<Kind> kinds = Kinds();
+    auto firstClose = std::find(kinds.begin(), kinds.end(), Kind::Close);
+    ASSERT_NE(kinds.end(), firstClose);
+    EXPECT_NE(kinds.end(), std::find(kinds.begin(), firstClose, Kind::Cancel));
 }
 
 TEST_P(DeviceIoBus, DestructionClosesWithTheCloseRequest)
 {
     {
-        DeviceIo io(path, busKind);
+        DeviceIo io(bus.Buses(), path, busKind);
         ASSERT_TRUE(io.Open(path, busKind));
     }
     EXPECT_EQ(std::vector<int>{205}, bus.StringRequests());
     EXPECT_EQ(0, bus.OpenHandles());
 }
 
-TEST_P(DeviceIoBus, ReopeningSendsTheCloseRequestOnTheOldHandleFirst)
+TEST_P(DeviceIoBus, ReopeningSendsTheCloseRequestOnTheOldDeviceFirst)
 {
-    DeviceIo io(path, busKind);
+    DeviceIo io(bus.Buses(), path, busKind);
     ASSERT_TRUE(io.Open(path, busKind));
     bus.ClearRequests();
     ASSERT_TRUE(io.Open(path, busKind));
-    std::vector<SimRequest::Kind> kinds = Kinds();
-    ASSERT_GE(kinds.size(), 3u);
+    EXPECT_EQ((std::vector<Kind>{Kind::String, Kind::Cancel, Kind::Close, Kind::Open}), Kinds());
     EXPECT_EQ(std::vector<int>{205}, bus.StringRequests());
-    EXPECT_EQ(SimRequest::Open, kinds[kinds.size() - (GetParam() == SimBus::WinUsb ? 3 : 1)]);
     EXPECT_EQ(1, bus.OpenHandles());
 }
 
 TEST_P(DeviceIoBus, AnUnpluggedTabletFailsItsReadsAtTheReadPace)
 {
-    DeviceIo io(path, busKind);
-    uint8_t buffer[64];
-    DWORD bytes = 0;
+    DeviceIo io(bus.Buses(), path, busKind);
+    ReportBuffer buffer{};
+    size_t bytes = 0;
     EXPECT_FALSE(io.ReadReport(buffer, bytes));
     tablet.Unplug();
-    EXPECT_FALSE(io.ReadReport(buffer, bytes));  // the pending read ends with an error
-    EXPECT_FALSE(io.IsReadPending());
     auto before = std::chrono::steady_clock::now();
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(io.ReadReport(buffer, bytes));
-    // Failing reads do not spin: each call takes about one read wait.
+    // Failing reads do not spin: each call takes at least one read wait.
     EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(40));
     EXPECT_FALSE(io.IsClosed());
 }
@@ -239,7 +174,7 @@ TEST_P(DeviceIoBus, ModeRequestsAreSentOnceOrTwiceByTheFirstAnswer)
         int wanted;
         size_t requests;
     } cases[] = {{0, 1, 1}, {1, 0, 1}, {1, 1, 2}, {0, 0, 2}};
-    DeviceIo io(path, busKind);
+    DeviceIo io(bus.Buses(), path, busKind);
     ASSERT_TRUE(io.Open(path, busKind));
     for (const Case& c : cases) {
         for (int index : {213, 214}) {
@@ -252,15 +187,13 @@ TEST_P(DeviceIoBus, ModeRequestsAreSentOnceOrTwiceByTheFirstAnswer)
             EXPECT_TRUE(ok);
             EXPECT_EQ(std::vector<int>(c.requests, index), bus.StringRequests()) << index << " " << c.initial;
             EXPECT_EQ(c.wanted, index == 213 ? tablet.MultimediaState() : tablet.TouchMonitorState());
-            for (const SimRequest& request : bus.Requests())
-                EXPECT_EQ(128u, request.bufferBytes);
         }
     }
 }
 
 TEST_P(DeviceIoBus, DialKeysOnAndOff)
 {
-    DeviceIo io(path, busKind);
+    DeviceIo io(bus.Buses(), path, busKind);
     EXPECT_FALSE(io.SetDialKeysEnabled(true));  // closed: nothing is sent
     EXPECT_FALSE(io.SetMultimediaMode(1));
     EXPECT_TRUE(bus.Requests().empty());
@@ -275,34 +208,30 @@ TEST_P(DeviceIoBus, DialKeysOnAndOff)
 
 TEST_P(DeviceIoBus, DeviceCommandsRunWhileTheReaderReads)
 {
-    DeviceIo io(path, busKind);
+    DeviceIo io(bus.Buses(), path, busKind);
     std::atomic<bool> stop{false};
     std::atomic<int> reports{0};
     std::thread reader([&] {
-        uint8_t buffer[64];
-        DWORD bytes = 0;
+        ReportBuffer report{};
+        size_t bytes = 0;
         while (!stop) {
-            if (io.ReadReport(buffer, bytes))
+            if (io.ReadReport(report, bytes))
                 ++reports;
         }
     });
     while (io.IsClosed())
         Sleep(1);
-    auto before = std::chrono::steady_clock::now();
     for (int i = 0; i < 20; ++i) {
         io.SetMultimediaMode(i % 2);
         tablet.QueueReport(sim::SimWheelReport(0xF0, static_cast<uint8_t>(i)));
     }
-    auto elapsed = std::chrono::steady_clock::now() - before;
-    while (reports < 20 && std::chrono::steady_clock::now() - before < std::chrono::seconds(10))
+    while (reports < 20)
         Sleep(1);
     stop = true;
     reader.join();
     EXPECT_EQ(20, reports.load());
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
     io.Close();
-    EXPECT_EQ(0, bus.ClosesWithPendingRead());
-    EXPECT_EQ(0, bus.ReadRecordReuses());
+    EXPECT_EQ(0, bus.OpenHandles());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuses, DeviceIoBus, ::testing::Values(SimBus::Hid, SimBus::WinUsb));
@@ -312,50 +241,36 @@ class DeviceIoOpen : public SimBusTest {};
 TEST_F(DeviceIoOpen, AnEmptyPathNeverOpens)
 {
     bus.AddTablet(SimTabletConfig());
-    for (int busKind : {kBusKindHid, kBusKindWinUsb}) {
-        DeviceIo io(L"", busKind);
+    for (BusKind busKind : {BusKind::Hid, BusKind::WinUsb}) {
+        DeviceIo io(bus.Buses(), L"", busKind);
         EXPECT_FALSE(io.Open(L"", busKind));
-        uint8_t buffer[64];
-        DWORD bytes = 0;
+        ReportBuffer buffer{};
+        size_t bytes = 0;
         EXPECT_FALSE(io.ReadReport(buffer, bytes));
         EXPECT_TRUE(io.IsClosed());
     }
-    EXPECT_TRUE(RequestsOf(SimRequest::Open).empty());
+    EXPECT_TRUE(RequestsOf(Kind::Open).empty());
 }
 
-TEST_F(DeviceIoOpen, WinUsbFailuresCloseWhatWasOpened)
+TEST_F(DeviceIoOpen, WinUsbFailuresLeaveNothingOpen)
 {
-    SimTabletConfig noInit = OnBus(SimBus::WinUsb);
-    noInit.failWinUsbInitialize = true;
-    SimTablet& a = bus.AddTablet(noInit);
-    SimTabletConfig noPipe = OnBus(SimBus::WinUsb);
-    noPipe.failQueryPipe = true;
-    SimTablet& b = bus.AddTablet(noPipe);
+    SimTablet& a = bus.AddTablet(WithFault(SimBus::WinUsb, Fault::WinUsbInitialize));
+    SimTablet& b = bus.AddTablet(WithFault(SimBus::WinUsb, Fault::QueryPipe));
 
-    DeviceIo io(a.WinUsbPath(), kBusKindWinUsb);
+    DeviceIo io(bus.Buses(), a.WinUsbPath(), BusKind::WinUsb);
     EXPECT_FALSE(io.OpenWinUsb(a.WinUsbPath()));
     EXPECT_TRUE(io.IsClosed());
-    EXPECT_EQ(0, bus.OpenHandles());
-    EXPECT_TRUE(bus.StringRequests().empty());  // nothing was initialised: no close request
-
-    bus.ClearRequests();
-    EXPECT_FALSE(io.Open(b.WinUsbPath(), kBusKindWinUsb));
+    EXPECT_FALSE(io.Open(b.WinUsbPath(), BusKind::WinUsb));
     EXPECT_TRUE(io.IsClosed());
     EXPECT_EQ(0, bus.OpenHandles());
-    EXPECT_EQ((std::vector<SimRequest::Kind>{SimRequest::Open, SimRequest::WinUsbInitialize, SimRequest::QueryPipe,
-                                              SimRequest::ControlTransfer, SimRequest::WinUsbFree, SimRequest::Close}),
-              Kinds());
-    EXPECT_EQ(std::vector<int>{205}, bus.StringRequests());
 }
 
 TEST_F(DeviceIoOpen, AFailedOpenIsRetriedByTheNextRead)
 {
-    SimTabletConfig locked;
-    locked.failOpen = true;
-    SimTablet& tablet = bus.AddTablet(locked);
-    DeviceIo io(tablet.HidPath(), kBusKindHid);
-    uint8_t buffer[64];
-    DWORD bytes = 0;
+    SimTablet& tablet = bus.AddTablet(WithFault(SimBus::Hid, Fault::Open));
+    DeviceIo io(bus.Buses(), tablet.HidPath(), BusKind::Hid);
+    ReportBuffer buffer{};
+    size_t bytes = 0;
     EXPECT_FALSE(io.ReadReport(buffer, bytes));
     EXPECT_TRUE(io.IsClosed());
     SimTabletConfig fine = tablet.Config();
@@ -369,11 +284,11 @@ TEST_F(DeviceIoOpen, AFailedOpenIsRetriedByTheNextRead)
 TEST_F(DeviceIoOpen, ATabletOnBothBusesOpenedOverWinUsbTakesCommandsOverWinUsb)
 {
     SimTablet& tablet = bus.AddTablet(OnBus(SimBus::Both));
-    DeviceIo io(tablet.WinUsbPath(), kBusKindWinUsb);
-    ASSERT_TRUE(io.Open(tablet.WinUsbPath(), kBusKindWinUsb));
+    DeviceIo io(bus.Buses(), tablet.WinUsbPath(), BusKind::WinUsb);
+    ASSERT_TRUE(io.Open(tablet.WinUsbPath(), BusKind::WinUsb));
     bus.ClearRequests();
     io.SetMultimediaMode(1);
     ASSERT_FALSE(bus.Requests().empty());
     for (const SimRequest& request : bus.Requests())
-        EXPECT_EQ(SimRequest::ControlTransfer, request.kind);
+        EXPECT_TRUE(request.winUsb);
 }

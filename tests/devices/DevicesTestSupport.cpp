@@ -1,44 +1,47 @@
 #include "DevicesTestSupport.h"
 
+#include "common/Util.h"
+
 namespace devtest {
 
-namespace {
-
-std::mutex g_diagLock;
-std::vector<std::string> g_diagTexts;
-
-void CollectDiag(const std::string& text)
+sim::SimTabletConfig WithFault(sim::SimTabletConfig config, Fault fault)
 {
-    std::lock_guard<std::mutex> guard(g_diagLock);
-    g_diagTexts.push_back(text);
-}
-
-} // namespace
-
-DiagCapture::DiagCapture()
-{
-    {
-        std::lock_guard<std::mutex> guard(g_diagLock);
-        g_diagTexts.clear();
+    switch (fault) {
+    case Fault::Open:
+        config.failOpen = true;
+        break;
+    case Fault::Attributes:
+        config.failAttributes = true;
+        break;
+    case Fault::WinUsbInitialize:
+        config.failWinUsbInitialize = true;
+        break;
+    case Fault::QueryPipe:
+        config.failQueryPipe = true;
+        break;
+    case Fault::Descriptor:
+        config.failDescriptor = true;
+        break;
     }
-    previous_ = SetDeviceAccessDiagSink(&CollectDiag);
+    return config;
 }
 
-DiagCapture::~DiagCapture()
+void DiagCapture::SendDiagText(const std::string& text)
 {
-    SetDeviceAccessDiagSink(previous_);
+    std::lock_guard<std::mutex> guard(lock_);
+    texts_.push_back(text);
 }
 
 std::vector<std::string> DiagCapture::Texts() const
 {
-    std::lock_guard<std::mutex> guard(g_diagLock);
-    return g_diagTexts;
+    std::lock_guard<std::mutex> guard(lock_);
+    return texts_;
 }
 
 bool DiagCapture::Contains(const std::string& text) const
 {
-    std::lock_guard<std::mutex> guard(g_diagLock);
-    for (const std::string& sent : g_diagTexts) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const std::string& sent : texts_) {
         if (sent == text)
             return true;
     }
@@ -65,7 +68,7 @@ std::vector<sim::SimRequest::Kind> SimBusTest::Kinds() const
 
 std::string Narrow(const std::wstring& text)
 {
-    return DeviceTextToUtf8(text);
+    return WideToUtf8(text);
 }
 
 } // namespace devtest

@@ -4,6 +4,7 @@
 using namespace devtest;
 using sim::SimBus;
 using sim::SimRequest;
+using Kind = sim::SimRequest::Kind;
 using sim::SimTablet;
 using sim::SimTabletConfig;
 
@@ -61,37 +62,35 @@ TEST_F(HidEnumeration, ListsInterfaceZeroOfBothProductsAndSkipsEverythingElse)
     bus.AddTablet(Tablet(SimBus::Hid, 0x1234, 0x006E));              // another vendor
     bus.AddTablet(Tablet(SimBus::WinUsb));                           // WinUSB only: not a HID interface
 
-    std::vector<std::wstring> found = EnumHidDevices();
+    std::vector<std::wstring> found = EnumHidDevices(bus.Hid(), diag);
 
     EXPECT_EQ((std::vector<std::wstring>{current.HidPath(), older.HidPath()}), found);
     EXPECT_TRUE(diag.Contains("find a device,HIDPath=" + Narrow(current.HidPath())));
     EXPECT_TRUE(diag.Contains("find a device,HIDPath=" + Narrow(older.HidPath())));
     EXPECT_EQ(2u, diag.Texts().size());
     // Attributes are read on a handle without access rights, which is closed again.
-    for (const SimRequest& open : RequestsOf(SimRequest::Open)) {
+    for (const SimRequest& open : RequestsOf(Kind::Open))
         EXPECT_EQ(0u, open.access);
-        EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL), open.flags);
-    }
-    EXPECT_EQ(6u, RequestsOf(SimRequest::HidAttributes).size());
+    EXPECT_EQ(6u, RequestsOf(Kind::Ids).size());
+    EXPECT_EQ(RequestsOf(Kind::Open).size(), RequestsOf(Kind::Close).size());
     EXPECT_EQ(0, bus.OpenHandles());
     // Nothing but attributes is asked of any device while listing.
     EXPECT_TRUE(bus.StringRequests().empty());
-    for (const SimRequest& list : RequestsOf(SimRequest::List))
+    for (const SimRequest& list : RequestsOf(Kind::List))
         EXPECT_FALSE(list.winUsb);
 }
 
 TEST_F(HidEnumeration, AnInterfaceThatDoesNotOpenIsReportedAndSkipped)
 {
-    SimTabletConfig locked = Tablet(SimBus::Hid);
-    locked.failOpen = true;
-    SimTablet& blocked = bus.AddTablet(locked);
+    SimTablet& blocked = bus.AddTablet(WithFault(Tablet(SimBus::Hid), Fault::Open));
     SimTablet& good = bus.AddTablet(Tablet(SimBus::Hid));
-    SimTabletConfig noAttributes = Tablet(SimBus::Hid);
-    noAttributes.failAttributes = true;
-    bus.AddTablet(noAttributes);
+    bus.AddTablet(WithFault(Tablet(SimBus::Hid), Fault::Attributes));
 
-    EXPECT_EQ(std::vector<std::wstring>{good.HidPath()}, EnumHidDevices());
-    EXPECT_TRUE(diag.Contains("CreateFile(" + Narrow(blocked.HidPath()) + ") faile, err:5 \n"));
+    EXPECT_EQ(std::vector<std::wstring>{good.HidPath()}, EnumHidDevices(bus.Hid(), diag));
+    // The open failure is reported; attributes that cannot be read are skipped quietly.
+    EXPECT_EQ((std::vector<std::string>{"CreateFile(" + Narrow(blocked.HidPath()) + ") faile, err:5 \n",
+                                        "find a device,HIDPath=" + Narrow(good.HidPath())}),
+              diag.Texts());
     EXPECT_EQ(0, bus.OpenHandles());
 }
 
@@ -99,17 +98,17 @@ TEST_F(HidEnumeration, AFailedListingGivesAnEmptyList)
 {
     bus.AddTablet(Tablet(SimBus::Hid));
     bus.FailListing(false, true);
-    EXPECT_TRUE(EnumHidDevices().empty());
+    EXPECT_TRUE(EnumHidDevices(bus.Hid(), diag).empty());
 }
 
 TEST_F(HidEnumeration, AnUnpluggedTabletIsNoLongerListed)
 {
     SimTablet& tablet = bus.AddTablet(Tablet(SimBus::Hid));
-    EXPECT_EQ(1u, EnumHidDevices().size());
+    EXPECT_EQ(1u, EnumHidDevices(bus.Hid(), diag).size());
     tablet.Unplug();
-    EXPECT_TRUE(EnumHidDevices().empty());
+    EXPECT_TRUE(EnumHidDevices(bus.Hid(), diag).empty());
     tablet.Plug();
-    EXPECT_EQ(std::vector<std::wstring>{tablet.HidPath()}, EnumHidDevices());
+    EXPECT_EQ(std::vector<std::wstring>{tablet.HidPath()}, EnumHidDevices(bus.Hid(), diag));
 }
 
 class WinUsbEnumeration : public SimBusTest {};
@@ -120,54 +119,56 @@ TEST_F(WinUsbEnumeration, ListsEveryProductOfTheVendorByItsDeviceDescriptor)
     SimTablet& b = bus.AddTablet(Tablet(SimBus::WinUsb, 0x3A91, 0x1234));
     bus.AddTablet(Tablet(SimBus::WinUsb, 0x04D8, 0x006E));
 
-    EXPECT_EQ((std::vector<std::wstring>{a.WinUsbPath(), b.WinUsbPath()}), EnumWinUsbDevices());
+    EXPECT_EQ((std::vector<std::wstring>{a.WinUsbPath(), b.WinUsbPath()}), EnumWinUsbDevices(bus.WinUsb(), diag));
     EXPECT_TRUE(diag.Contains("find a device,USBPath=" + Narrow(a.WinUsbPath())));
     EXPECT_TRUE(diag.Contains("find a device,USBPath=" + Narrow(b.WinUsbPath())));
 
-    // The descriptor: device descriptor type 1, 18 bytes, read on an
-    // overlapped read/write handle that is freed and closed again.
-    std::vector<SimRequest> descriptors = RequestsOf(SimRequest::GetDescriptor);
-    ASSERT_EQ(3u, descriptors.size());
-    for (const SimRequest& request : descriptors) {
-        EXPECT_EQ(1, request.index);
-        EXPECT_EQ(18u, request.bufferBytes);
-    }
-    for (const SimRequest& open : RequestsOf(SimRequest::Open)) {
-        EXPECT_EQ(static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE), open.access);
-        EXPECT_EQ(static_cast<DWORD>(FILE_FLAG_OVERLAPPED), open.flags);
-    }
-    EXPECT_EQ(3u, RequestsOf(SimRequest::WinUsbFree).size());
-    EXPECT_EQ(0, bus.OpenHandles());
+    // Each device's descriptor is read on a handle of its own, closed again.
+    EXPECT_EQ(3u, RequestsOf(Kind::Ids).size());
+    EXPECT_EQ(3u, RequestsOf(Kind::Close).size());
+    for (const SimRequest& request : bus.Requests())
+        EXPECT_TRUE(request.winUsb);
+    EXPECT_TRUE(bus.StringRequests().empty());
 }
 
 TEST_F(WinUsbEnumeration, DescriptorFailuresAreReportedAndSkipped)
 {
-    SimTabletConfig noInit = Tablet(SimBus::WinUsb);
-    noInit.failWinUsbInitialize = true;
-    SimTablet& a = bus.AddTablet(noInit);
-    SimTabletConfig noDescriptor = Tablet(SimBus::WinUsb);
-    noDescriptor.failDescriptor = true;
-    SimTablet& b = bus.AddTablet(noDescriptor);
+    SimTablet& a = bus.AddTablet(WithFault(Tablet(SimBus::WinUsb), Fault::WinUsbInitialize));
+    SimTablet& b = bus.AddTablet(WithFault(Tablet(SimBus::WinUsb), Fault::Descriptor));
     SimTablet& good = bus.AddTablet(Tablet(SimBus::WinUsb));
+    SimTablet& c = bus.AddTablet(WithFault(Tablet(SimBus::WinUsb), Fault::Open));
 
-    EXPECT_EQ(std::vector<std::wstring>{good.WinUsbPath()}, EnumWinUsbDevices());
-    EXPECT_TRUE(diag.Contains("USB_GetDevDescriptor(" + Narrow(a.WinUsbPath()) + ") WinUsb_Initialize faile, err:31 \n"));
-    EXPECT_TRUE(diag.Contains("USB_GetDevDescriptor(" + Narrow(a.WinUsbPath()) + ") faile, err:31 \n"));
-    EXPECT_TRUE(diag.Contains("USB_GetDevDescriptor(" + Narrow(b.WinUsbPath()) + ") faile, err:31 \n"));
+    EXPECT_EQ(std::vector<std::wstring>{good.WinUsbPath()}, EnumWinUsbDevices(bus.WinUsb(), diag));
+    EXPECT_EQ((std::vector<std::string>{
+                  "USB_GetDevDescriptor(" + Narrow(a.WinUsbPath()) + ") WinUsb_Initialize faile, err:31 \n",
+                  "USB_GetDevDescriptor(" + Narrow(a.WinUsbPath()) + ") faile, err:31 \n",
+                  "USB_GetDevDescriptor(" + Narrow(b.WinUsbPath()) + ") faile, err:31 \n",
+                  "find a device,USBPath=" + Narrow(good.WinUsbPath()),
+                  "USB_GetDevDescriptor(" + Narrow(c.WinUsbPath()) + ") faile, err:5 \n",
+              }),
+              diag.Texts());
     EXPECT_EQ(0, bus.OpenHandles());
-
-    uint8_t descriptor[18];
-    EXPECT_FALSE(USB_GetDevDescriptor(L"\\\\?\\usb#nothing", descriptor));
-    EXPECT_TRUE(USB_GetDevDescriptor(good.WinUsbPath(), descriptor));
-    EXPECT_EQ(0x91, descriptor[8]);
-    EXPECT_EQ(0x3A, descriptor[9]);
 }
 
 TEST_F(WinUsbEnumeration, AFailedListingGivesAnEmptyList)
 {
     bus.AddTablet(Tablet(SimBus::WinUsb));
     bus.FailListing(true, true);
-    EXPECT_TRUE(EnumWinUsbDevices().empty());
+    EXPECT_TRUE(EnumWinUsbDevices(bus.WinUsb(), diag).empty());
+}
+
+TEST_F(WinUsbEnumeration, AKnownWinUsbTabletIsListedWithoutOpeningIt)
+{
+    // Its reader holds the device's only handle: another open would fail and lose it.
+    SimTablet& held = bus.AddTablet(Tablet(SimBus::WinUsb));
+    SimTablet& fresh = bus.AddTablet(Tablet(SimBus::WinUsb));
+    DeviceMap known;
+    known[held.WinUsbPath()].bus = BusKind::WinUsb;
+
+    EXPECT_EQ((std::vector<std::wstring>{held.WinUsbPath(), fresh.WinUsbPath()}),
+              EnumWinUsbDevices(bus.WinUsb(), diag, known));
+    for (const SimRequest& open : RequestsOf(Kind::Open))
+        EXPECT_EQ(fresh.WinUsbPath(), open.path);
 }
 
 class BusChoice : public SimBusTest {};
@@ -175,20 +176,19 @@ class BusChoice : public SimBusTest {};
 TEST_F(BusChoice, ATabletOnBothBusesIsUsedOverHidAndWinUsbIsNotEvenListed)
 {
     SimTablet& tablet = bus.AddTablet(Tablet(SimBus::Both));
-    std::map<std::wstring, DeviceEntry> devices;
+    DeviceMap devices;
     devices[L"stale"] = DeviceEntry();
 
-    DiscoverDevices(devices);
+    DiscoverDevices(bus.Buses(), diag, devices);
 
     ASSERT_EQ(1u, devices.size());
     const DeviceEntry& entry = devices.begin()->second;
     EXPECT_EQ(tablet.HidPath(), devices.begin()->first);
     EXPECT_EQ(tablet.HidPath(), entry.path);
-    EXPECT_EQ(kBusKindHid, entry.busKind);
+    EXPECT_EQ(BusKind::Hid, entry.bus);
     EXPECT_EQ(L"NVX_P106", entry.info.ModelKey());
-    for (const SimRequest& request : bus.Requests()) {
-        EXPECT_FALSE(request.winUsb) << "WinUSB touched: request kind " << request.kind;
-    }
+    for (const SimRequest& request : bus.Requests())
+        EXPECT_FALSE(request.winUsb) << "WinUSB touched: request kind " << static_cast<int>(request.kind);
 }
 
 TEST_F(BusChoice, WinUsbIsUsedOnlyWhenNoHidTabletIsListed)
@@ -197,13 +197,13 @@ TEST_F(BusChoice, WinUsbIsUsedOnlyWhenNoHidTabletIsListed)
     SimTablet& a = bus.AddTablet(Tablet(SimBus::WinUsb, 0x3A91, 0x006E));
     SimTablet& b = bus.AddTablet(Tablet(SimBus::WinUsb, 0x3A91, 0x0099));
 
-    std::map<std::wstring, DeviceEntry> devices;
-    DiscoverDevices(devices);
+    DeviceMap devices;
+    DiscoverDevices(bus.Buses(), diag, devices);
 
     ASSERT_EQ(2u, devices.size());
-    EXPECT_EQ(kBusKindWinUsb, devices.at(a.WinUsbPath()).busKind);
-    EXPECT_EQ(kBusKindWinUsb, devices.at(b.WinUsbPath()).busKind);
-    std::vector<SimRequest> lists = RequestsOf(SimRequest::List);
+    EXPECT_EQ(BusKind::WinUsb, devices.at(a.WinUsbPath()).bus);
+    EXPECT_EQ(BusKind::WinUsb, devices.at(b.WinUsbPath()).bus);
+    std::vector<SimRequest> lists = RequestsOf(Kind::List);
     ASSERT_EQ(2u, lists.size());
     EXPECT_FALSE(lists[0].winUsb);
     EXPECT_TRUE(lists[1].winUsb);
@@ -216,11 +216,11 @@ TEST_F(BusChoice, AHidTabletWhoseIdentificationFailsStillKeepsWinUsbAway)
     bus.AddTablet(broken);
     bus.AddTablet(Tablet(SimBus::WinUsb));
 
-    std::map<std::wstring, DeviceEntry> devices;
-    DiscoverDevices(devices);
+    DeviceMap devices;
+    DiscoverDevices(bus.Buses(), diag, devices);
 
     EXPECT_TRUE(devices.empty());
-    for (const SimRequest& list : RequestsOf(SimRequest::List))
+    for (const SimRequest& list : RequestsOf(Kind::List))
         EXPECT_FALSE(list.winUsb);
 }
 
@@ -235,8 +235,8 @@ TEST_F(BusChoice, EntriesCarryUpperCaseCodesAndSeveralTabletsOfOneModelAreAllEnt
     unknown.rdCode = L"    ";
     bus.AddTablet(unknown);
 
-    std::map<std::wstring, DeviceEntry> devices;
-    DiscoverDevices(devices);
+    DeviceMap devices;
+    DiscoverDevices(bus.Buses(), diag, devices);
 
     ASSERT_EQ(2u, devices.size());
     for (const std::wstring& path : {a.HidPath(), b.HidPath()}) {
@@ -250,7 +250,7 @@ TEST_F(BusChoice, EntriesCarryUpperCaseCodesAndSeveralTabletsOfOneModelAreAllEnt
 TEST_F(BusChoice, NothingConnectedGivesNothing)
 {
     bus.AddForeignHid(kWineHidPath, 0x845E, 0x0001);
-    std::map<std::wstring, DeviceEntry> devices;
-    DiscoverDevices(devices);
+    DeviceMap devices;
+    DiscoverDevices(bus.Buses(), diag, devices);
     EXPECT_TRUE(devices.empty());
 }

@@ -6,16 +6,17 @@
 using namespace devtest;
 using sim::SimBus;
 using sim::SimRequest;
+using Kind = sim::SimRequest::Kind;
 using sim::SimTablet;
 using sim::SimTabletConfig;
 
 namespace {
 
-bool Identify(SimTablet& tablet, DeviceInfo& info)
+bool Identify(sim::SimTransport& bus, IDeviceDiagSink& diag, SimTablet& tablet, DeviceInfo& info)
 {
     SimTabletConfig config = tablet.Config();
-    return config.bus == SimBus::WinUsb ? GetRDCode_WINUSB(tablet.WinUsbPath(), info)
-                                        : GetRDCode_HID(tablet.HidPath(), info);
+    return config.bus == SimBus::WinUsb ? GetRDCode_WINUSB(bus.WinUsb(), diag, tablet.WinUsbPath(), info)
+                                        : GetRDCode_HID(bus.Hid(), diag, tablet.HidPath(), info);
 }
 
 } // namespace
@@ -24,6 +25,7 @@ bool Identify(SimTablet& tablet, DeviceInfo& info)
 
 TEST(ManufacturerTextTest, IsBoundedByBLengthByWhatArrivedAndByWholeCharacters)
 {
+    // A WinUSB answer: the whole descriptor, bLength first.
     uint8_t descriptor[128];
     std::memset(descriptor, 0, sizeof(descriptor));
     descriptor[1] = 3;
@@ -38,7 +40,7 @@ TEST(ManufacturerTextTest, IsBoundedByBLengthByWhatArrivedAndByWholeCharacters)
         {13, 128, 5},   // an odd byte is not a character
         {255, 12, 5},   // bLength beyond what arrived: what arrived decides
         {255, 11, 4},
-        {255, 128, 63}, // never past the buffer
+        {255, 128, 63}, // never past the answer
         {2, 128, 0},
         {1, 128, 0},
         {0, 128, 0},
@@ -47,7 +49,9 @@ TEST(ManufacturerTextTest, IsBoundedByBLengthByWhatArrivedAndByWholeCharacters)
     };
     for (const Case& c : cases) {
         descriptor[0] = c.bLength;
-        std::wstring text = ManufacturerText(descriptor, c.transferred);
+        StringAnswer answer;
+        AnswerFromDescriptor(descriptor, c.transferred, answer);
+        std::wstring text = ManufacturerText(answer);
         EXPECT_EQ(c.characters, text.size()) << int(c.bLength) << " / " << c.transferred;
         EXPECT_EQ(std::wstring(L"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijk").substr(0, c.characters),
                   text);
@@ -122,14 +126,14 @@ TEST(DeviceInfoTest, ToJsonAlwaysShowsTheCommonPressureRange)
 TEST(VendorStringTest, SetupPacketsAndBufferSizes)
 {
     for (int index : {100, 200, 201, 202, 205, 211, 212, 213, 214}) {
-        WINUSB_SETUP_PACKET setup = VendorString::SetupPacket(static_cast<UCHAR>(index));
+        WINUSB_SETUP_PACKET setup = VendorStringSetupPacket(static_cast<uint8_t>(index));
         EXPECT_EQ(0x80, setup.RequestType);
         EXPECT_EQ(0x06, setup.Request);
         EXPECT_EQ(0x0300 + index, setup.Value);
         EXPECT_EQ(0x0409, setup.Index);
         EXPECT_EQ(0x5678, setup.Length);
         bool small = index == 100 || index == 200 || index == 201;
-        EXPECT_EQ(small ? 64u : 128u, VendorString::WinUsbBufferBytes(static_cast<UCHAR>(index))) << index;
+        EXPECT_EQ(small ? 64u : 128u, VendorStringBufferBytes(static_cast<uint8_t>(index))) << index;
     }
     EXPECT_EQ(8u, sizeof(WINUSB_SETUP_PACKET));
 }
@@ -143,7 +147,7 @@ TEST_P(Identification, ReadsEveryFieldAtItsOffset)
     SimTablet& tablet = bus.AddTablet(OnBus(GetParam()));
     DeviceInfo info;
     info.strCustomerCode = L"stale";
-    ASSERT_TRUE(Identify(tablet, info));
+    ASSERT_TRUE(Identify(bus, diag, tablet, info));
     EXPECT_EQ(50800, info.maxX);
     EXPECT_EQ(31750, info.maxY);
     EXPECT_EQ(8191, info.maxPressure);
@@ -192,7 +196,7 @@ TEST_P(Identification, TwentyFourBitSizesAndByteCountsAtTheirBoundaries)
         config.tabletFunction = config.productType = config.penAngle = c.counts;
         tablet.Configure(config);
         DeviceInfo info;
-        ASSERT_TRUE(Identify(tablet, info));
+        ASSERT_TRUE(Identify(bus, diag, tablet, info));
         EXPECT_EQ(static_cast<int32_t>(c.maxX), info.maxX);
         EXPECT_EQ(static_cast<int32_t>(c.maxY), info.maxY);
         EXPECT_EQ(c.maxPressure, info.maxPressure);
@@ -232,7 +236,7 @@ TEST_P(Identification, CodesAreCutFromTheTextTrimmedAndRestrictedToSafeCharacter
         config.identificationText = c.text;
         tablet.Configure(config);
         DeviceInfo info;
-        EXPECT_EQ(c.identified, Identify(tablet, info)) << Narrow(c.text);
+        EXPECT_EQ(c.identified, Identify(bus, diag, tablet, info)) << Narrow(c.text);
         EXPECT_EQ(c.customer, info.strCustomerCode) << Narrow(c.text);
         EXPECT_EQ(c.rd, info.strRDCode) << Narrow(c.text);
         EXPECT_EQ(c.date, info.strFirmwareDate) << Narrow(c.text);
@@ -246,7 +250,7 @@ TEST_P(Identification, AFailedParameterOrIdentificationRequestMeansNotIdentified
         config.failingStrings = {failing};
         SimTablet& tablet = bus.AddTablet(config);
         DeviceInfo info;
-        EXPECT_FALSE(Identify(tablet, info)) << failing;
+        EXPECT_FALSE(Identify(bus, diag, tablet, info)) << failing;
         if (failing == 201) {
             // What the parameter block left in the buffer is never read as a code.
             EXPECT_EQ(L"", info.strCustomerCode);
@@ -259,29 +263,23 @@ INSTANTIATE_TEST_SUITE_P(BothBuses, Identification, ::testing::Values(SimBus::Hi
 
 class HidIdentification : public SimBusTest {};
 
-TEST_F(HidIdentification, AsksParametersThenIdentificationOnAnOverlappedReadWriteHandle)
+TEST_F(HidIdentification, AsksParametersThenIdentificationOnAChannelOfItsOwn)
 {
     SimTablet& tablet = bus.AddTablet(OnBus(SimBus::Hid));
     DeviceInfo info;
-    ASSERT_TRUE(GetRDCode_HID(tablet.HidPath(), info));
+    ASSERT_TRUE(GetRDCode_HID(bus.Hid(), diag, tablet.HidPath(), info));
 
     EXPECT_EQ((std::vector<int>{200, 201}), bus.StringRequests());
-    for (const SimRequest& request : RequestsOf(SimRequest::HidString))
-        EXPECT_EQ(128u, request.bufferBytes);
-    std::vector<SimRequest> opens = RequestsOf(SimRequest::Open);
-    ASSERT_EQ(1u, opens.size());
-    EXPECT_EQ(static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE), opens[0].access);
-    EXPECT_EQ(static_cast<DWORD>(FILE_FLAG_OVERLAPPED), opens[0].flags);
-    EXPECT_EQ(SimRequest::Close, bus.Requests().back().kind);
+    EXPECT_EQ((std::vector<Kind>{Kind::Open, Kind::String, Kind::String, Kind::Close}), Kinds());
+    EXPECT_EQ(static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE), RequestsOf(Kind::Open)[0].access);
+    EXPECT_FALSE(RequestsOf(Kind::Open)[0].reports);
 }
 
 TEST_F(HidIdentification, APathThatDoesNotOpenIsReported)
 {
-    SimTabletConfig config = OnBus(SimBus::Hid);
-    config.failOpen = true;
-    SimTablet& tablet = bus.AddTablet(config);
+    SimTablet& tablet = bus.AddTablet(WithFault(SimBus::Hid, Fault::Open));
     DeviceInfo info;
-    EXPECT_FALSE(GetRDCode_HID(tablet.HidPath(), info));
+    EXPECT_FALSE(GetRDCode_HID(bus.Hid(), diag, tablet.HidPath(), info));
     EXPECT_EQ(std::vector<std::string>{"GetRDCode_HID(" + Narrow(tablet.HidPath()) + ") CreateFile faile, err:5 \n"},
               diag.Texts());
     EXPECT_TRUE(bus.StringRequests().empty());
@@ -289,35 +287,16 @@ TEST_F(HidIdentification, APathThatDoesNotOpenIsReported)
 
 class WinUsbIdentification : public SimBusTest {
 protected:
-    // String requests with their setup packets and buffer sizes.
-    void ExpectTransfers(const std::vector<int>& indexes)
-    {
-        std::vector<SimRequest> transfers = RequestsOf(SimRequest::ControlTransfer);
-        ASSERT_EQ(indexes.size(), transfers.size());
-        for (size_t i = 0; i < indexes.size(); ++i) {
-            const SimRequest& request = transfers[i];
-            EXPECT_EQ(0x80, request.setup.RequestType);
-            EXPECT_EQ(0x06, request.setup.Request);
-            EXPECT_EQ(0x0300 + indexes[i], request.setup.Value);
-            EXPECT_EQ(0x0409, request.setup.Index);
-            EXPECT_EQ(0x5678, request.setup.Length);
-            bool small = indexes[i] == 100 || indexes[i] == 200 || indexes[i] == 201;
-            EXPECT_EQ(small ? 64u : 128u, request.bufferBytes) << indexes[i];
-        }
-    }
+    void ExpectStrings(const std::vector<int>& indexes) { EXPECT_EQ(indexes, bus.StringRequests()); }
 };
 
 TEST_F(WinUsbIdentification, AsksManufacturerParametersAndIdentification)
 {
     SimTablet& tablet = bus.AddTablet(OnBus(SimBus::WinUsb));
     DeviceInfo info;
-    ASSERT_TRUE(GetRDCode_WINUSB(tablet.WinUsbPath(), info));
-    ExpectTransfers({202, 200, 201});
-    std::vector<SimRequest::Kind> kinds = Kinds();
-    EXPECT_EQ((std::vector<SimRequest::Kind>{SimRequest::Open, SimRequest::WinUsbInitialize,
-                                              SimRequest::ControlTransfer, SimRequest::ControlTransfer,
-                                              SimRequest::ControlTransfer, SimRequest::WinUsbFree, SimRequest::Close}),
-              kinds);
+    ASSERT_TRUE(GetRDCode_WINUSB(bus.WinUsb(), diag, tablet.WinUsbPath(), info));
+    ExpectStrings({202, 200, 201});
+    EXPECT_EQ((std::vector<Kind>{Kind::Open, Kind::String, Kind::String, Kind::String, Kind::Close}), Kinds());
 }
 
 TEST_F(WinUsbIdentification, ManufacturerInAnotherLetterCaseStillSelectsTheParameterBlock)
@@ -326,8 +305,8 @@ TEST_F(WinUsbIdentification, ManufacturerInAnotherLetterCaseStillSelectsTheParam
     config.manufacturer = L"darvo STYLUS devices CO.,LTD";
     SimTablet& tablet = bus.AddTablet(config);
     DeviceInfo info;
-    EXPECT_TRUE(GetRDCode_WINUSB(tablet.WinUsbPath(), info));
-    ExpectTransfers({202, 200, 201});
+    EXPECT_TRUE(GetRDCode_WINUSB(bus.WinUsb(), diag, tablet.WinUsbPath(), info));
+    ExpectStrings({202, 200, 201});
 }
 
 TEST_F(WinUsbIdentification, AnotherManufacturerGetsTheOlderBlockAndIsNotIdentified)
@@ -340,8 +319,8 @@ TEST_F(WinUsbIdentification, AnotherManufacturerGetsTheOlderBlockAndIsNotIdentif
             config.failingStrings = {202};
         SimTablet& tablet = bus.AddTablet(config);
         DeviceInfo info;
-        EXPECT_FALSE(GetRDCode_WINUSB(tablet.WinUsbPath(), info));
-        ExpectTransfers({202, 100});
+        EXPECT_FALSE(GetRDCode_WINUSB(bus.WinUsb(), diag, tablet.WinUsbPath(), info));
+        ExpectStrings({202, 100});
         EXPECT_EQ(32767, info.maxX);
         EXPECT_EQ(20000, info.maxY);
         EXPECT_EQ(1, info.PenButtons);
@@ -375,7 +354,8 @@ TEST_F(WinUsbIdentification, ManufacturerLengthBeyondTheReceivedBytesIsClamped)
         config.manufacturerSentBytes = c.sentBytes;
         SimTablet& tablet = bus.AddTablet(config);
         DeviceInfo info;
-        EXPECT_EQ(c.identified, GetRDCode_WINUSB(tablet.WinUsbPath(), info)) << c.bLength << " / " << c.sentBytes;
+        EXPECT_EQ(c.identified, GetRDCode_WINUSB(bus.WinUsb(), diag, tablet.WinUsbPath(), info))
+            << c.bLength << " / " << c.sentBytes;
         std::vector<int> expected = c.identified ? std::vector<int>{202, 200, 201} : std::vector<int>{202, 100};
         EXPECT_EQ(expected, bus.StringRequests(tablet.WinUsbPath()));
     }
@@ -383,17 +363,13 @@ TEST_F(WinUsbIdentification, ManufacturerLengthBeyondTheReceivedBytesIsClamped)
 
 TEST_F(WinUsbIdentification, FailuresToOpenOrInitialise)
 {
-    SimTabletConfig locked = OnBus(SimBus::WinUsb);
-    locked.failOpen = true;
-    SimTablet& a = bus.AddTablet(locked);
-    SimTabletConfig noInit = OnBus(SimBus::WinUsb);
-    noInit.failWinUsbInitialize = true;
-    SimTablet& b = bus.AddTablet(noInit);
+    SimTablet& a = bus.AddTablet(WithFault(SimBus::WinUsb, Fault::Open));
+    SimTablet& b = bus.AddTablet(WithFault(SimBus::WinUsb, Fault::WinUsbInitialize));
 
     DeviceInfo info;
-    EXPECT_FALSE(GetRDCode_WINUSB(a.WinUsbPath(), info));
+    EXPECT_FALSE(GetRDCode_WINUSB(bus.WinUsb(), diag, a.WinUsbPath(), info));
     EXPECT_TRUE(diag.Texts().empty());
-    EXPECT_FALSE(GetRDCode_WINUSB(b.WinUsbPath(), info));
+    EXPECT_FALSE(GetRDCode_WINUSB(bus.WinUsb(), diag, b.WinUsbPath(), info));
     EXPECT_EQ(std::vector<std::string>{"GetRDCode_WINUSB(" + Narrow(b.WinUsbPath()) +
                                        ") WinUsb_Initialize faile, err:31 \n"},
               diag.Texts());
@@ -401,21 +377,10 @@ TEST_F(WinUsbIdentification, FailuresToOpenOrInitialise)
     EXPECT_EQ(0, bus.OpenHandles());
 }
 
-TEST(DeviceAccessDiagTest, TextsAreCutTo299BytesAndNothingIsSentWithoutASink)
+TEST(DeviceDiagTest, TextsAreCutTo299Bytes)
 {
-    {
-        DiagCapture capture;
-        std::string longPath(400, 'p');
-        DeviceAccessDiag("find a device,HIDPath=%s", longPath.c_str());
-        ASSERT_EQ(1u, capture.Texts().size());
-        EXPECT_EQ(299u, capture.Texts()[0].size());
-        EXPECT_EQ(0u, capture.Texts()[0].find("find a device,HIDPath=ppp"));
-    }
-    // Without a sink discovery behaves the same.
-    sim::SimTransport bus;
-    sim::ScopedSimTransport use(bus);
-    SimTablet& tablet = bus.AddTablet(SimTabletConfig());
-    std::map<std::wstring, DeviceEntry> devices;
-    DiscoverDevices(devices);
-    EXPECT_EQ(1u, devices.count(tablet.HidPath()));
+    std::string longPath(400, 'p');
+    const std::string text = FormatDiagText("find a device,HIDPath=%s", longPath.c_str());
+    EXPECT_EQ(299u, text.size());
+    EXPECT_EQ(0u, text.find("find a device,HIDPath=ppp"));
 }

@@ -4,7 +4,7 @@
 // the driver's journal and the screen.
 #include "ProgramRig.h"
 
-#include "DriverHarness.h"
+#include "support/DriverHarness.h"
 
 #include "settings/app/MainFrameLayout.h"
 #include "settings/core/RunningPrograms.h"
@@ -12,8 +12,8 @@
 #include "common/JsonRead.h"
 #include "common/PenCoreWnd.h"
 #include "common/Util.h"
-#include "driver/Pressure.h"
-#include "driver/sim/SimControl.h"
+#include "driver/road/Pressure.h"
+#include "pencoresim/SimControl.h"
 #include "sim/SimTablet.h"
 
 #include "support/UnixCommand.h"
@@ -27,110 +27,6 @@
 namespace {
 
 using namespace mainframe;
-
-bool HaveXdotool()
-{
-    static const bool available = UnixProgramAvailable("xdotool");
-    return available;
-}
-
-#define REQUIRE_XDOTOOL()                                                            \
-    if (!HaveXdotool())                                                              \
-    GTEST_SKIP() << "xdotool is not installed on this host: no input from outside"
-
-MainFrameMetrics Metrics()
-{
-    return MainFrameMetricsFor({0, 0});
-}
-
-// ---- where things are in the main window (client coordinates) ----------------------------------
-RECT PagesArea()
-{
-    const MainFrameMetrics m = Metrics();
-    return {kBorder + kNavBarWidth, kBorder + m.captionHeight, m.width - kBorder, m.height - kBorder - m.deviceBarHeight};
-}
-
-// The device button: the text run in the device bar, found on the screen.
-POINT DeviceButton(ProgramRig& rig)
-{
-    const MainFrameMetrics m = Metrics();
-    const Image32 shot = rig.CaptureWindow();
-    const int y = m.height - kBorder - m.deviceBarHeight / 2;
-    int bestLeft = -1, bestRight = -1, left = -1, last = -1;
-    for (int x = kBorder + kNavBarWidth; x < m.width - 80; ++x) {
-        const uint32_t p = shot.At(x, y);
-        const bool ink = ((p >> 16) & 0xFF) < 0x90 && ((p >> 8) & 0xFF) < 0x90 && (p & 0xFF) < 0x90;
-        bool inkColumn = ink;
-        for (int dy = -6; dy <= 6 && !inkColumn; ++dy) {
-            const uint32_t q = shot.At(x, y + dy);
-            inkColumn = ((q >> 16) & 0xFF) < 0x90 && ((q >> 8) & 0xFF) < 0x90 && (q & 0xFF) < 0x90;
-        }
-        if (!inkColumn)
-            continue;
-        if (left < 0 || x - last > 10)
-            left = x;
-        last = x;
-        if (last - left > bestRight - bestLeft) {
-            bestLeft = left;
-            bestRight = last;
-        }
-    }
-    return rig.ScreenPoint({(bestLeft + bestRight) / 2, y});
-}
-
-// Entry i of the open device list (n entries).
-POINT DeviceListEntry(ProgramRig& rig, int i, int n)
-{
-    const RECT area = PagesArea();
-    const int height = kDevListHeading + kDevListItem * n + 35;
-    const int top = area.bottom - 1 - height;
-    return rig.ScreenPoint({(area.left + area.right) / 2, top + 1 + kDevListHeading + kDevListItem * i + kDevListItem / 2});
-}
-
-POINT ProfileCombo(ProgramRig& rig)
-{
-    const MainFrameMetrics m = Metrics();
-    const int boxRight = m.width - kBorder - kCaptionRightSpace;
-    const int comboLeft = boxRight - kProfileBoxWidth + 32 + 10;
-    return rig.ScreenPoint({(comboLeft + boxRight) / 2, kBorder + m.captionHeight / 2});
-}
-
-RECT ScreenRect(HWND window)
-{
-    RECT rc = {};
-    GetWindowRect(window, &rc);
-    return rc;
-}
-
-// Opens the profile list; its drop-down window.
-HWND OpenProfileList(ProgramRig& rig)
-{
-    if (!XClick(ProfileCombo(rig)))
-        return nullptr;
-    return WaitForProcessWindow(rig.Program().Pid(), L"uikit.ComboDrop", 8000);
-}
-
-// Row i of the open profile list (rows of 36 pixels below a 1-pixel border).
-POINT ProfileRow(HWND drop, int i)
-{
-    const RECT rc = ScreenRect(drop);
-    return {(rc.left + rc.right) / 2, rc.top + 1 + 36 * i + 18};
-}
-
-POINT ProfileRowDelete(HWND drop, int i)
-{
-    const RECT rc = ScreenRect(drop);
-    return {rc.right - 1 - 10 - 10, rc.top + 1 + 36 * i + 8 + 9};
-}
-
-// Opens the application chooser from the profile list's add row (the last row).
-HWND OpenChooser(ProgramRig& rig, int rows)
-{
-    HWND drop = OpenProfileList(rig);
-    if (!drop || !XClick(ProfileRow(drop, rows - 1)))
-        return nullptr;
-    return WaitForProcessWindow(rig.Program().Pid(), L"ZAppListDlg", 8000);
-}
 
 // The key settings section of a pen tablet that maps the whole tablet, with its own
 // pressure curve.
@@ -163,7 +59,7 @@ int64_t TouchPressure(ProgramRig& rig, const std::wstring& foregroundPath, uint1
     foreground["path"] = WideToUtf8(foregroundPath);
     if (!rig.Control(foreground, "foreground"))
         return -1;
-    TestWindow reply;
+    CopyDataWindow reply;
     const std::vector<HWND> controls = FindMessageOnlyWindows(kSimControlProp, kSimControlMarker, rig.DriverPid());
     if (controls.empty())
         return -1;
@@ -251,7 +147,7 @@ TEST(Program, TabletsComeAndGoAndTheDeviceListSwitches)
     ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(rig.Show());
     const Image32 disconnected = rig.CaptureWindow();
-    const MainFrameMetrics m = Metrics();
+    const MainFrameMetrics m = ProgramMetrics();
     const POINT navigation = {kBorder + kNavBarWidth / 2, m.height / 2};
     EXPECT_NE(0xFFF8F8F8u, disconnected.At(navigation.x, navigation.y) | 0xFF000000);
 
@@ -357,15 +253,25 @@ TEST(Program, ProfileFromAFileAndItsRemoval)
     ASSERT_TRUE(XClick({dialog.left + 100, dialog.bottom - 20}));
     HWND files = WaitForProcessWindow(rig.Program().Pid(), L"#32770", 10000);
     ASSERT_NE(nullptr, files);
-    HWND name = GetDlgItem(files, 0x47C);  // the file name box (cmb13), an edit inside it
-    if (HWND inner = name ? FindWindowExW(name, nullptr, L"Edit", nullptr) : nullptr)
-        name = inner;
-    if (!name)
-        name = GetDlgItem(files, 0x480);  // edt1
-    ASSERT_NE(nullptr, name);
-    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(sketch.c_str()));
-    PostMessageW(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
-    ASSERT_TRUE(PumpUntil([&] { return ProfilePaths(rig.KeySettingsOnDisk(), "NVX_P106").size() == 1; }, 10000));
+    // The file name goes into the dialog's name box and OK is pressed, again while the
+    // dialog is still there (it may not have taken the first one while it was being made).
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (IsWindow(files)) {
+                HWND name = GetDlgItem(files, 0x47C);  // the file name box (cmb13), an edit inside it
+                if (HWND inner = name ? FindWindowExW(name, nullptr, L"Edit", nullptr) : nullptr)
+                    name = inner;
+                if (!name)
+                    name = GetDlgItem(files, 0x480);  // edt1
+                if (name) {
+                    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(sketch.c_str()));
+                    PostMessageW(files, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                                 reinterpret_cast<LPARAM>(GetDlgItem(files, IDOK)));
+                }
+            }
+            return ProfilePaths(rig.KeySettingsOnDisk(), "NVX_P106").size() == 1;
+        },
+        15000));
     EXPECT_EQ(std::vector<std::wstring>{sketch}, ProfilePaths(rig.KeySettingsOnDisk(), "NVX_P106"));
 
     // Rows: all programs, Sketch, add.

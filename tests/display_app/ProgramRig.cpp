@@ -1,13 +1,15 @@
 #include "ProgramRig.h"
 
-#include "DriverHarness.h"
+#include "support/DriverHarness.h"
 
 #include "common/BrandConfig.h"
 #include "common/DataArchive.h"
 #include "common/JsonRead.h"
 #include "common/PenCoreWnd.h"
 #include "common/Util.h"
-#include "driver/sim/SimControl.h"
+#include "pencoresim/SimControl.h"
+
+#include "settings/app/MainFrameLayout.h"
 
 #include "support/UnixCommand.h"
 #include "support/WindowCapture.h"
@@ -20,6 +22,8 @@
 #include <sstream>
 
 namespace {
+
+using namespace mainframe;
 
 DWORD WindowPid(HWND window)
 {
@@ -82,16 +86,98 @@ int g_rigCount = 0;
 
 }  // namespace
 
-Json::Value OneScreen()
+// ---- where things are in the main window ------------------------------------------------------
+MainFrameMetrics ProgramMetrics()
 {
-    Json::Value screen;
-    screen["x"] = 0;
-    screen["y"] = 0;
-    screen["width"] = 1920;
-    screen["height"] = 1080;
-    Json::Value list(Json::arrayValue);
-    list.append(screen);
-    return list;
+    return MainFrameMetricsFor({0, 0});
+}
+
+RECT PagesArea()
+{
+    const MainFrameMetrics m = ProgramMetrics();
+    return {kBorder + kNavBarWidth, kBorder + m.captionHeight, m.width - kBorder, m.height - kBorder - m.deviceBarHeight};
+}
+
+// The device button: the text run in the device bar, found on the screen.
+POINT DeviceButton(ProgramRig& rig)
+{
+    const MainFrameMetrics m = ProgramMetrics();
+    const Image32 shot = rig.CaptureWindow();
+    const int y = m.height - kBorder - m.deviceBarHeight / 2;
+    int bestLeft = -1, bestRight = -1, left = -1, last = -1;
+    for (int x = kBorder + kNavBarWidth; x < m.width - 80; ++x) {
+        const uint32_t p = shot.At(x, y);
+        const bool ink = ((p >> 16) & 0xFF) < 0x90 && ((p >> 8) & 0xFF) < 0x90 && (p & 0xFF) < 0x90;
+        bool inkColumn = ink;
+        for (int dy = -6; dy <= 6 && !inkColumn; ++dy) {
+            const uint32_t q = shot.At(x, y + dy);
+            inkColumn = ((q >> 16) & 0xFF) < 0x90 && ((q >> 8) & 0xFF) < 0x90 && (q & 0xFF) < 0x90;
+        }
+        if (!inkColumn)
+            continue;
+        if (left < 0 || x - last > 10)
+            left = x;
+        last = x;
+        if (last - left > bestRight - bestLeft) {
+            bestLeft = left;
+            bestRight = last;
+        }
+    }
+    return rig.ScreenPoint({(bestLeft + bestRight) / 2, y});
+}
+
+// Entry i of the open device list (n entries).
+POINT DeviceListEntry(ProgramRig& rig, int i, int n)
+{
+    const RECT area = PagesArea();
+    const int height = kDevListHeading + kDevListItem * n + 35;
+    const int top = area.bottom - 1 - height;
+    return rig.ScreenPoint({(area.left + area.right) / 2, top + 1 + kDevListHeading + kDevListItem * i + kDevListItem / 2});
+}
+
+POINT ProfileCombo(ProgramRig& rig)
+{
+    const MainFrameMetrics m = ProgramMetrics();
+    const int boxRight = m.width - kBorder - kCaptionRightSpace;
+    const int comboLeft = boxRight - kProfileBoxWidth + 32 + 10;
+    return rig.ScreenPoint({(comboLeft + boxRight) / 2, kBorder + m.captionHeight / 2});
+}
+
+RECT ScreenRect(HWND window)
+{
+    RECT rc = {};
+    GetWindowRect(window, &rc);
+    return rc;
+}
+
+// Opens the profile list; its drop-down window.
+HWND OpenProfileList(ProgramRig& rig)
+{
+    if (!XClick(ProfileCombo(rig)))
+        return nullptr;
+    return WaitForProcessWindow(rig.Program().Pid(), L"uikit.ComboDrop", 8000);
+}
+
+// Row i of the open profile list (rows of 36 pixels below a 1-pixel border).
+POINT ProfileRow(HWND drop, int i)
+{
+    const RECT rc = ScreenRect(drop);
+    return {(rc.left + rc.right) / 2, rc.top + 1 + 36 * i + 18};
+}
+
+POINT ProfileRowDelete(HWND drop, int i)
+{
+    const RECT rc = ScreenRect(drop);
+    return {rc.right - 1 - 10 - 10, rc.top + 1 + 36 * i + 8 + 9};
+}
+
+// Opens the application chooser from the profile list's add row (the last row).
+HWND OpenChooser(ProgramRig& rig, int rows)
+{
+    HWND drop = OpenProfileList(rig);
+    if (!drop || !XClick(ProfileRow(drop, rows - 1)))
+        return nullptr;
+    return WaitForProcessWindow(rig.Program().Pid(), L"ZAppListDlg", 8000);
 }
 
 HWND FindMarkedWindow(const std::wstring& markName, INT_PTR value)
@@ -118,6 +204,12 @@ HWND WaitForProcessWindow(DWORD pid, const wchar_t* className, DWORD timeoutMs, 
         },
         timeoutMs);
     return found;
+}
+
+bool HaveXdotool()
+{
+    static const bool available = UnixProgramAvailable("xdotool");
+    return available;
 }
 
 bool XClick(POINT screen, int button, int repeat)
@@ -204,7 +296,7 @@ bool ProgramRig::Prepare(const Json::Value& keySettings, bool withDriver)
             return false;
         Json::Value startup;
         startup["SimInstance"] = WideToUtf8(simInstance_);
-        startup["SimScreens"] = OneScreen();
+        startup["SimScreens"] = OneScreenList();
         if (!WriteJsonFile(program.File(L"SimStartup.json"), startup))
             return false;
     }
@@ -277,7 +369,7 @@ bool ProgramRig::Control(Json::Value command, const char* cmd)
 
 Json::Value ProgramRig::Status()
 {
-    TestWindow reply;
+    CopyDataWindow reply;
     const std::vector<HWND> controls = FindMessageOnlyWindows(kSimControlProp, kSimControlMarker, DriverPid());
     return controls.empty() ? Json::Value() : RequestSimDocument(controls.front(), "status", reply);
 }

@@ -80,10 +80,35 @@ private:
     HWND main_ = nullptr;
 };
 
+// ---- where things are in the main window --------------------------------------------------------
+struct MainFrameMetrics;
+MainFrameMetrics ProgramMetrics();
+// The device pages' area (client coordinates).
+RECT PagesArea();
+// The device button: the text run in the device bar, found on the screen.
+POINT DeviceButton(ProgramRig& rig);
+// Entry i of the open device list (n entries).
+POINT DeviceListEntry(ProgramRig& rig, int i, int n);
+POINT ProfileCombo(ProgramRig& rig);
+RECT ScreenRect(HWND window);
+// Opens the profile list; its drop-down window.
+HWND OpenProfileList(ProgramRig& rig);
+// Row i of the open profile list, and its delete button.
+POINT ProfileRow(HWND drop, int i);
+POINT ProfileRowDelete(HWND drop, int i);
+// Opens the application chooser from the profile list's add row (the last of `rows`).
+HWND OpenChooser(ProgramRig& rig, int rows);
+
 // The first top-level window carrying the marker property with that value, or null.
 HWND FindMarkedWindow(const std::wstring& markName, INT_PTR value);
 // A top-level window of that class belonging to the process, or null after the time-out.
 HWND WaitForProcessWindow(DWORD pid, const wchar_t* className, DWORD timeoutMs, bool visibleOnly = true);
+
+// Whether xdotool is there to give input from outside the program.
+bool HaveXdotool();
+#define REQUIRE_XDOTOOL()                                                            \
+    if (!HaveXdotool())                                                              \
+    GTEST_SKIP() << "xdotool is not installed on this host: no input from outside"
 
 // Real input from outside the program (xdotool on the virtual display), at screen points.
 bool XClick(POINT screen, int button = 1, int repeat = 1);
@@ -94,6 +119,3 @@ bool XMove(POINT screen);
 constexpr POINT kTrayIconPoint = {12, 32};
 enum class TrayPicture { None, Connected, NoTablet };
 TrayPicture ReadTrayPicture();
-
-// A JSON array of one 1920 x 1080 screen at (0, 0), for the driver's pen mapping.
-Json::Value OneScreen();

@@ -109,25 +109,15 @@ TEST(RestartAsAdmin, PassesOnEverythingAfterTheProgramName)
         EXPECT_EQ(c.arguments, GetCommandLineArguments(c.line)) << WideToUtf8(c.line);
 }
 
-namespace {
-bool g_relaunchPrepared = false;
-void RecordRelaunchPreparation()
-{
-    g_relaunchPrepared = true;
-}
-}  // namespace
-
 TEST(RestartAsAdmin, WithAdministratorRightsNothingHappens)
 {
     // Wine's user is always an administrator: the call returns, the instance lock is
     // not handed over and this process goes on.
     if (!IsUserAdmin())
         GTEST_SKIP() << "needs administrator rights";
-    g_relaunchPrepared = false;
-    SetRelaunchPreparation(&RecordRelaunchPreparation);
-    RestartAsAdmin();
-    SetRelaunchPreparation(nullptr);
-    EXPECT_FALSE(g_relaunchPrepared);
+    bool prepared = false;
+    RestartAsAdmin([&] { prepared = true; });
+    EXPECT_FALSE(prepared);
 }
 
 TEST(ProcessQueries, ServiceRunningOnlyForARunningService)

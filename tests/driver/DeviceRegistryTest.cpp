@@ -1,6 +1,6 @@
 // The device registry in a running driver (PenCoreSim): the first scan, and rescans on
 // arrival and removal of simulated tablets delivered as real WM_DEVICECHANGE messages.
-#include "DriverHarness.h"
+#include "support/DriverHarness.h"
 
 #include "common/JsonRead.h"
 #include "common/Util.h"
@@ -26,8 +26,8 @@ Json::Value Tablet(const char* id, const char* bus, const char* instance)
 
 struct Driver {
     TempDir data{L"registry"};
-    TestWindow cfg;
-    TestWindow reply;
+    CopyDataWindow cfg;
+    CopyDataWindow reply;
     DriverRun run{L"PenCoreSim"};
 
     bool Start(const Json::Value& tablets)

@@ -1,6 +1,6 @@
 // The driver's life as a separate process: single instance, the settings-window
 // watchdog, WM_QUIT, the log and the data folder taken from the command line.
-#include "DriverHarness.h"
+#include "support/DriverHarness.h"
 
 #include "common/PenCoreWnd.h"
 #include "common/Util.h"
@@ -42,7 +42,7 @@ class DriverLifecycle : public ::testing::Test {};
 TEST_F(DriverLifecycle, SecondInstanceLogsAndLeavesWithoutAWindowFirstKeepsRunning)
 {
     TempDir data(L"pencore");
-    TestWindow cfg;
+    CopyDataWindow cfg;
     const Json::Value json = StartupJson(cfg.Handle(), data.Path());
 
     DriverRun first(L"PenCore");
@@ -89,7 +89,7 @@ TEST_F(DriverLifecycle, SecondInstanceLogsAndLeavesWithoutAWindowFirstKeepsRunni
     EXPECT_EQ(1, CountLines(lines, L"Exit process"));
 
     // With the first gone, a new driver starts; a WM_QUIT on its thread ends it.
-    TestWindow cfg2;
+    CopyDataWindow cfg2;
     DriverRun third(L"PenCore");
     ASSERT_TRUE(third.Start(StartupJson(cfg2.Handle(), data.Path())));
     HWND thirdWindow = third.WaitMainWindow();
@@ -102,7 +102,7 @@ TEST_F(DriverLifecycle, SecondInstanceLogsAndLeavesWithoutAWindowFirstKeepsRunni
 
 TEST_F(DriverLifecycle, WithoutAUsableCfgWndTheDriverClosesAtItsFirstTick)
 {
-    TestWindow gone;
+    CopyDataWindow gone;
     HWND goneHandle = gone.Handle();
     gone.Destroy();
 
@@ -177,7 +177,7 @@ TEST_F(DriverLifecycle, DataPathWithBackslashesAndChineseSurvivesTheCommandLine)
     TempDir root(L"datapath");
     // The driver creates the log folder below the data folder it read.
     const std::wstring dataPath = root.Path() + L"\\用户 数据\\Norvex\\";
-    TestWindow cfg;
+    CopyDataWindow cfg;
     Json::Value json = StartupJson(cfg.Handle(), dataPath);
     json["SimInstance"] = WideToUtf8(UniqueName(L"_dp"));
 

@@ -1,11 +1,11 @@
 // The driver's main window as other programs see it: a message-only window found by
 // its marker, WM_COPYDATA routed by wParam (32: WinTab, anything else: settings).
-#include "DriverHarness.h"
+#include "support/DriverHarness.h"
 
 #include "common/JsonRead.h"
 #include "common/PenCoreWnd.h"
 #include "common/Util.h"
-#include "driver/sim/SimControl.h"
+#include "pencoresim/SimControl.h"
 
 #include <gtest/gtest.h>
 
@@ -14,31 +14,12 @@
 
 namespace {
 
-struct SimDriver {
-    TempDir data{L"pencorewnd"};
-    TestWindow cfg;
-    TestWindow reply;
-    DriverRun run{L"PenCoreSim"};
-    HWND main = nullptr;
-
-    bool Start()
-    {
-        Json::Value json;
-        json["CfgWnd"] = static_cast<Json::Int64>(reinterpret_cast<intptr_t>(cfg.Handle()));
-        json["DataPath"] = WideToUtf8(data.Path());
-        json["BrandName"] = "Norvex";
-        json["SimInstance"] = WideToUtf8(UniqueName(L"_wnd"));
-        if (!run.Start(json))
-            return false;
-        main = run.WaitMainWindow();
-        return main != nullptr && run.WaitControlWindow() != nullptr;
-    }
-    void Stop()
-    {
-        cfg.Destroy();
-        run.WaitExit(6000);
-    }
-};
+Json::Value BrandExtra()
+{
+    Json::Value extra;
+    extra["BrandName"] = "Norvex";
+    return extra;
+}
 
 LRESULT SendCopyData(HWND to, WPARAM wParam, ULONG_PTR code, const void* bytes, DWORD size)
 {
@@ -60,8 +41,8 @@ LRESULT SendText(HWND to, WPARAM wParam, ULONG_PTR code, const std::string& text
 
 TEST(DriverWindow, FoundOnlyAsAMessageOnlyWindowByItsMarker)
 {
-    SimDriver driver;
-    ASSERT_TRUE(driver.Start());
+    SimDriver driver(L"pencorewnd");
+    ASSERT_TRUE(driver.Start(Json::Value(), Json::Value(), BrandExtra()));
 
     // Exactly one window of the process carries the marker; the control window shares
     // the class name but not the marker.
@@ -82,14 +63,12 @@ TEST(DriverWindow, FoundOnlyAsAMessageOnlyWindowByItsMarker)
     for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, nullptr); w; w = FindWindowExW(nullptr, w, nullptr, nullptr))
         topLevel = topLevel || w == driver.main;
     EXPECT_FALSE(topLevel);
-
-    driver.Stop();
 }
 
 TEST(DriverWindow, CopyDataIsRoutedByWParam)
 {
-    SimDriver driver;
-    ASSERT_TRUE(driver.Start());
+    SimDriver driver(L"pencorewnd");
+    ASSERT_TRUE(driver.Start(Json::Value(), Json::Value(), BrandExtra()));
     const WPARAM cfg = reinterpret_cast<WPARAM>(driver.cfg.Handle());
 
     // WinTab requests: wParam 32, whatever they carry.
@@ -137,5 +116,4 @@ TEST(DriverWindow, CopyDataIsRoutedByWParam)
 
     // The driver is still alive and well.
     EXPECT_TRUE(driver.run.Running());
-    driver.Stop();
 }

@@ -86,7 +86,7 @@ protected:
 
     TempDir dir{L"drvcfg"};
     FakeMonitors monitors;
-    DriverConfig config{dir.Path(), GetModuleDir() + L"\\fixtures\\data.rs", &monitors};
+    DriverConfig config{dir.Path(), GetModuleDir() + L"\\fixtures\\data.rs", monitors};
 };
 
 std::string AreaText(bool found, const AreaFractions& f)
@@ -129,14 +129,14 @@ TEST_F(DriverConfigTest, EveryAccessorGivesItsValueOrTheDefaultOfAMissingMemberO
         const char* bad;      // members of the wrong type
         const char* none;     // no section
     } rows[] = {
-        {"EnableHKey", [&](DriverConfig& c, const std::wstring& m) { return b(c.GetKeyEnable(m, kCfgKeysHard)); },
+        {"EnableHKey", [&](DriverConfig& c, const std::wstring& m) { return b(c.GetKeyEnable(m, KeyGroup::Hard)); },
          "true", "false", "false", "false"},
-        {"EnableSKey", [&](DriverConfig& c, const std::wstring& m) { return b(c.GetKeyEnable(m, kCfgKeysSoft)); },
+        {"EnableSKey", [&](DriverConfig& c, const std::wstring& m) { return b(c.GetKeyEnable(m, KeyGroup::Soft)); },
          "true", "false", "false", "false"},
-        {"EnableMKey", [&](DriverConfig& c, const std::wstring& m) { return b(c.GetKeyEnable(m, kCfgKeysMulti)); },
+        {"EnableMKey", [&](DriverConfig& c, const std::wstring& m) { return b(c.GetKeyEnable(m, KeyGroup::Multi)); },
          "true", "false", "false", "false"},
         {"kind 2 has no switch",
-         [&](DriverConfig& c, const std::wstring& m) { return b(c.GetKeyEnable(m, kCfgKeysPen)); }, "false", "false",
+         [&](DriverConfig& c, const std::wstring& m) { return b(c.GetKeyEnable(m, KeyGroup::Pen)); }, "false", "false",
          "false", "false"},
         {"EnableMultimedia", [&](DriverConfig& c, const std::wstring& m) { return b(c.GetEnableMultimedia(m)); },
          "true", "false", "false", "false"},
@@ -247,34 +247,34 @@ TEST_F(DriverConfigTest, TheSectionForAnApplicationIsItsEntryAloneWithoutFallbac
 {
     struct Case {
         const wchar_t* app;
-        int kind;
+        KeyGroup kind;
         int index;
         bool found;
         int keyValue;  // first key code when found
     } cases[] = {
         // The device section (no application, or one without an entry).
-        {L"", kCfgKeysHard, 3, true, 90},
-        {L"C:\\Other.exe", kCfgKeysHard, 3, true, 90},
-        {L"C:\\Other.exe", kCfgKeysPen, 1, true, 0},
-        {L"C:\\Other.exe", kCfgKeysSoft, 15, true, 0},
-        {L"C:\\Other.exe", kCfgKeysTouch, 0, true, 0},
-        {L"", kCfgKeysHard, 4, false, 0},   // not an object
-        {L"", kCfgKeysHard, 5, false, 0},   // no such key
-        {L"", kCfgKeysMulti, 0, false, 0},  // kind 3 has no key group
+        {L"", KeyGroup::Hard, 3, true, 90},
+        {L"C:\\Other.exe", KeyGroup::Hard, 3, true, 90},
+        {L"C:\\Other.exe", KeyGroup::Pen, 1, true, 0},
+        {L"C:\\Other.exe", KeyGroup::Soft, 15, true, 0},
+        {L"C:\\Other.exe", KeyGroup::Touch, 0, true, 0},
+        {L"", KeyGroup::Hard, 4, false, 0},   // not an object
+        {L"", KeyGroup::Hard, 5, false, 0},   // no such key
+        {L"", KeyGroup::Multi, 0, false, 0},  // kind 3 has no key group
         // The entry, matched trimmed and ignoring case.
-        {L"C:\\Apps\\Paint.exe", kCfgKeysHard, 3, true, 66},
-        {L"c:\\APPS\\paint.EXE", kCfgKeysHard, 3, true, 66},
-        {L" C:\\Apps\\Paint.exe ", kCfgKeysHard, 3, true, 66},
+        {L"C:\\Apps\\Paint.exe", KeyGroup::Hard, 3, true, 66},
+        {L"c:\\APPS\\paint.EXE", KeyGroup::Hard, 3, true, 66},
+        {L" C:\\Apps\\Paint.exe ", KeyGroup::Hard, 3, true, 66},
         // No member-wise fallback: the entry has no "PenKeys" and no "SKeys".
-        {L"C:\\Apps\\Paint.exe", kCfgKeysPen, 1, false, 0},
-        {L"C:\\Apps\\Paint.exe", kCfgKeysSoft, 15, false, 0},
-        {L"D:\\Tools\\Sketch.exe", kCfgKeysHard, 3, false, 0},
+        {L"C:\\Apps\\Paint.exe", KeyGroup::Pen, 1, false, 0},
+        {L"C:\\Apps\\Paint.exe", KeyGroup::Soft, 15, false, 0},
+        {L"D:\\Tools\\Sketch.exe", KeyGroup::Hard, 3, false, 0},
         // A longer or shorter path is another application.
-        {L"C:\\Apps\\Paint.exe2", kCfgKeysHard, 3, true, 90},
-        {L"C:\\Apps\\Paint.ex", kCfgKeysHard, 3, true, 90},
+        {L"C:\\Apps\\Paint.exe2", KeyGroup::Hard, 3, true, 90},
+        {L"C:\\Apps\\Paint.ex", KeyGroup::Hard, 3, true, 90},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(WideToUtf8(c.app) + " kind " + std::to_string(c.kind) + " key " + std::to_string(c.index));
+        SCOPED_TRACE(WideToUtf8(c.app) + " kind " + std::to_string(static_cast<int>(c.kind)) + " key " + std::to_string(c.index));
         KeyAction action;
         EXPECT_EQ(c.found, config.ReadKeyMap(kModel, c.kind, c.index, c.app, action));
         if (c.found && c.keyValue) {
@@ -282,7 +282,7 @@ TEST_F(DriverConfigTest, TheSectionForAnApplicationIsItsEntryAloneWithoutFallbac
         }
     }
     KeyAction pen;
-    ASSERT_TRUE(config.ReadKeyMap(kModel, kCfgKeysPen, 1, L"", pen));
+    ASSERT_TRUE(config.ReadKeyMap(kModel, KeyGroup::Pen, 1, L"", pen));
     EXPECT_EQ(2, pen.mouseFunction);
 
     EXPECT_TRUE(config.GetAppSettings(kModel, L"c:\\apps\\PAINT.exe"));
@@ -371,7 +371,7 @@ TEST_F(DriverConfigTest, SwitchScreenNumWrapsByTheMonitorCountAndSavesTheFile)
         EXPECT_EQ('\0', bytes[bytes.size() - 1]);
         EXPECT_EQ('}', bytes[bytes.size() - 2]);
         EXPECT_EQ(std::string::npos, bytes.find('\n'));
-        DriverConfig reread(dir.Path(), L"", &monitors);
+        DriverConfig reread(dir.Path(), L"", monitors);
         ASSERT_TRUE(reread.LoadKeySettings());
         EXPECT_EQ(c.next, reread.GetScreenNum(kModel));
     }
@@ -403,7 +403,7 @@ TEST_F(DriverConfigTest, AdvanceCurGroupIndexCyclesThroughThreeGroupsInTheApplic
     EXPECT_EQ(1, config.GetCurGroupIndex(kModel, 0, L""));
 
     // Saved: a fresh reader sees both values.
-    DriverConfig reread(dir.Path(), L"", &monitors);
+    DriverConfig reread(dir.Path(), L"", monitors);
     ASSERT_TRUE(reread.LoadKeySettings());
     EXPECT_EQ(1, reread.GetCurGroupIndex(kModel, 0, L""));
     EXPECT_EQ(0, reread.GetCurGroupIndex(kModel, 0, L"C:\\Apps\\Paint.exe"));
@@ -488,10 +488,10 @@ TEST_F(DriverConfigTest, CapabilitiesAndLayoutComeFromTheArchive)
     SetTabletLayoutDocument(Json::Value());
 
     // An archive whose capabilities do not parse leaves no capabilities.
-    DriverConfig bad(dir.Path(), GetModuleDir() + L"\\fixtures\\data_badjson.rs", &monitors);
+    DriverConfig bad(dir.Path(), GetModuleDir() + L"\\fixtures\\data_badjson.rs", monitors);
     EXPECT_FALSE(bad.LoadTabletCfg());
     EXPECT_FALSE(bad.ReadModelCaps(kModel, caps));
-    DriverConfig missing(dir.Path(), dir.File(L"no-such.rs"), &monitors);
+    DriverConfig missing(dir.Path(), dir.File(L"no-such.rs"), monitors);
     EXPECT_FALSE(missing.LoadTabletCfg());
 }
 
@@ -506,7 +506,8 @@ TEST(DriverConfigCaps, MultimediaKeysFromOddRecords)
       "D": {"Multimedia": {"KeyCount": 1, "Key0": {"KeyCode": 4, "EKInfo": {"EKFunc": 16}},
                            "Key1": {"KeyCode": 0, "EKInfo": {"EKFunc": 16}}}}
     })", doc, 1));
-    DriverConfig config(L"C:\\nowhere", L"", nullptr);
+    FakeMonitors monitors;
+    DriverConfig config(L"C:\\nowhere", L"", monitors);
     config.SetCapabilitiesDocument(doc);
     ModelCaps caps;
     KeyAction action;

@@ -48,29 +48,29 @@ TEST_F(KeyActionsTest, KeyCombinationsGiveTheExactKeyboardSequence)
     struct Case {
         const char* name;
         KeyAction action;
-        int state;
+        KeyState state;
         Events expected;
     };
     const Case cases[] = {
-        {"Ctrl+Z press", Combo(C, 'Z'), kKeyPress, {"+11", "+5A"}},
-        {"Ctrl+Z release", Combo(C, 'Z'), kKeyRelease, {"-5A", "-11"}},
-        {"Ctrl+Z click", Combo(C, 'Z'), kKeyClick, {"+11", "+5A*", "-5A*", "-11"}},
-        {"Ctrl+Shift+Z press", Combo(C | S, 'Z'), kKeyPress, {"+11", "+10", "+5A*", "-5A*", "-10", "-11"}},
-        {"Ctrl+Shift+Z release", Combo(C | S, 'Z'), kKeyRelease, {}},
-        {"all four + Z click", Combo(C | S | A | W, 'Z'), kKeyClick,
+        {"Ctrl+Z press", Combo(C, 'Z'), KeyState::Press, {"+11", "+5A"}},
+        {"Ctrl+Z release", Combo(C, 'Z'), KeyState::Release, {"-5A", "-11"}},
+        {"Ctrl+Z click", Combo(C, 'Z'), KeyState::Click, {"+11", "+5A*", "-5A*", "-11"}},
+        {"Ctrl+Shift+Z press", Combo(C | S, 'Z'), KeyState::Press, {"+11", "+10", "+5A*", "-5A*", "-10", "-11"}},
+        {"Ctrl+Shift+Z release", Combo(C | S, 'Z'), KeyState::Release, {}},
+        {"all four + Z click", Combo(C | S | A | W, 'Z'), KeyState::Click,
          {"+11", "+10", "+12", "+5B", "+5A*", "-5A*", "-5B", "-12", "-10", "-11"}},
-        {"Alt alone click", Combo(A, 0), kKeyClick, {"+12", "-12"}},
-        {"Alt alone press", Combo(A, 0), kKeyPress, {"+12"}},
-        {"Alt alone release", Combo(A, 0), kKeyRelease, {"-12"}},
-        {"Ctrl+Shift no key press", Combo(C | S, 0), kKeyPress, {"+11", "+10"}},
-        {"Ctrl+Shift no key release", Combo(C | S, 0), kKeyRelease, {"-10", "-11"}},
-        {"Ctrl+Shift+Space press", Combo(C | S, ' '), kKeyPress, {"+11", "+10", "+20"}},
-        {"Ctrl+Shift+Space release", Combo(C | S, ' '), kKeyRelease, {"-20", "-10", "-11"}},
-        {"A press", Combo(0, 'A'), kKeyPress, {"+41"}},
-        {"A click", Combo(0, 'A'), kKeyClick, {"+41*", "-41*"}},
-        {"Win+E press", Combo(W, 'E'), kKeyPress, {"+5B", "+45"}},
-        {"Win+E release", Combo(W, 'E'), kKeyRelease, {"-45", "-5B"}},
-        {"nothing at all", Combo(0, 0), kKeyClick, {}},
+        {"Alt alone click", Combo(A, 0), KeyState::Click, {"+12", "-12"}},
+        {"Alt alone press", Combo(A, 0), KeyState::Press, {"+12"}},
+        {"Alt alone release", Combo(A, 0), KeyState::Release, {"-12"}},
+        {"Ctrl+Shift no key press", Combo(C | S, 0), KeyState::Press, {"+11", "+10"}},
+        {"Ctrl+Shift no key release", Combo(C | S, 0), KeyState::Release, {"-10", "-11"}},
+        {"Ctrl+Shift+Space press", Combo(C | S, ' '), KeyState::Press, {"+11", "+10", "+20"}},
+        {"Ctrl+Shift+Space release", Combo(C | S, ' '), KeyState::Release, {"-20", "-10", "-11"}},
+        {"A press", Combo(0, 'A'), KeyState::Press, {"+41"}},
+        {"A click", Combo(0, 'A'), KeyState::Click, {"+41*", "-41*"}},
+        {"Win+E press", Combo(W, 'E'), KeyState::Press, {"+5B", "+45"}},
+        {"Win+E release", Combo(W, 'E'), KeyState::Release, {"-45", "-5B"}},
+        {"nothing at all", Combo(0, 0), KeyState::Click, {}},
     };
     ZKeyActionEngine& engine = keys->Engine();
     for (const Case& c : cases) {
@@ -83,13 +83,13 @@ TEST_F(KeyActionsTest, KeyCombinationsGiveTheExactKeyboardSequence)
 TEST_F(KeyActionsTest, WindowsLLocksTheWorkstationWithoutKeyEvents)
 {
     ZKeyActionEngine& engine = keys->Engine();
-    engine.SendKeyCombo(Combo(KeyModWin, 'L'), kKeyPress);
+    engine.SendKeyCombo(Combo(KeyModWin, 'L'), KeyState::Press);
     EXPECT_EQ(1, system.locks);
-    engine.SendKeyCombo(Combo(KeyModWin | KeyModShift, 'L'), kKeyClick);
+    engine.SendKeyCombo(Combo(KeyModWin | KeyModShift, 'L'), KeyState::Click);
     EXPECT_EQ(2, system.locks);
     EXPECT_TRUE(input.Take().empty());
     // Ctrl+L is an ordinary combination.
-    engine.SendKeyCombo(Combo(KeyModCtrl, 'L'), kKeyClick);
+    engine.SendKeyCombo(Combo(KeyModCtrl, 'L'), KeyState::Click);
     EXPECT_EQ(2, system.locks);
     EXPECT_EQ("+11 +4C* -4C* -11 ", Text(input.Take()));
 }
@@ -109,33 +109,33 @@ TEST_F(KeyActionsTest, MouseFunctionsFollowTheStateAndTheHeldButtons)
 {
     struct Case {
         int function;
-        int state;
+        KeyState state;
         Events expected;
         uint32_t heldAfter;
     };
     const Case cases[] = {
-        {MouseFuncLeft, kKeyPress, {"LD"}, kHeldMouseLeft},
-        {MouseFuncRight, kKeyPress, {"RD"}, kHeldMouseLeft | kHeldMouseRight},
-        {MouseFuncMiddle, kKeyPress, {"MD"}, kHeldMouseLeft | kHeldMouseRight | kHeldMouseMiddle},
-        {MouseFuncLeft, kKeyRelease, {"LU"}, kHeldMouseRight | kHeldMouseMiddle},
-        {MouseFuncMiddle, kKeyRelease, {"MU"}, kHeldMouseRight},
-        {MouseFuncRight, kKeyRelease, {"RU"}, 0},
-        {MouseFuncLeft, kKeyClick, {"LD", "LU"}, 0},
-        {MouseFuncMiddle, kKeyClick, {"MD", "MU"}, 0},
-        {MouseFuncRight, kKeyClick, {"RD", "RU"}, 0},
-        {MouseFuncWheelForward, kKeyPress, {"W80"}, 0},
-        {MouseFuncWheelForward, kKeyRelease, {"W80"}, 0},
-        {MouseFuncWheelBack, kKeyClick, {"W-80"}, 0},
-        {MouseFuncLeftDoubleClick, kKeyPress, {"LD", "LU", "LD", "LU"}, 0},
-        {MouseFuncLeftDoubleClick, kKeyRelease, {"LD", "LU", "LD", "LU"}, 0},
-        {6, kKeyClick, {}, 0},
+        {MouseFuncLeft, KeyState::Press, {"LD"}, kHeldMouseLeft},
+        {MouseFuncRight, KeyState::Press, {"RD"}, kHeldMouseLeft | kHeldMouseRight},
+        {MouseFuncMiddle, KeyState::Press, {"MD"}, kHeldMouseLeft | kHeldMouseRight | kHeldMouseMiddle},
+        {MouseFuncLeft, KeyState::Release, {"LU"}, kHeldMouseRight | kHeldMouseMiddle},
+        {MouseFuncMiddle, KeyState::Release, {"MU"}, kHeldMouseRight},
+        {MouseFuncRight, KeyState::Release, {"RU"}, 0},
+        {MouseFuncLeft, KeyState::Click, {"LD", "LU"}, 0},
+        {MouseFuncMiddle, KeyState::Click, {"MD", "MU"}, 0},
+        {MouseFuncRight, KeyState::Click, {"RD", "RU"}, 0},
+        {MouseFuncWheelForward, KeyState::Press, {"W80"}, 0},
+        {MouseFuncWheelForward, KeyState::Release, {"W80"}, 0},
+        {MouseFuncWheelBack, KeyState::Click, {"W-80"}, 0},
+        {MouseFuncLeftDoubleClick, KeyState::Press, {"LD", "LU", "LD", "LU"}, 0},
+        {MouseFuncLeftDoubleClick, KeyState::Release, {"LD", "LU", "LD", "LU"}, 0},
+        {6, KeyState::Click, {}, 0},
     };
     ZKeyActionEngine& engine = keys->Engine();
     for (const Case& c : cases) {
         engine.SendMouseButton(Mouse(c.function), c.state);
-        const std::string name = "function " + std::to_string(c.function) + " state " + std::to_string(c.state);
+        const std::string name = "function " + std::to_string(c.function) + " state " + std::to_string(static_cast<int>(c.state));
         EXPECT_EQ(Text(c.expected), Text(input.Take())) << name;
-        EXPECT_EQ(c.heldAfter, GetHeldMouseButtons()) << name;
+        EXPECT_EQ(c.heldAfter, heldButtons.load()) << name;
     }
 }
 
@@ -162,44 +162,45 @@ TEST_F(KeyActionsTest, PartsRunInOrderAndReleasesRunOnlyWithKeysOrButtons)
     all.mouseFunction = MouseFuncWheelBack;
     all.mediaFunction = MediaFuncMute;
     all.programPath = L"C:\\Tools\\Tool.exe";
-    engine.ExecuteKeyAction(all, *tablet, kKeyClick);
+    engine.ExecuteKeyAction(all, Keys(), KeyState::Click);
     EXPECT_EQ("+11 +5A* -5A* -11 W-80 +AD* -AD* ", Text(input.Take()));
     ASSERT_EQ(1u, system.opened.size());
 
-    // A release of an action with a combination runs its other parts as well.
-    engine.ExecuteKeyAction(all, *tablet, kKeyRelease);
-    EXPECT_EQ("-5A -11 W-80 +AD* -AD* ", Text(input.Take()));
-    EXPECT_EQ(2u, system.opened.size());
+    // The release of an action with a combination lets its key go up and runs nothing
+    // else again: the program opened at the press is not opened a second time.
+    engine.ExecuteKeyAction(all, Keys(), KeyState::Release);
+    EXPECT_EQ("-5A -11 W-80 ", Text(input.Take()));
+    EXPECT_EQ(1u, system.opened.size());
 
     // Without the combination and mouse flags a release does nothing.
     KeyAction media;
     media.flags = KeyFuncMedia | KeyFuncOpenFile;
     media.mediaFunction = MediaFuncNext;
     media.programPath = L"C:\\Tools\\Tool.exe";
-    engine.ExecuteKeyAction(media, *tablet, kKeyRelease);
+    engine.ExecuteKeyAction(media, Keys(), KeyState::Release);
     EXPECT_TRUE(input.Take().empty());
-    EXPECT_EQ(2u, system.opened.size());
-    engine.ExecuteKeyAction(media, *tablet, kKeyPress);
+    EXPECT_EQ(1u, system.opened.size());
+    engine.ExecuteKeyAction(media, Keys(), KeyState::Press);
     EXPECT_EQ("+B0* -B0* ", Text(input.Take()));
-    EXPECT_EQ(3u, system.opened.size());
+    EXPECT_EQ(2u, system.opened.size());
 
     // No flags, or the open flag without a path: nothing.
     KeyAction none;
     none.keys.push_back('A');
-    engine.ExecuteKeyAction(none, *tablet, kKeyClick);
+    engine.ExecuteKeyAction(none, Keys(), KeyState::Click);
     KeyAction noPath;
     noPath.flags = KeyFuncOpenFile;
-    engine.ExecuteKeyAction(noPath, *tablet, kKeyClick);
+    engine.ExecuteKeyAction(noPath, Keys(), KeyState::Click);
     EXPECT_TRUE(input.Take().empty());
-    EXPECT_EQ(3u, system.opened.size());
+    EXPECT_EQ(2u, system.opened.size());
     EXPECT_TRUE(system.posted.empty());
 }
 
 TEST_F(KeyActionsTest, RunningAProgramOpensTheConfiguredPathAsItStands)
 {
     // The path of the user's settings goes to the shell whole, blanks included.
-    keys->OnExpressKey(*tablet, 8, kKeyPress);
-    keys->OnExpressKey(*tablet, 8, kKeyRelease);
+    keys->OnExpressKey(Keys(), 8, KeyState::Press);
+    keys->OnExpressKey(Keys(), 8, KeyState::Release);
     ASSERT_EQ(1u, system.opened.size());
     EXPECT_EQ(L"C:\\Tools\\My Tool.exe", system.opened[0]);
 }
@@ -209,8 +210,8 @@ TEST_F(KeyActionsTest, ScreenSwitchGoesRoundTheMonitorsSavesAppliesAndPosts256)
     ASSERT_EQ(0, tablet->GetGeometry().monitorRect.left);
     const int expected[] = {1, 0, 1};
     for (int screen : expected) {
-        keys->OnExpressKey(*tablet, 6, kKeyPress);
-        keys->OnExpressKey(*tablet, 6, kKeyRelease);  // a release does nothing
+        keys->OnExpressKey(Keys(), 6, KeyState::Press);
+        keys->OnExpressKey(Keys(), 6, KeyState::Release);  // a release does nothing
         EXPECT_EQ(screen, JsonInt(JsonMember(SavedSettings(), "NVX_P106"), "ScreenNum", -1));
         EXPECT_EQ(screen, config->GetScreenNum(kModel));
         // The tablet maps to the new screen at once.
@@ -222,38 +223,38 @@ TEST_F(KeyActionsTest, ScreenSwitchGoesRoundTheMonitorsSavesAppliesAndPosts256)
 
     // One monitor: always screen 0.
     screens.monitors.resize(1);
-    keys->OnExpressKey(*tablet, 6, kKeyPress);
+    keys->OnExpressKey(Keys(), 6, KeyState::Press);
     EXPECT_EQ(0, config->GetScreenNum(kModel));
     EXPECT_EQ(1u, system.Take().size());
 
     // A tablet without a settings section switches nothing and posts nothing.
-    config->SetSettingsDocument(Json::Value(Json::objectValue));
+    SetSettings(Json::Value(Json::objectValue));
     KeyAction next;
     next.flags = KeyFuncSwitch;
     next.switchFunction = SwitchFuncScreen;
-    keys->Engine().ExecuteKeyAction(next, *tablet, kKeyClick);
+    keys->Engine().ExecuteKeyAction(next, Keys(), KeyState::Click);
     EXPECT_TRUE(system.Take().empty());
 }
 
 TEST_F(KeyActionsTest, BrushSwitchTogglesPenAndEraserOfTheForegroundProgram)
 {
-    EXPECT_EQ(kBrushModePen, brushes.GetMode(*config, kModel, kOther));
-    keys->OnExpressKey(*tablet, 7, kKeyPress);
-    keys->OnExpressKey(*tablet, 7, kKeyRelease);
-    EXPECT_EQ(kBrushModeEraser, brushes.GetMode(*config, kModel, kOther));
+    EXPECT_EQ(BrushMode::Pen, brushes.GetMode(*config, kModel, kOther));
+    keys->OnExpressKey(Keys(), 7, KeyState::Press);
+    keys->OnExpressKey(Keys(), 7, KeyState::Release);
+    EXPECT_EQ(BrushMode::Eraser, brushes.GetMode(*config, kModel, kOther));
     // Programs without an "Apps" entry share one mode; Paint has its own.
-    EXPECT_EQ(kBrushModePen, brushes.GetMode(*config, kModel, kPaint));
+    EXPECT_EQ(BrushMode::Pen, brushes.GetMode(*config, kModel, kPaint));
     foreground.path = kPaint;
     KeyAction brush;
     brush.flags = KeyFuncSwitch;
     brush.switchFunction = SwitchFuncBrush;
-    keys->Engine().ExecuteKeyAction(brush, *tablet, kKeyClick);
-    EXPECT_EQ(kBrushModeEraser, brushes.GetMode(*config, kModel, kPaint));
-    EXPECT_EQ(kBrushModeEraser, brushes.GetMode(*config, kModel, kOther));
+    keys->Engine().ExecuteKeyAction(brush, Keys(), KeyState::Click);
+    EXPECT_EQ(BrushMode::Eraser, brushes.GetMode(*config, kModel, kPaint));
+    EXPECT_EQ(BrushMode::Eraser, brushes.GetMode(*config, kModel, kOther));
     foreground.path = kOther;
-    keys->OnExpressKey(*tablet, 7, kKeyClick);
-    EXPECT_EQ(kBrushModePen, brushes.GetMode(*config, kModel, kOther));
-    EXPECT_EQ(kBrushModeEraser, brushes.GetMode(*config, kModel, kPaint));
+    keys->OnExpressKey(Keys(), 7, KeyState::Click);
+    EXPECT_EQ(BrushMode::Pen, brushes.GetMode(*config, kModel, kOther));
+    EXPECT_EQ(BrushMode::Eraser, brushes.GetMode(*config, kModel, kPaint));
     EXPECT_TRUE(system.posted.empty());
 }
 
@@ -276,7 +277,7 @@ TEST_F(KeyActionsTest, ShowFunctionsPostOnlyForThePlainShowFlag)
         KeyAction a;
         a.flags = c.flags;
         a.showFunction = c.show;
-        keys->Engine().ExecuteKeyAction(a, *tablet, kKeyPress);
+        keys->Engine().ExecuteKeyAction(a, Keys(), KeyState::Press);
         const std::vector<std::string> posted = system.Take();
         std::string expected = c.expected;
         const size_t dev = expected.find("DEV");
@@ -320,10 +321,10 @@ TEST_F(KeyActionsTest, GroupSwitchFollowsTheEnableMKeyRuleOfTheModelsType)
         SetDeviceMember("EnableMKey", c.enableMKey);
         Json::Value doc = config->GetSettingsDocument();
         doc["NVX_P106"]["MKeys"]["MKey0"]["CurGroupIndex"] = group;
-        config->SetSettingsDocument(doc);
+        SetSettings(doc);
 
-        keys->OnExpressKey(*tablet, 9, kKeyPress);
-        keys->OnExpressKey(*tablet, 9, kKeyRelease);
+        keys->OnExpressKey(Keys(), 9, KeyState::Press);
+        keys->OnExpressKey(Keys(), 9, KeyState::Release);
         const std::vector<std::string> posted = system.Take();
         const std::string name = "type " + std::to_string(c.type) + (c.enableMKey ? " on" : " off");
         if (!c.advances) {

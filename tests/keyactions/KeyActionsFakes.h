@@ -3,9 +3,10 @@
 // temporary folder (saved files included), a tablet object and the key actions on it.
 #include "common/Util.h"
 #include "driver/DriverConfig.h"
-#include "driver/KeyActions.h"
-#include "driver/PenOutput.h"
-#include "driver/TabletObj.h"
+#include "driver/keys/KeyActions.h"
+#include "driver/output/BrushModes.h"
+#include "driver/output/InputInjector.h"
+#include "driver/road/TabletObj.h"
 #include "penroad/PenRoadFakes.h"
 #include "support/TempDir.h"
 
@@ -55,10 +56,10 @@ public:
     std::mutex lock;
     std::vector<INPUT> records;
 
-    bool Send(const INPUT& input) override
+    bool Send(const INPUT* inputs, size_t count) override
     {
         std::lock_guard<std::mutex> guard(lock);
-        records.push_back(input);
+        records.insert(records.end(), inputs, inputs + count);
         return true;
     }
     // Everything injected since the last call, described, and forgotten.
@@ -183,7 +184,7 @@ inline DeviceEntry MakeEntry()
 {
     DeviceEntry e;
     e.path = Utf8ToWide(kDevicePath);
-    e.busKind = kBusKindHid;
+    e.bus = BusKind::Hid;
     e.info.maxX = 10000;
     e.info.maxY = 8000;
     e.info.maxPressure = 2047;
@@ -192,56 +193,60 @@ inline DeviceEntry MakeEntry()
     return e;
 }
 
-class KeyActionsTest : public ::testing::Test {
+// A real configuration with the fixture's settings, a tablet object on it and the key
+// actions. Key events are handed to the key actions with the tablet's key bindings as
+// the tablet applied them last (Keys()); a function that changes the settings applies
+// them to the tablet again, and the bindings follow.
+class KeyActionsTest : public ::testing::Test, public ITabletSettingsReapply {
 protected:
     void SetUp() override
     {
-        PenRoadGlobals().Reset();
-        GlobalWheelHistory().Clear();
-        ResetHeldMouseButtons();
         screens.displays = {penroad_test::Display(0, 0, 1920, 1080, L"\\\\.\\DISPLAY1\\Monitor0"),
                             penroad_test::Display(1920, 0, 1280, 1024, L"\\\\.\\DISPLAY2\\Monitor0")};
         screens.monitors = {penroad_test::Monitor(RECT{0, 0, 1920, 1080}, true, L"\\\\.\\DISPLAY1"),
                             penroad_test::Monitor(RECT{1920, 0, 3200, 1024}, false, L"\\\\.\\DISPLAY2")};
         foreground.path = kOther;
-        config.reset(new DriverConfig(dir.Path(), L"", &screens));
+        config.reset(new DriverConfig(dir.Path(), L"", screens));
         config->SetSettingsDocument(ParseJson(kSettingsText));
         config->SetCapabilitiesDocument(ParseJson(kCapsText));
         MakeKeys();
     }
-    void TearDown() override
-    {
-        tablet.reset();
-        GlobalWheelHistory().Clear();
-        ResetHeldMouseButtons();
-    }
+    void TearDown() override { tablet.reset(); }
 
     void MakeKeys()
     {
-        KeyActionEnv env;
-        env.config = config.get();
-        env.input = &input;
-        env.foreground = &foreground;
-        env.system = &system;
-        env.brushes = &brushes;
         tablet.reset();
-        keys.reset(new ZKeyActions(env));
-        PenRoadEnv road;
-        road.settings = config.get();
-        road.keys = keys.get();
-        road.screens = &screens;
-        road.foreground = &foreground;
-        road.clock = &clock;
+        keys.reset(new ZKeyActions(KeyActionParts{*config, input, foreground, system, brushes, heldButtons}));
+        const TabletRoad road{machine.buses, *config, output, *keys, screens, foreground, clock, calibration, shared};
         tablet.reset(new ZTabletObj(MakeEntry(), road));
-        tablet->ApplySettings();
+        ApplySettings();
     }
 
-    // Changes the device section and reloads nothing else.
+    // ITabletSettingsReapply: the tablet applies its settings again, and so do the keys.
+    void ApplySettings() override
+    {
+        ++reapplied;
+        tablet->ApplySettings();
+        TabletSettings settings;
+        config->ReadTabletSettings(kModel, settings);
+        bindings = settings.keys;
+    }
+
+    // The key actions' view of the fixture's tablet.
+    TabletKeyContext Keys() { return TabletKeyContext{model, devicePath, bindings, held, *this}; }
+
+    // Replaces the settings (as a reload does) and applies them.
+    void SetSettings(const Json::Value& document)
+    {
+        config->SetSettingsDocument(document);
+        ApplySettings();
+    }
+    // Changes one member of the device section and applies the settings.
     void SetDeviceMember(const char* name, const Json::Value& value)
     {
         Json::Value doc = config->GetSettingsDocument();
         doc["NVX_P106"][name] = value;
-        config->SetSettingsDocument(doc);
+        SetSettings(doc);
     }
 
     // The settings file as saved in the data folder.
@@ -255,15 +260,25 @@ protected:
     }
 
     TempDir dir{L"keyactions"};
+    const std::wstring model = kModel;
+    const std::wstring devicePath = Utf8ToWide(kDevicePath);
+    penroad_test::NoDevices machine;
     penroad_test::FakeScreens screens;
     penroad_test::FakeForeground foreground;
     penroad_test::FakeClock clock;
+    penroad_test::RecordingOutput output;
+    penroad_test::RecordingCalibration calibration;
+    PenRoadShared shared;
     FakeInput input;
     FakeSystem system;
     BrushModes brushes;
+    HeldMouseButtons heldButtons{0};
     std::unique_ptr<DriverConfig> config;
     std::unique_ptr<ZKeyActions> keys;
     std::unique_ptr<ZTabletObj> tablet;
+    KeyBindings bindings;
+    HeldKeyActions held;
+    int reapplied = 0;
 };
 
 }  // namespace keyactions_test

@@ -31,86 +31,89 @@ std::string Quoted(const std::string& text)
 
 TEST_F(KeyActionsTest, ExpressKeysUseTheForegroundProgramsSectionAndTheEnableSwitch)
 {
-    keys->OnExpressKey(*tablet, 0, kKeyPress);
-    keys->OnExpressKey(*tablet, 0, kKeyRelease);
+    keys->OnExpressKey(Keys(), 0, KeyState::Press);
+    keys->OnExpressKey(Keys(), 0, KeyState::Release);
     EXPECT_EQ("+11 +5A -5A -11 ", Text(input.Take()));
 
     // Paint's own entry: Shift+B.
     foreground.path = L"c:\\apps\\PAINT.exe";
-    keys->OnExpressKey(*tablet, 0, kKeyPress);
-    keys->OnExpressKey(*tablet, 0, kKeyRelease);
+    keys->OnExpressKey(Keys(), 0, KeyState::Press);
+    keys->OnExpressKey(Keys(), 0, KeyState::Release);
     EXPECT_EQ("+10 +42 -42 -10 ", Text(input.Take()));
     // Paint's entry has no key 1: no fallback to the device section.
-    keys->OnExpressKey(*tablet, 1, kKeyPress);
+    keys->OnExpressKey(Keys(), 1, KeyState::Press);
     EXPECT_TRUE(input.Take().empty());
 
     // Ctrl+Shift+Z: the whole sequence at the press, nothing at the release.
     foreground.path = kOther;
-    keys->OnExpressKey(*tablet, 1, kKeyPress);
+    keys->OnExpressKey(Keys(), 1, KeyState::Press);
     EXPECT_EQ("+11 +10 +5A* -5A* -10 -11 ", Text(input.Take()));
-    keys->OnExpressKey(*tablet, 1, kKeyRelease);
+    keys->OnExpressKey(Keys(), 1, KeyState::Release);
     EXPECT_TRUE(input.Take().empty());
 
     // Double click: once at the press, once at the release.
-    keys->OnExpressKey(*tablet, 5, kKeyPress);
-    keys->OnExpressKey(*tablet, 5, kKeyRelease);
+    keys->OnExpressKey(Keys(), 5, KeyState::Press);
+    keys->OnExpressKey(Keys(), 5, KeyState::Release);
     EXPECT_EQ("LD LU LD LU LD LU LD LU ", Text(input.Take()));
 
     // Windows+L.
-    keys->OnExpressKey(*tablet, 2, kKeyPress);
+    keys->OnExpressKey(Keys(), 2, KeyState::Press);
     EXPECT_EQ(1, system.locks);
     EXPECT_TRUE(input.Take().empty());
-    keys->OnExpressKey(*tablet, 2, kKeyRelease);
+    keys->OnExpressKey(Keys(), 2, KeyState::Release);
 
     // Keys without a function, and "EnableHKey" off: nothing.
-    keys->OnExpressKey(*tablet, 20, kKeyPress);
-    keys->OnExpressKey(*tablet, 20, kKeyRelease);
+    keys->OnExpressKey(Keys(), 20, KeyState::Press);
+    keys->OnExpressKey(Keys(), 20, KeyState::Release);
     SetDeviceMember("EnableHKey", false);
-    keys->OnExpressKey(*tablet, 0, kKeyPress);
-    keys->OnExpressKey(*tablet, 0, kKeyRelease);
+    keys->OnExpressKey(Keys(), 0, KeyState::Press);
+    keys->OnExpressKey(Keys(), 0, KeyState::Release);
     EXPECT_TRUE(input.Take().empty());
     EXPECT_TRUE(system.posted.empty());
 }
 
-TEST_F(KeyActionsTest, MultimediaExpressKeyRunsAtPressAndReleaseWhenEnabled)
+TEST_F(KeyActionsTest, MultimediaExpressKeyGivesOneMediaKeyPerPressWhenEnabled)
 {
-    keys->OnExpressKey(*tablet, 3, kKeyPress);
-    keys->OnExpressKey(*tablet, 3, kKeyRelease);
-    EXPECT_EQ("+B3* -B3* +B3* -B3* ", Text(input.Take()));
+    // One press moves the volume one step: the media key goes down and up at the press,
+    // and the release sends nothing.
+    keys->OnExpressKey(Keys(), 3, KeyState::Press);
+    EXPECT_EQ("+B3* -B3* ", Text(input.Take()));
+    keys->OnExpressKey(Keys(), 3, KeyState::Release);
+    EXPECT_TRUE(input.Take().empty());
     // Even with "EnableHKey" off.
     SetDeviceMember("EnableHKey", false);
-    keys->OnExpressKey(*tablet, 3, kKeyPress);
+    keys->OnExpressKey(Keys(), 3, KeyState::Press);
     EXPECT_EQ("+B3* -B3* ", Text(input.Take()));
-    keys->OnExpressKey(*tablet, 3, kKeyRelease);
+    keys->OnExpressKey(Keys(), 3, KeyState::Release);
     input.Take();
 
     // "EnableMultimedia" off: an ordinary "HKeys" key.
     SetDeviceMember("EnableHKey", true);
     SetDeviceMember("EnableMultimedia", false);
-    keys->OnExpressKey(*tablet, 3, kKeyPress);
-    keys->OnExpressKey(*tablet, 3, kKeyRelease);
+    keys->OnExpressKey(Keys(), 3, KeyState::Press);
+    keys->OnExpressKey(Keys(), 3, KeyState::Release);
     EXPECT_EQ("+41 -41 ", Text(input.Take()));
 }
 
 TEST_F(KeyActionsTest, PenButtonsFollowStateAndSection)
 {
-    keys->OnPenButton(*tablet, 1, kKeyPress);
+    keys->OnPenButton(Keys(), 1, KeyState::Press);
     EXPECT_EQ("RD ", Text(input.Take()));
-    EXPECT_EQ(kHeldMouseRight, GetHeldMouseButtons());
-    keys->OnPenButton(*tablet, 1, kKeyRelease);
+    EXPECT_EQ(kHeldMouseRight, heldButtons.load());
+    keys->OnPenButton(Keys(), 1, KeyState::Release);
     EXPECT_EQ("RU ", Text(input.Take()));
-    EXPECT_EQ(0u, GetHeldMouseButtons());
+    EXPECT_EQ(0u, heldButtons.load());
 
-    keys->OnPenButton(*tablet, 2, kKeyPress);
-    keys->OnPenButton(*tablet, 2, kKeyRelease);
+    keys->OnPenButton(Keys(), 2, KeyState::Press);
+    keys->OnPenButton(Keys(), 2, KeyState::Release);
     EXPECT_EQ("+11 +5A -5A -11 ", Text(input.Take()));
 
     // Paint: button 1 mutes (press only); button 2 has no function there.
     foreground.path = kPaint;
-    keys->OnPenButton(*tablet, 1, kKeyPress);
-    keys->OnPenButton(*tablet, 1, kKeyRelease);
-    keys->OnPenButton(*tablet, 2, kKeyPress);
-    keys->OnPenButton(*tablet, 2, kKeyRelease);
+    keys->OnPenButton(Keys(), 1, KeyState::Press);
+    keys->OnPenButton(Keys(), 1, KeyState::Release);
+    keys->OnPenButton(Keys(), 2, KeyState::Press);
+    keys->OnPenButton(Keys(), 2, KeyState::Release);
     EXPECT_EQ("+AD* -AD* ", Text(input.Take()));
 }
 
@@ -118,32 +121,32 @@ TEST_F(KeyActionsTest, AHeldKeyIsReleasedWithTheFunctionItWasPressedWith)
 {
     // Ctrl+Z pressed for one program, released after Paint came to the front (Paint has
     // Shift+B on the key): Ctrl and Z go up, Shift and B are not touched.
-    keys->OnExpressKey(*tablet, 0, kKeyPress);
+    keys->OnExpressKey(Keys(), 0, KeyState::Press);
     foreground.path = kPaint;
-    keys->OnExpressKey(*tablet, 0, kKeyRelease);
+    keys->OnExpressKey(Keys(), 0, KeyState::Release);
     EXPECT_EQ("+11 +5A -5A -11 ", Text(input.Take()));
 
     // Pressed for Paint, which has nothing on button 2; released elsewhere (Ctrl+Z): no
     // stray key-ups.
-    keys->OnPenButton(*tablet, 2, kKeyPress);
+    keys->OnPenButton(Keys(), 2, KeyState::Press);
     foreground.path = kOther;
-    keys->OnPenButton(*tablet, 2, kKeyRelease);
+    keys->OnPenButton(Keys(), 2, KeyState::Release);
     EXPECT_TRUE(input.Take().empty());
 
     // A right button held while the settings change is still let go.
-    keys->OnPenButton(*tablet, 1, kKeyPress);
-    config->SetSettingsDocument(Json::Value(Json::objectValue));
-    keys->OnPenButton(*tablet, 1, kKeyRelease);
+    keys->OnPenButton(Keys(), 1, KeyState::Press);
+    SetSettings(Json::Value(Json::objectValue));
+    keys->OnPenButton(Keys(), 1, KeyState::Release);
     EXPECT_EQ("RD RU ", Text(input.Take()));
-    EXPECT_EQ(0u, GetHeldMouseButtons());
+    EXPECT_EQ(0u, heldButtons.load());
 
     // Left button held by an express key, then "EnableHKey" switched off.
-    config->SetSettingsDocument(ParseJson(kSettingsText));
-    keys->OnExpressKey(*tablet, 4, kKeyPress);
+    SetSettings(ParseJson(kSettingsText));
+    keys->OnExpressKey(Keys(), 4, KeyState::Press);
     SetDeviceMember("EnableHKey", false);
-    keys->OnExpressKey(*tablet, 4, kKeyRelease);
+    keys->OnExpressKey(Keys(), 4, KeyState::Release);
     EXPECT_EQ("LD LU ", Text(input.Take()));
-    EXPECT_EQ(0u, GetHeldMouseButtons());
+    EXPECT_EQ(0u, heldButtons.load());
 }
 
 TEST_F(KeyActionsTest, TheDecodersKeyReportsPressAndReleaseThroughTheTablet)
@@ -172,12 +175,12 @@ TEST_F(KeyActionsTest, TheDecodersKeyReportsPressAndReleaseThroughTheTablet)
 
 TEST_F(KeyActionsTest, SoftKeysClick)
 {
-    keys->OnSoftKey(*tablet, 0);
+    keys->OnSoftKey(Keys(), 0);
     EXPECT_EQ("+12 -12 ", Text(input.Take()));
-    keys->OnSoftKey(*tablet, 15);
+    keys->OnSoftKey(Keys(), 15);
     EXPECT_EQ("+AF* -AF* ", Text(input.Take()));
-    keys->OnSoftKey(*tablet, -1);
-    keys->OnSoftKey(*tablet, 3);
+    keys->OnSoftKey(Keys(), -1);
+    keys->OnSoftKey(Keys(), 3);
     EXPECT_TRUE(input.Take().empty());
 }
 
@@ -204,7 +207,7 @@ TEST_F(KeyActionsTest, TouchKeysShowNotifyAdvanceOrClick)
         {0x80000000u, "", ""},
     };
     for (const Case& c : cases) {
-        keys->OnTouchKeys(*tablet, c.mask);
+        keys->OnTouchKeys(Keys(), c.mask, true);
         const std::vector<std::string> posted = system.Take();
         if (c.posted.empty()) {
             EXPECT_TRUE(posted.empty()) << c.mask;
@@ -217,20 +220,20 @@ TEST_F(KeyActionsTest, TouchKeysShowNotifyAdvanceOrClick)
 
     // Touch keys always come from the device's own section (Paint has none).
     foreground.path = kPaint;
-    keys->OnTouchKeys(*tablet, 0x10);
+    keys->OnTouchKeys(Keys(), 0x10, true);
     EXPECT_EQ("+11 +43* -43* -11 ", Text(input.Take()));
 
     // Release: 267 whatever the settings say.
     SetDeviceMember("EnableHKey", false);
-    keys->OnTouchKeysReleased(*tablet);
+    keys->OnTouchKeysReleased(Keys());
     EXPECT_EQ(std::vector<std::string>{R"({"cmd":267,"param":{"UUID":)" + uuid + "}}"}, system.Take());
 
     // Disabled: "EnableHKey" off, or "EnableHKeyTouch" off.
-    keys->OnTouchKeys(*tablet, 0x4);
+    keys->OnTouchKeys(Keys(), 0x4, true);
     SetDeviceMember("EnableHKey", true);
     SetDeviceMember("EnableHKeyTouch", false);
-    keys->OnTouchKeys(*tablet, 0x4);
-    keys->OnTouchKeys(*tablet, 0x10);
+    keys->OnTouchKeys(Keys(), 0x4, true);
+    keys->OnTouchKeys(Keys(), 0x10, true);
     EXPECT_TRUE(system.Take().empty());
     EXPECT_TRUE(input.Take().empty());
 }
@@ -241,7 +244,7 @@ TEST_F(KeyActionsTest, GroupAdvanceWrapsIsSavedAndNeedsTheMultiFunctionKey)
     SetDeviceMember("EnableMKey", false);
     const int expected[] = {1, 2, 0, 1};
     for (int group : expected) {
-        keys->OnTouchKeys(*tablet, 0x8);
+        keys->OnTouchKeys(Keys(), 0x8, true);
         const std::vector<std::string> posted = system.Take();
         ASSERT_EQ(1u, posted.size());
         EXPECT_EQ(group, JsonInt(JsonMember(ParseJson(posted[0]), "param"), "groupNum", -1));
@@ -250,7 +253,7 @@ TEST_F(KeyActionsTest, GroupAdvanceWrapsIsSavedAndNeedsTheMultiFunctionKey)
     }
     // In Paint's section: its own index, 2 -> 0.
     foreground.path = kPaint;
-    keys->OnTouchKeys(*tablet, 0x8);
+    keys->OnTouchKeys(Keys(), 0x8, true);
     std::vector<std::string> posted = system.Take();
     ASSERT_EQ(1u, posted.size());
     EXPECT_EQ(0, JsonInt(JsonMember(ParseJson(posted[0]), "param"), "groupNum", -1));
@@ -260,22 +263,63 @@ TEST_F(KeyActionsTest, GroupAdvanceWrapsIsSavedAndNeedsTheMultiFunctionKey)
     // A section without "MKeys" -> "MKey0": nothing advances, nothing is posted.
     Json::Value doc = config->GetSettingsDocument();
     doc["NVX_P106"].removeMember("MKeys");
-    config->SetSettingsDocument(doc);
+    SetSettings(doc);
     foreground.path = kOther;
-    EXPECT_FALSE(keys->Engine().NotifyMuxKeyDown(*tablet));
-    keys->OnTouchKeys(*tablet, 0x8);
+    EXPECT_FALSE(keys->Engine().NotifyMuxKeyDown(Keys()));
+    keys->OnTouchKeys(Keys(), 0x8, true);
     EXPECT_TRUE(system.Take().empty());
+}
+
+TEST_F(KeyActionsTest, AHeldTouchKeyAdvancesTheGroupOncePerTouch)
+{
+    // The device repeats its report while the key is touched: one touch is one step, and
+    // the settings file is written once.
+    auto feed = [this](uint32_t mask) {
+        const std::vector<uint8_t> report = MaskReport(0xE2, mask);
+        tablet->DispatchReport(report.data(), report.size());
+    };
+    auto advances = [this] {
+        int n = 0;
+        for (const std::string& posted : system.Take())
+            n += JsonInt(ParseJson(posted), "cmd") == 263 ? 1 : 0;
+        return n;
+    };
+    for (int i = 0; i < 4; ++i)
+        feed(0x8);
+    EXPECT_EQ(1, advances());
+    EXPECT_EQ(1, JsonInt(SavedSettings()["NVX_P106"]["MKeys"]["MKey0"], "CurGroupIndex", -1));
+    feed(0);  // released
+    feed(0x8);
+    feed(0x8);
+    EXPECT_EQ(1, advances());
+    // Another key touched in between ends the touch of the first.
+    feed(0x1);
+    feed(0x8);
+    EXPECT_EQ(1, advances());
+    EXPECT_EQ(0, JsonInt(SavedSettings()["NVX_P106"]["MKeys"]["MKey0"], "CurGroupIndex", -1));
+}
+
+TEST_F(KeyActionsTest, TheWheelsRunTheNewGroupAtOnceAfterAGroupSwitch)
+{
+    // Group 0: key0 "1" forward; after the switch, group 1: key0 "3".
+    for (int p : {10, 20, 30})
+        keys->OnWheel(Keys(), static_cast<uint8_t>(p));
+    EXPECT_EQ("+31* -31* ", Text(input.Take()));
+    keys->OnTouchKeys(Keys(), 0x8, true);
+    system.Take();
+    keys->OnWheel(Keys(), 40);
+    EXPECT_EQ("+33* -33* ", Text(input.Take()));
 }
 
 TEST(WheelHistoryTest, DirectionOfThreePositions)
 {
     const struct {
         int a, b, c;
-        int expected;
+        WheelStep expected;
     } cases[] = {
-        {10, 20, 30, kWheelForward},   {30, 20, 10, kWheelBackward}, {250, 5, 15, kWheelForward},
-        {20, 30, 10, kWheelForward},   {5, 250, 240, kWheelBackward}, {10, 10, 20, kWheelNoStep},
-        {10, 20, 10, kWheelNoStep},    {20, 10, 30, kWheelBackward}, {30, 10, 20, kWheelForward},
+        {10, 20, 30, WheelStep::Forward},   {30, 20, 10, WheelStep::Backward}, {250, 5, 15, WheelStep::Forward},
+        {20, 30, 10, WheelStep::Forward},   {5, 250, 240, WheelStep::Backward}, {10, 10, 20, WheelStep::None},
+        {10, 20, 10, WheelStep::None},    {20, 10, 30, WheelStep::Backward}, {30, 10, 20, WheelStep::Forward},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, WheelDirection(c.a, c.b, c.c)) << c.a << "," << c.b << "," << c.c;
@@ -294,15 +338,15 @@ TEST_F(KeyActionsTest, RingStepsAfterThreePositionsAndRestartsAfterLift)
         {250, ""},          {5, ""},            {15, "+31* -31* "},
     };
     for (const Step& s : steps) {
-        keys->OnWheel(*tablet, s.position);
+        keys->OnWheel(Keys(), s.position);
         EXPECT_EQ(s.keys, Text(input.Take())) << int(s.position);
     }
 
     // The current group of the foreground program's section: Paint is in group 2.
-    GlobalWheelHistory().Clear();
+    keys->Wheel().Clear();
     foreground.path = kPaint;
     for (uint8_t p : {10, 20, 30})
-        keys->OnWheel(*tablet, p);
+        keys->OnWheel(Keys(), p);
     EXPECT_EQ("+45* -45* ", Text(input.Take()));
 }
 
@@ -325,18 +369,18 @@ TEST_F(KeyActionsTest, RingsObeyEnableHKeyCapabilitiesAndTheTypeRule)
         {"no capabilities", true, true, 2, false, false},
     };
     for (const Case& c : cases) {
-        GlobalWheelHistory().Clear();
+        keys->Wheel().Clear();
         Json::Value caps = ParseJson(kCapsText);
         caps["NVX_P106"]["MKeyConfig"]["MKey0"]["MKeyType"] = c.type;
         config->SetCapabilitiesDocument(c.hasCaps ? caps : Json::Value(Json::objectValue));
         SetDeviceMember("EnableHKey", c.enableHKey);
         SetDeviceMember("EnableMKey", c.enableMKey);
         for (uint8_t p : {10, 20, 30})
-            keys->OnWheel(*tablet, p);
-        keys->OnWheel2(*tablet, 1);
+            keys->OnWheel(Keys(), p);
+        keys->OnWheel2(Keys(), 1);
         EXPECT_EQ(c.runs ? "+31* -31* +32* -32* " : "", Text(input.Take())) << c.name;
         // Without "EnableHKey" or capabilities the history is not even touched.
-        EXPECT_EQ((c.enableHKey && c.hasCaps) ? 3u : 0u, GlobalWheelHistory().Size()) << c.name;
+        EXPECT_EQ((c.enableHKey && c.hasCaps) ? 3u : 0u, keys->Wheel().Size()) << c.name;
     }
 }
 
@@ -347,14 +391,14 @@ TEST_F(KeyActionsTest, SecondWheelStepsAtOnceByItsValue)
         const char* keys;
     } cases[] = {{1, "+32* -32* "}, {0, "+31* -31* "}, {2, "+31* -31* "}, {255, "+31* -31* "}, {1, "+32* -32* "}};
     for (const auto& c : cases) {
-        keys->OnWheel2(*tablet, c.value);
+        keys->OnWheel2(Keys(), c.value);
         EXPECT_EQ(c.keys, Text(input.Take())) << int(c.value);
     }
     // Group 2 scrolls the mouse wheel by 80.
     Json::Value doc = config->GetSettingsDocument();
     doc["NVX_P106"]["MKeys"]["MKey0"]["CurGroupIndex"] = 2;
-    config->SetSettingsDocument(doc);
-    keys->OnWheel2(*tablet, 0);
-    keys->OnWheel2(*tablet, 1);
+    SetSettings(doc);
+    keys->OnWheel2(Keys(), 0);
+    keys->OnWheel2(Keys(), 1);
     EXPECT_EQ("W80 W-80 ", Text(input.Take()));
 }

@@ -6,7 +6,7 @@
 #include "common/CmdMsg.h"
 #include "common/JsonRead.h"
 #include "common/PenCoreWnd.h"
-#include "driver/User.h"
+#include "driver/DeviceRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -87,29 +87,33 @@ TEST_F(KeyActionsTest, NotificationsReachTheSettingsWindowThroughTheBus)
     ASSERT_TRUE(window.hwnd != nullptr);
     SetCmdMsgPump(window.hwnd, kBusMessage);
     ASSERT_EQ(window.hwnd, CmdMsgPumpWindow()) << "the bus pump of this test program is set once, here";
-    const HWND oldCfgWnd = g_User.GetCfgWnd();
-    g_User.SetCfgWnd(window.hwnd);
+    // The settings link of a device registry sends the bus's documents on.
+    class NoDiag : public IDeviceDiagSink {
+    public:
+        void SendDiagText(const std::string&) override {}
+    } noDiag;
+    class NoReaders : public ITabletReaderFactory {
+    public:
+        std::unique_ptr<ITabletReader> CreateReader(const DeviceEntry&) override { return nullptr; }
+    } noReaders;
+    DeviceRegistry registry(machine.buses, noDiag, noReaders);
+    registry.SetCfgWnd(window.hwnd);
 
     // The real system seam: PostCmdMsg("SendCmdToCfgWnd", ...).
-    KeyActionEnv env;
-    env.config = config.get();
-    env.input = &input;
-    env.foreground = &foreground;
-    env.brushes = &brushes;
-    ZKeyActions real(env);
+    Win32KeyActionSystem busSystem;
+    ZKeyActions real(KeyActionParts{*config, input, foreground, busSystem, brushes, heldButtons});
 
     // From another thread, as the tablet's reader would.
     std::thread reader([&] {
-        real.OnTouchKeys(*tablet, 0x1);   // 266
-        real.OnTouchKeys(*tablet, 0x2);   // 264
-        real.OnTouchKeys(*tablet, 0x4);   // 265
-        real.OnTouchKeys(*tablet, 0x8);   // 263
-        real.OnTouchKeysReleased(*tablet);  // 267
-        real.OnExpressKey(*tablet, 6, kKeyPress);  // 256
+        real.OnTouchKeys(Keys(), 0x1, true);   // 266
+        real.OnTouchKeys(Keys(), 0x2, true);   // 264
+        real.OnTouchKeys(Keys(), 0x4, true);   // 265
+        real.OnTouchKeys(Keys(), 0x8, true);   // 263
+        real.OnTouchKeysReleased(Keys());  // 267
+        real.OnExpressKey(Keys(), 6, KeyState::Press);  // 256
     });
     reader.join();
     window.Pump(6);
-    g_User.SetCfgWnd(oldCfgWnd);
 
     ASSERT_EQ(6u, window.texts.size());
     const int expected[] = {266, 264, 265, 263, 267, 256};

@@ -7,9 +7,7 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -34,23 +32,6 @@ void WriteBytes(const std::wstring& path, const std::string& bytes)
     DWORD written = 0;
     if (!bytes.empty()) WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
-}
-
-// The writer of another program: waits while a reader has the file open.
-bool WriteBytesWhenFree(const std::wstring& path, const std::string& bytes)
-{
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            Sleep(5);
-            continue;
-        }
-        DWORD written = 0;
-        BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        CloseHandle(file);
-        return ok && written == bytes.size();
-    }
-    return false;
 }
 
 std::vector<std::wstring> ListFolder(const std::wstring& folder, const std::wstring& pattern = L"*")
@@ -227,15 +208,21 @@ TEST_F(KeySettingsTest, FileBusyWhileTheDriverWritesIsNotWiped)
     MakeDataDir();
     WriteBytes(file_, user);
 
-    // The other program holds the file without sharing for a moment.
+    // The other program holds the file without sharing; it lets go while the loader
+    // waits to read again.
     HANDLE held = CreateFileW(file_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
-    std::thread release([held] {
-        Sleep(300);
-        CloseHandle(held);
+    std::vector<int> waits;
+    const bool loaded = LoadKeySettings(FixtureArchive(), [&](int attempt) {
+        waits.push_back(attempt);
+        if (held != INVALID_HANDLE_VALUE) {
+            CloseHandle(held);
+            held = INVALID_HANDLE_VALUE;
+        }
     });
-    bool loaded = LoadKeySettings(FixtureArchive());
-    release.join();
+    if (held != INVALID_HANDLE_VALUE)
+        CloseHandle(held);
+    EXPECT_EQ(std::vector<int>{1}, waits);  // the busy file was read again once
     EXPECT_TRUE(loaded);
     EXPECT_NE(nullptr, FindDeviceSection("USER_ONLY"));
     EXPECT_EQ(user, ReadBytes(file_));
@@ -247,19 +234,20 @@ TEST_F(KeySettingsTest, HalfWrittenFileIsReadAgain)
     const std::string user = R"({"USER_ONLY":{"EnableHKey":true,"MouseSpeed":4}})" + std::string(1, '\0');
     MakeDataDir();
     WriteBytes(file_, user.substr(0, 15));
-    std::atomic<bool> rewritten{false};
-    std::thread finish([this, user, &rewritten] {
-        Sleep(250);
-        rewritten = WriteBytesWhenFree(file_, user);
+    // The writer finishes while the loader waits for its second read.
+    std::vector<int> waits;
+    const bool loaded = LoadKeySettings(FixtureArchive(), [&](int attempt) {
+        waits.push_back(attempt);
+        if (attempt == 2)
+            WriteBytes(file_, user);
     });
-    bool loaded = LoadKeySettings(FixtureArchive());
-    finish.join();
-    ASSERT_TRUE(rewritten);
+    EXPECT_EQ((std::vector<int>{1, 2}), waits);
     EXPECT_TRUE(loaded);
     PenSettings pen;
     ASSERT_TRUE(GetPenSettings("USER_ONLY", -1, pen));
     EXPECT_EQ(4, pen.mouseSpeed);
     EXPECT_EQ(nullptr, FindDeviceSection(kModel));
+    EXPECT_TRUE(ListFolder(dataDir_, L"*.bak").empty());
 }
 
 TEST_F(KeySettingsTest, WithoutDefaultTheFileIsEmptyAndEveryModelAbsent)

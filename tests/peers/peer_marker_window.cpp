@@ -17,6 +17,9 @@
 //     --filter            let WM_COPYDATA through the message filter (ChangeWindowMessageFilterEx)
 //     --no-pump           never handle a message: the window stays unresponsive (a hung
 //                         program) until quit/time-out
+//     --hang EVENT        named event: once it is set the peer stops handling messages, as
+//                         with --no-pump, until quit/time-out (what arrived before is on
+//                         record)
 // The peer also exits when its window is destroyed (WM_CLOSE).
 //
 // Record file: text, one line per message, "\n" line ends, fields separated by one blank:
@@ -93,7 +96,7 @@ int wmain(int argc, wchar_t** argv)
 {
     std::vector<std::pair<std::wstring, INT_PTR>> props;
     bool top = false, show = false, filter = false, noPump = false;
-    std::wstring title = L"NorvexPeerMarker", cls = L"NorvexPeerMarkerClass", hwndFile, ready, quit;
+    std::wstring title = L"NorvexPeerMarker", cls = L"NorvexPeerMarkerClass", hwndFile, ready, quit, hang;
     DWORD timeout = 30000;
     for (int i = 1; i < argc; ++i) {
         std::wstring a = argv[i];
@@ -126,6 +129,8 @@ int wmain(int argc, wchar_t** argv)
             ready = argv[++i];
         } else if (a == L"--quit" && hasValue) {
             quit = argv[++i];
+        } else if (a == L"--hang" && hasValue) {
+            hang = argv[++i];
         } else if (a == L"--timeout" && hasValue) {
             timeout = static_cast<DWORD>(wcstoul(argv[++i], nullptr, 10));
         } else {
@@ -162,6 +167,7 @@ int wmain(int argc, wchar_t** argv)
         }
     }
     HANDLE quitEvent = quit.empty() ? nullptr : CreateEventW(nullptr, TRUE, FALSE, quit.c_str());
+    HANDLE hangEvent = hang.empty() ? nullptr : CreateEventW(nullptr, TRUE, FALSE, hang.c_str());
     if (!ready.empty()) {
         HANDLE e = CreateEventW(nullptr, TRUE, FALSE, ready.c_str());
         if (e) {
@@ -171,21 +177,28 @@ int wmain(int argc, wchar_t** argv)
     }
 
     DWORD start = GetTickCount();
-    if (noPump) {
-        // Messages sent to the window wait (and their senders with them) until the end.
-        WaitForSingleObject(quitEvent ? quitEvent : GetCurrentProcess(), timeout);
-        if (quitEvent)
-            CloseHandle(quitEvent);
-        return 0;
-    }
     for (;;) {
         DWORD elapsed = GetTickCount() - start;
         if (elapsed >= timeout)
             break;
-        DWORD wait = MsgWaitForMultipleObjects(quitEvent ? 1 : 0, quitEvent ? &quitEvent : nullptr, FALSE, timeout - elapsed,
-                                               QS_ALLINPUT);
-        if (quitEvent && wait == WAIT_OBJECT_0)
+        if (noPump) {
+            // Messages sent to the window wait (and their senders with them) until the end.
+            WaitForSingleObject(quitEvent ? quitEvent : GetCurrentProcess(), timeout - elapsed);
             break;
+        }
+        HANDLE events[2];
+        DWORD count = 0;
+        if (quitEvent)
+            events[count++] = quitEvent;
+        if (hangEvent)
+            events[count++] = hangEvent;
+        DWORD wait = MsgWaitForMultipleObjects(count, count ? events : nullptr, FALSE, timeout - elapsed, QS_ALLINPUT);
+        if (wait < WAIT_OBJECT_0 + count) {
+            if (events[wait - WAIT_OBJECT_0] == quitEvent)
+                break;
+            noPump = true;
+            continue;
+        }
         MSG msg;
         bool done = false;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -199,6 +212,8 @@ int wmain(int argc, wchar_t** argv)
         if (done)
             break;
     }
+    if (hangEvent)
+        CloseHandle(hangEvent);
     if (IsWindow(hwnd)) {
         for (const auto& p : props)
             RemovePropW(hwnd, p.first.c_str());

@@ -6,14 +6,14 @@
 //   peer_sim_control.exe [--folder DIR] [--wait MS] <cmd> [name=value ...]
 //     --folder DIR  only a PenCoreSim running as DIR\PenCore.exe (default: any)
 //     --wait MS     wait up to MS milliseconds for the control window (default 10000)
-//     <cmd>         the command ("add", "plug", "unplug", ...; see driver/sim/SimControl.h)
+//     <cmd>         the command ("add", "plug", "unplug", ...; see tests/pencoresim/SimControl.h)
 //     name=value    members of the command: true/false are booleans, whole numbers are
 //                   integers, anything else is text
 //   e.g. peer_sim_control.exe add id=A customerCode=NVX rdCode=P106 plugged=true notify=true
 //
 // Exit code: 0 when the command was carried out, 1 when it was refused or no control window
 // was found, 2 on bad arguments.
-#include "driver/sim/SimControl.h"
+#include "pencoresim/SimControl.h"
 
 #include "common/Util.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Fakes of the pen output's seams. Each records what reached it into storage reserved
 // up front, so that recording allocates nothing in steady state.
-#include "driver/PenOutput.h"
+#include "driver/output/PenOutput.h"
 
 #include <array>
 #include <atomic>
@@ -125,10 +125,11 @@ class FakeInput : public IInputInjector {
 public:
     FakeInput() { inputs.reserve(kReserve); }
     std::vector<INPUT> inputs;
-    bool Send(const INPUT& input) override
+    using IInputInjector::Send;
+    bool Send(const INPUT* records, size_t count) override
     {
-        if (inputs.size() < kReserve)
-            inputs.push_back(input);
+        for (size_t i = 0; i < count && inputs.size() < kReserve; ++i)
+            inputs.push_back(records[i]);
         return true;
     }
 };

@@ -5,14 +5,18 @@
 // without allocations.
 #include "AllocationCounter.h"
 #include "PenOutputFakes.h"
+#include "penroad/PenRoadFakes.h"
 #include "sim/SimTablet.h"
 
 #include "common/Display.h"
 #include "common/Util.h"
 #include "driver/DriverConfig.h"
-#include "driver/PenOutput.h"
-#include "driver/TabletObj.h"
+#include "driver/output/OutputGeometry.h"
+#include "driver/output/PenOutput.h"
+#include "driver/road/TabletObj.h"
 #include "support/TempDir.h"
+
+#include "common/LogFile.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +45,30 @@ int ReportX(const Report& r) { return r[4] | (r[5] << 8); }
 int ReportY(const Report& r) { return r[6] | (r[7] << 8); }
 int ReportPressure(const Report& r) { return r[8] | (r[9] << 8); }
 
+// One monitor of 1920 x 1080 at 150 %.
+class OneMonitor : public IScreenSource {
+public:
+    float scale = 1.5f;
+    void ListDisplays(std::vector<DisplayInfo>& out) override
+    {
+        DisplayInfo d;
+        d.width = 1920;
+        d.height = 1080;
+        d.deviceName = L"\\\\.\\DISPLAY1\\Monitor0";
+        out.assign(1, d);
+    }
+    void ListMonitors(std::vector<MonitorInfo>& out) override
+    {
+        MonitorInfo m;
+        m.monitorRect = Rect(0, 0, 1920, 1080);
+        m.workRect = m.monitorRect;
+        m.primary = true;
+        m.deviceName = L"\\\\.\\DISPLAY1";
+        out.assign(1, m);
+    }
+    float MonitorScale(const MonitorInfo&) override { return scale; }
+};
+
 class PenOutputTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -49,12 +77,6 @@ protected:
         ASSERT_TRUE(ParseJsonText(R"({"NVX_P106": {"Apps": [{"AppPath": " c:\\apps\\PAINT.exe "}]}})", doc, 1));
         config.SetSettingsDocument(doc);
         ASSERT_TRUE(vm.Connect());
-        env.config = &config;
-        env.winTab = &winTab;
-        env.input = &input;
-        env.clock = &clock;
-        env.brushes = &brushes;
-        env.virtualPen = &vm;
         geometry.desktopMapArea = Rect(0, 0, 65535, 65535);
         geometry.monitorMapArea = Rect(0, 0, 65535, 65535);
         geometry.screenArea = Rect(0, 0, 1920, 1080);
@@ -73,24 +95,27 @@ protected:
         p.v = v;
         p.foregroundPid = kPid;
         p.appPath = &appPath;
-        p.geometry = &geometry;
         return p;
     }
 
+    PenOutputParts Parts() { return PenOutputParts{config, winTab, input, clock, brushes, *link, heldButtons}; }
+
     void Send(const PenOutputPoint& point, bool winInk = true)
     {
-        ZPenOutput output(env);
-        output.SendPoint(Target(winInk), point);
+        ZPenOutput output(Parts());
+        output.SendPenPoint(Target(winInk), point);
     }
 
-    DriverConfig config{L"C:\\nowhere", L"", nullptr};
+    OneMonitor screens;
+    DriverConfig config{L"C:\\nowhere", L"", screens};
     FakeVirtualPenSystem system;
     VMInterface vm{system};
+    VMInterface* link = &vm;  // the virtual pen link of the output
     FakeWinTab winTab;
     FakeInput input;
     FakeClock clock;
     BrushModes brushes;
-    PenOutputEnv env;
+    HeldMouseButtons heldButtons{0};
 
     std::wstring model = kModel;
     std::wstring appPath = kPaint;
@@ -125,12 +150,13 @@ TEST_F(PenOutputTest, VirtualPenReportHoldsTheHalvedPositionPressureTiltAndStatu
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("row x " + std::to_string(row.x) + " status " + std::to_string(row.status));
-        brushes.Reset();
         if (row.eraser)
             brushes.Toggle(config, model, appPath);
         system.reports.clear();
         geometry.desktopMapArea = row.dm;
         Send(Point(row.pressure, row.u, row.v, row.tiltX, row.tiltY));
+        if (row.eraser)
+            brushes.Toggle(config, model, appPath);  // back to the pen
         ASSERT_EQ(1u, system.reports.size());
         const Report& r = system.reports[0];
         EXPECT_EQ(0x40, r[0]);
@@ -169,8 +195,8 @@ TEST_F(PenOutputTest, TheVirtualPenIsUsedOnlyWithWinInkNoWinTabContextAndAConnec
                              " connected " + std::to_string(connected));
                 winTab.contexts.clear();
                 if (context)
-                    winTab.contexts[kPid] = WinTabTopContext{kWinTabOptionSystem, kWinTabMapModeDesktop};
-                env.virtualPen = connected ? &vm : &offline;
+                    winTab.contexts[kPid] = WinTabTopContext{kWinTabOptionSystem, WinTabMapMode::Desktop};
+                link = connected ? &vm : &offline;
                 system.reports.clear();
                 input.inputs.clear();
                 winTab.samples.clear();
@@ -196,7 +222,7 @@ TEST_F(PenOutputTest, AProgramWithAWinTabContextGetsPacketsAndTheMouseEventOnlyF
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("options " + std::to_string(row.options));
-        winTab.contexts[kPid] = WinTabTopContext{row.options, kWinTabMapModeDesktop};
+        winTab.contexts[kPid] = WinTabTopContext{row.options, WinTabMapMode::Desktop};
         winTab.samples.clear();
         input.inputs.clear();
         Send(Point(700, 0.5f, 0.25f, 3, -4));
@@ -206,7 +232,7 @@ TEST_F(PenOutputTest, AProgramWithAWinTabContextGetsPacketsAndTheMouseEventOnlyF
         EXPECT_EQ(700, s.pressure);
         EXPECT_EQ(3, s.tiltX);
         EXPECT_EQ(-4, s.tiltY);  // not negated for WinTab
-        EXPECT_EQ(kBrushModePen, s.cursor);
+        EXPECT_EQ(WinTabCursor::Pen, s.cursor);
         EXPECT_EQ(0x123u, s.time);  // GetTickCount: the low 32 bits of the tick
         EXPECT_EQ(row.mouse ? 1u : 0u, input.inputs.size());
         if (row.mouse) {
@@ -275,16 +301,16 @@ TEST_F(PenOutputTest, WinTabPositionFollowsTheContextsMappingMode)
     geometry.monitorBounds = Rect(0, 0, 3840, 1080);
     geometry.scale = 1.5f;
     struct Row {
-        int mode;
+        WinTabMapMode mode;
         int x, y, extentX, extentY;
     } rows[] = {
-        {kWinTabMapModeDesktop, 30000, 50535, 65535, 65535},
-        {kWinTabMapModeMonitor, 2880, 810, 3840, 1080},
-        {kWinTabMapModeDpi, 20000, 55535, 65535, 65535},
-        {5, 30000, 50535, 65535, 65535},
+        {WinTabMapMode::Desktop, 30000, 50535, 65535, 65535},
+        {WinTabMapMode::Monitor, 2880, 810, 3840, 1080},
+        {WinTabMapMode::Dpi, 20000, 55535, 65535, 65535},
+        {static_cast<WinTabMapMode>(5), 30000, 50535, 65535, 65535},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.mode);
+        SCOPED_TRACE(static_cast<int>(row.mode));
         winTab.contexts[kPid] = WinTabTopContext{kWinTabOptionSystem, row.mode};
         winTab.samples.clear();
         input.inputs.clear();
@@ -306,25 +332,26 @@ TEST_F(PenOutputTest, WinTabPositionFollowsTheContextsMappingMode)
 TEST_F(PenOutputTest, AToggleInAnApplicationWithItsOwnEntryLeavesTheSharedModeAlone)
 {
     auto mode = [&](const wchar_t* model, const wchar_t* app) { return brushes.GetMode(config, model, app); };
-    EXPECT_EQ(1, mode(kModel, kPaint));
-    EXPECT_EQ(1, mode(kModel, kOther));
+    const BrushMode pen = BrushMode::Pen, eraser = BrushMode::Eraser;
+    EXPECT_EQ(pen, mode(kModel, kPaint));
+    EXPECT_EQ(pen, mode(kModel, kOther));
 
-    EXPECT_EQ(2, brushes.Toggle(config, kModel, kPaint));
-    EXPECT_EQ(2, mode(kModel, kPaint));
-    EXPECT_EQ(1, mode(kModel, kOther));
-    EXPECT_EQ(1, mode(kModel, L"C:\\Apps\\Third.exe"));
+    EXPECT_EQ(eraser, brushes.Toggle(config, kModel, kPaint));
+    EXPECT_EQ(eraser, mode(kModel, kPaint));
+    EXPECT_EQ(pen, mode(kModel, kOther));
+    EXPECT_EQ(pen, mode(kModel, L"C:\\Apps\\Third.exe"));
 
     // Applications without an entry share "Brush_AllApp", across tablets too.
-    EXPECT_EQ(2, brushes.Toggle(config, kModel, kOther));
-    EXPECT_EQ(2, mode(kModel, L"C:\\Apps\\Third.exe"));
-    EXPECT_EQ(2, mode(L"NVX_OTHERMODEL", kPaint));
-    EXPECT_EQ(2, mode(kModel, kPaint));
+    EXPECT_EQ(eraser, brushes.Toggle(config, kModel, kOther));
+    EXPECT_EQ(eraser, mode(kModel, L"C:\\Apps\\Third.exe"));
+    EXPECT_EQ(eraser, mode(L"NVX_OTHERMODEL", kPaint));
+    EXPECT_EQ(eraser, mode(kModel, kPaint));
 
-    EXPECT_EQ(1, brushes.Toggle(config, kModel, kPaint));
-    EXPECT_EQ(1, mode(kModel, kPaint));
-    EXPECT_EQ(2, mode(kModel, kOther));
-    EXPECT_EQ(1, brushes.Toggle(config, kModel, kOther));
-    EXPECT_EQ(1, mode(kModel, kOther));
+    EXPECT_EQ(pen, brushes.Toggle(config, kModel, kPaint));
+    EXPECT_EQ(pen, mode(kModel, kPaint));
+    EXPECT_EQ(eraser, mode(kModel, kOther));
+    EXPECT_EQ(pen, brushes.Toggle(config, kModel, kOther));
+    EXPECT_EQ(pen, mode(kModel, kOther));
 
     EXPECT_EQ(std::wstring(L"Brush_AllApp"), BrushModes::BrushKey(config, kModel, kOther));
     EXPECT_EQ(std::wstring(kPaint), BrushModes::BrushKey(config, kModel, kPaint));
@@ -344,12 +371,12 @@ TEST_F(PenOutputTest, AChangeOfBrushModeWaitsOnceOnEachRoad)
     EXPECT_EQ(std::vector<DWORD>{200}, clock.waits);
 
     // The mouse and WinTab road keeps its own last mode: its first eraser point waits too.
-    winTab.contexts[kPid] = WinTabTopContext{0, kWinTabMapModeDesktop};
+    winTab.contexts[kPid] = WinTabTopContext{0, WinTabMapMode::Desktop};
     Send(Point(10));
     Send(Point(10));
     ASSERT_EQ(2u, winTab.samples.size());
-    EXPECT_EQ(kBrushModeEraser, winTab.samples[0].cursor);
-    EXPECT_EQ(kBrushModeEraser, winTab.samples[1].cursor);
+    EXPECT_EQ(WinTabCursor::Eraser, winTab.samples[0].cursor);
+    EXPECT_EQ(WinTabCursor::Eraser, winTab.samples[1].cursor);
     EXPECT_EQ((std::vector<DWORD>{200, 200}), clock.waits);
     // The time is taken after the wait.
     EXPECT_EQ(static_cast<DWORD>(0x123 + 400), winTab.samples[0].time);
@@ -357,7 +384,7 @@ TEST_F(PenOutputTest, AChangeOfBrushModeWaitsOnceOnEachRoad)
     // Back to the pen: one more wait on the road that sees it.
     brushes.Toggle(config, model, appPath);
     Send(Point(10));
-    EXPECT_EQ(kBrushModePen, winTab.samples.back().cursor);
+    EXPECT_EQ(WinTabCursor::Pen, winTab.samples.back().cursor);
     EXPECT_EQ(3u, clock.waits.size());
 }
 
@@ -419,7 +446,7 @@ TEST_F(PenOutputTest, WithoutTheInputServiceEveryPointTakesTheMouseRoadAndTheRea
     noService.runningServices.clear();
     VMInterface link(noService);
     EXPECT_FALSE(link.Start());
-    env.virtualPen = &link;
+    this->link = &link;
     for (int i = 0; i < 5; ++i)
         Send(Point(100 * i));
     EXPECT_EQ(5u, input.inputs.size());
@@ -428,28 +455,41 @@ TEST_F(PenOutputTest, WithoutTheInputServiceEveryPointTakesTheMouseRoadAndTheRea
     EXPECT_EQ(std::vector<std::wstring>{L"TabletInputService Not Running"}, noService.logs);
 }
 
-TEST(VMInterfaceTest, TheProcessWideLinkIsMadeOnceAndNeverConnectsUnderWine)
+TEST(VMInterfaceTest, TheFirstPointStartsTheLinkOnceWhileTheOthersWait)
 {
-    // Wine has no tablet input service: the link exists, unconnected, for every caller.
-    std::vector<VMInterface*> seen(6, nullptr);
+    FakeVirtualPenSystem system;
+    VMInterface vm(system);
+    std::vector<int> connected(6, -1);
     std::vector<std::thread> threads;
-    for (size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back([&seen, i] { seen[i] = VMInterface::Instance(); });
+    for (size_t i = 0; i < connected.size(); ++i)
+        threads.emplace_back([&vm, &connected, i] { connected[i] = vm.EnsureStarted() ? 1 : 0; });
     for (std::thread& t : threads)
         t.join();
-    ASSERT_NE(nullptr, seen[0]);
-    EXPECT_EQ(1u, std::set<VMInterface*>(seen.begin(), seen.end()).size());
-    EXPECT_FALSE(seen[0]->IsConnected());
+    EXPECT_EQ(std::vector<int>(6, 1), connected);
+    EXPECT_EQ(std::vector<std::wstring>{L"TabletInputService"}, system.serviceQueries);
+    EXPECT_EQ((std::vector<USHORT>{kVirtualPenControlUsage, kVirtualPenMessageUsage}), system.searches);
+    // Started once for the run: no second look at the service.
+    EXPECT_TRUE(vm.EnsureStarted());
+    EXPECT_EQ(1u, system.serviceQueries.size());
+}
 
-    // The driver's output with "WinInk" on still moves the pointer.
+TEST(VMInterfaceTest, UnderWineTheLinkStaysUnconnectedAndPointsStillMoveThePointer)
+{
+    // Wine has no tablet input service.
+    CLogFile log;  // not open: lines go nowhere
+    Win32VirtualPenSystem system(log);
+    VMInterface vm(system);
+    EXPECT_FALSE(vm.EnsureStarted());
+    EXPECT_FALSE(vm.IsConnected());
+
     FakeInput input;
     FakeWinTab winTab;
-    DriverConfig config(L"C:\\nowhere", L"", nullptr);
-    PenOutputEnv env;
-    env.config = &config;
-    env.input = &input;
-    env.winTab = &winTab;
-    ZPenOutput output(env);
+    FakeClock clock;
+    BrushModes brushes;
+    HeldMouseButtons held{0};
+    OneMonitor screens;
+    DriverConfig config(L"C:\\nowhere", L"", screens);
+    ZPenOutput output(PenOutputParts{config, winTab, input, clock, brushes, vm, held});
     std::wstring model = kModel;
     std::wstring path = kPaint;
     TabletGeometry geometry;
@@ -457,22 +497,16 @@ TEST(VMInterfaceTest, TheProcessWideLinkIsMadeOnceAndNeverConnectsUnderWine)
     PenOutputPoint point;
     point.sample.pressure = 5;
     point.appPath = &path;
-    point.geometry = &geometry;
-    point.winInk = true;
-    output.SendPoint(PenOutputTarget{model, geometry, true, previous}, point);
-    EXPECT_EQ(1u, input.inputs.size());
-
-    // After the teardown the link is gone for good; points still reach the pointer.
-    VMInterface::DestroyInstance();
-    EXPECT_EQ(nullptr, VMInterface::Instance());
-    output.SendPoint(PenOutputTarget{model, geometry, true, previous}, point);
+    output.SendPenPoint(PenOutputTarget{model, geometry, true, previous}, point);
+    output.SendPenPoint(PenOutputTarget{model, geometry, true, previous}, point);
     EXPECT_EQ(2u, input.inputs.size());
 }
 
 TEST(VirtualPenDevice, SearchFindsNoVirtualPenAmongWinesHidDevices)
 {
-    EXPECT_EQ(INVALID_HANDLE_VALUE, SearchMatchingHwID(kVirtualPenUsagePage, kVirtualPenControlUsage));
-    EXPECT_EQ(INVALID_HANDLE_VALUE, SearchMatchingHwID(kVirtualPenUsagePage, kVirtualPenMessageUsage));
+    CLogFile log;  // not open: lines go nowhere
+    EXPECT_EQ(INVALID_HANDLE_VALUE, SearchMatchingHwID(kVirtualPenUsagePage, kVirtualPenControlUsage, log));
+    EXPECT_EQ(INVALID_HANDLE_VALUE, SearchMatchingHwID(kVirtualPenUsagePage, kVirtualPenMessageUsage, log));
 }
 
 TEST(VirtualPenDevice, WriteHidReportWritesTheWholeReportOverlapped)
@@ -482,22 +516,22 @@ TEST(VirtualPenDevice, WriteHidReportWritesTheWholeReportOverlapped)
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_FLAG_OVERLAPPED, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    BYTE report[kVirtualPenReportSize];
+    VirtualPenReport report;
     BuildVirtualPenReport(report, 0xE3, 0x1234, 0x0567, 8191, -1, 2);
-    EXPECT_TRUE(WriteHidReport(file, report));
+    EXPECT_TRUE(WriteHidReport(file, report.data()));
     CloseHandle(file);
     const std::string bytes = ReadWholeFile(path);
     ASSERT_EQ(kVirtualPenReportSize, bytes.size());
-    EXPECT_EQ(0, memcmp(bytes.data(), report, kVirtualPenReportSize));
+    EXPECT_EQ(0, memcmp(bytes.data(), report.data(), kVirtualPenReportSize));
     EXPECT_EQ(std::string("\x40\x0A\x05\xE3\x34\x12\x67\x05\xFF\x1F\xFF\x02", 12), bytes.substr(0, 12));
 
-    EXPECT_FALSE(WriteHidReport(INVALID_HANDLE_VALUE, report));
+    EXPECT_FALSE(WriteHidReport(INVALID_HANDLE_VALUE, report.data()));
     // A handle opened for reading only: the write fails at once instead of waiting.
     HANDLE readOnly = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, readOnly);
     const ULONGLONG start = GetTickCount64();
-    EXPECT_FALSE(WriteHidReport(readOnly, report));
+    EXPECT_FALSE(WriteHidReport(readOnly, report.data()));
     EXPECT_LT(GetTickCount64() - start, 500u);
     CloseHandle(readOnly);
 }
@@ -529,29 +563,6 @@ TEST(VirtualPenDevice, AWriteThatDoesNotCompleteIsGivenUpAfterOneSecond)
 // ---- the whole road ---------------------------------------------------------------------------------------
 
 namespace {
-
-class OneMonitor : public IScreenSource {
-public:
-    float scale = 1.5f;
-    void ListDisplays(std::vector<DisplayInfo>& out) override
-    {
-        DisplayInfo d;
-        d.width = 1920;
-        d.height = 1080;
-        d.deviceName = L"\\\\.\\DISPLAY1\\Monitor0";
-        out.assign(1, d);
-    }
-    void ListMonitors(std::vector<MonitorInfo>& out) override
-    {
-        MonitorInfo m;
-        m.monitorRect = Rect(0, 0, 1920, 1080);
-        m.workRect = m.monitorRect;
-        m.primary = true;
-        m.deviceName = L"\\\\.\\DISPLAY1";
-        out.assign(1, m);
-    }
-    float MonitorScale(const MonitorInfo&) override { return scale; }
-};
 
 class PaintInFront : public IForegroundApp {
 public:
@@ -585,20 +596,18 @@ TEST_F(PenOutputTest, TabletReportsReachWinTabAtOneAndAHalfTimesScale)
     ASSERT_TRUE(ParseJsonText(R"({"NVX_P106": {"WinInk": true, "AbsoluteMode": true,
                                    "Apps": [{"AppPath": "C:\\Apps\\Paint.exe"}]}})", doc, 1));
     config.SetSettingsDocument(doc);
-    OneMonitor screens;
     PaintInFront foreground;
-    ZPenOutput output(env);
-    PenRoadEnv road;
-    road.settings = &config;
-    road.output = &output;
-    road.screens = &screens;
-    road.foreground = &foreground;
-    road.clock = &clock;
+    ZPenOutput output(Parts());
+    penroad_test::NoDevices machine;
+    penroad_test::RecordingKeys keys;
+    penroad_test::RecordingCalibration calibration;
+    PenRoadShared shared;
+    const TabletRoad road{machine.buses, config, output, keys, screens, foreground, clock, calibration, shared};
     std::unique_ptr<ZTabletObj> tablet(new ZTabletObj(TabletEntry(), road));
     tablet->ApplySettings();
 
     // Paint has a context in mapping mode 2 that asks for the system cursor.
-    winTab.contexts[kPid] = WinTabTopContext{kWinTabOptionSystem, kWinTabMapModeDpi};
+    winTab.contexts[kPid] = WinTabTopContext{kWinTabOptionSystem, WinTabMapMode::Dpi};
     for (const auto& report : {SimPenReport(0x81, 5000, 2000, 4000), SimPenReport(0x81, 5000, 2000, 4100),
                                SimPenReport(0x80, 5000, 2000, 0)}) {
         tablet->DispatchReport(report.data(), report.size());
@@ -614,7 +623,6 @@ TEST_F(PenOutputTest, TabletReportsReachWinTabAtOneAndAHalfTimesScale)
     EXPECT_EQ(static_cast<DWORD>(0xC002), input.inputs[0].mi.dwFlags);
     EXPECT_EQ(static_cast<DWORD>(0xC001), input.inputs[1].mi.dwFlags);
     EXPECT_EQ(static_cast<DWORD>(0xC004), input.inputs[2].mi.dwFlags);
-    EXPECT_EQ(0, tablet->PreviousPressure());
     EXPECT_TRUE(system.reports.empty());
 
     // Without the context the same tablet writes to the virtual pen.
@@ -635,26 +643,26 @@ TEST_F(PenOutputTest, TabletReportsReachWinTabAtOneAndAHalfTimesScale)
 
 TEST_F(PenOutputTest, PointsAllocateNothingOnEitherRoad)
 {
-    ZPenOutput output(env);
+    ZPenOutput output(Parts());
     const PenOutputTarget target = Target(true);
     // Warm up both roads (caches of the configuration, first brush lookups).
-    output.SendPoint(target, Point(10));
-    winTab.contexts[kPid] = WinTabTopContext{kWinTabOptionSystem, kWinTabMapModeDpi};
-    output.SendPoint(target, Point(10));
+    output.SendPenPoint(target, Point(10));
+    winTab.contexts[kPid] = WinTabTopContext{kWinTabOptionSystem, WinTabMapMode::Dpi};
+    output.SendPenPoint(target, Point(10));
     winTab.contexts.clear();
     appPath = kOther;  // an application without an entry of its own
-    output.SendPoint(target, Point(10));
+    output.SendPenPoint(target, Point(10));
 
     long long before = AllocationCount();
     for (int i = 0; i < 500; ++i)
-        output.SendPoint(target, Point(i % 7 ? 1000 + i : 0, 0.001f * i, 0.5f));
+        output.SendPenPoint(target, Point(i % 7 ? 1000 + i : 0, 0.001f * i, 0.5f));
     EXPECT_EQ(0, AllocationCount() - before);
 
     appPath = kPaint;
-    winTab.contexts[kPid] = WinTabTopContext{kWinTabOptionSystem, kWinTabMapModeDpi};
+    winTab.contexts[kPid] = WinTabTopContext{kWinTabOptionSystem, WinTabMapMode::Dpi};
     before = AllocationCount();
     for (int i = 0; i < 500; ++i)
-        output.SendPoint(target, Point(i % 7 ? 1000 + i : 0, 0.5f, 0.001f * i));
+        output.SendPenPoint(target, Point(i % 7 ? 1000 + i : 0, 0.5f, 0.001f * i));
     EXPECT_EQ(0, AllocationCount() - before);
     EXPECT_EQ(502u, system.reports.size());
     EXPECT_EQ(501u, winTab.samples.size());

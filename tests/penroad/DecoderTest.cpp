@@ -2,7 +2,7 @@
 // the reports that are dropped.
 #include "PenRoadFakes.h"
 
-#include "driver/ReportDecoder.h"
+#include "driver/road/ReportDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -151,9 +151,13 @@ TEST(ReportDecoding, ExpressKeyMasks)
 TEST(ReportDecoding, TouchKeysAndWheels)
 {
     ReportDecoder decoder(8191);
-    EXPECT_EQ(Decode(decoder, {KeyReport(0xE2, 0x30), KeyReport(0xE2, 0x30), KeyReport(0xE2, 0), ByteReport(0xF0, 77),
+    // A touch key repeats in every report while it is held: only the first report of it,
+    // or of another lowest key, is its press.
+    EXPECT_EQ(Decode(decoder, {KeyReport(0xE2, 0x30), KeyReport(0xE2, 0x30), KeyReport(0xE2, 0x20),
+                               KeyReport(0xE2, 0x30), KeyReport(0xE2, 0), KeyReport(0xE2, 0x30), ByteReport(0xF0, 77),
                                ByteReport(0xF0, 0), ByteReport(0xF1, 1), ByteReport(0xF1, 2)}),
-              Events({"touch 48", "touch 48", "touch released", "wheel 77", "wheel 0", "wheel2 1", "wheel2 2"}));
+              Events({"touch 48 pressed", "touch 48", "touch 32 pressed", "touch 48 pressed", "touch released",
+                      "touch 48 pressed", "wheel 77", "wheel 0", "wheel2 1", "wheel2 2"}));
 }
 
 TEST(ReportDecoding, MaskAndBitHelpers)

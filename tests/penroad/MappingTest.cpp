@@ -3,8 +3,8 @@
 #include "PenRoadFakes.h"
 
 #include "common/KeyLayout.h"
-#include "driver/DisplayHelpers.h"
-#include "driver/PenMapping.h"
+#include "driver/road/DisplayHelpers.h"
+#include "driver/road/PenMapping.h"
 
 #include <gtest/gtest.h>
 

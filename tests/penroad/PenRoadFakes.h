@@ -1,11 +1,13 @@
 #pragma once
-
-#include "sim/SimTablet.h"
 // Fakes of the pen-road seams: settings, screens, foreground program, clock, outputs,
-// key actions and the calibration window. Each records what reached it.
+// key actions, the calibration window and a machine without devices. Each records what
+// reached it.
+#include "sim/SimTablet.h"
+
 #include "common/Display.h"
-#include "driver/PenRoad.h"
-#include "driver/ReportDecoder.h"
+#include "driver/devices/DeviceBus.h"
+#include "driver/road/PenRoad.h"
+#include "driver/road/ReportDecoder.h"
 
 #include <atomic>
 #include <cstdint>
@@ -100,15 +102,18 @@ public:
                          std::to_string(s.pressure) + " t" + std::to_string(s.tiltX) + "," + std::to_string(s.tiltY));
     }
     void OnPenLeave() override { events.push_back("leave"); }
-    void OnPenButton(int button, int state) override
+    void OnPenButton(int button, KeyState state) override
     {
-        events.push_back("button" + std::to_string(button) + (state == kKeyPress ? " down" : " up"));
+        events.push_back("button" + std::to_string(button) + (state == KeyState::Press ? " down" : " up"));
     }
-    void OnExpressKey(int index, int state) override
+    void OnExpressKey(int index, KeyState state) override
     {
-        events.push_back("key" + std::to_string(index) + (state == kKeyPress ? " down" : " up"));
+        events.push_back("key" + std::to_string(index) + (state == KeyState::Press ? " down" : " up"));
     }
-    void OnTouchKeys(uint32_t mask) override { events.push_back("touch " + std::to_string(mask)); }
+    void OnTouchKeys(uint32_t mask, bool pressed) override
+    {
+        events.push_back("touch " + std::to_string(mask) + (pressed ? " pressed" : ""));
+    }
     void OnTouchKeysReleased() override { events.push_back("touch released"); }
     void OnWheel(uint8_t position) override { events.push_back("wheel " + std::to_string(position)); }
     void OnWheel2(uint8_t value) override { events.push_back("wheel2 " + std::to_string(value)); }
@@ -191,12 +196,9 @@ public:
     std::vector<OutputRecord> points;
     std::atomic<int> leaves{0};
     std::atomic<int> count{0};
-    std::atomic<uint64_t> firstPointAt{0};
 
-    void SendPenPoint(ZTabletObj&, const PenOutputPoint& p) override
+    void SendPenPoint(const PenOutputTarget& tablet, const PenOutputPoint& p) override
     {
-        if (firstPointAt == 0)
-            firstPointAt = GetTickCount64();
         std::lock_guard<std::mutex> guard(lock);
         OutputRecord r;
         r.sample = p.sample;
@@ -204,13 +206,12 @@ public:
         r.v = p.v;
         r.pid = p.foregroundPid;
         r.appPath = p.appPath ? *p.appPath : L"(null)";
-        r.winInk = p.winInk;
-        if (p.geometry)
-            r.monitorMapArea = p.geometry->monitorMapArea;
+        r.winInk = tablet.winInk;
+        r.monitorMapArea = tablet.geometry.monitorMapArea;
         points.push_back(r);
         ++count;
     }
-    void LeaveProximity(ZTabletObj&) override { ++leaves; }
+    void LeaveProximity() override { ++leaves; }
 };
 
 class RecordingKeys : public ITabletKeyActions {
@@ -228,19 +229,22 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         return events;
     }
-    void OnPenButton(ZTabletObj&, int button, int state) override
+    void OnPenButton(const TabletKeyContext&, int button, KeyState state) override
     {
-        Add("button" + std::to_string(button) + " " + std::to_string(state));
+        Add("button" + std::to_string(button) + " " + std::to_string(static_cast<int>(state)));
     }
-    void OnExpressKey(ZTabletObj&, int index, int state) override
+    void OnExpressKey(const TabletKeyContext&, int index, KeyState state) override
     {
-        Add("key" + std::to_string(index) + " " + std::to_string(state));
+        Add("key" + std::to_string(index) + " " + std::to_string(static_cast<int>(state)));
     }
-    void OnSoftKey(ZTabletObj&, int index) override { Add("soft" + std::to_string(index)); }
-    void OnTouchKeys(ZTabletObj&, uint32_t mask) override { Add("touch " + std::to_string(mask)); }
-    void OnTouchKeysReleased(ZTabletObj&) override { Add("touch released"); }
-    void OnWheel(ZTabletObj&, uint8_t position) override { Add("wheel " + std::to_string(position)); }
-    void OnWheel2(ZTabletObj&, uint8_t value) override { Add("wheel2 " + std::to_string(value)); }
+    void OnSoftKey(const TabletKeyContext&, int index) override { Add("soft" + std::to_string(index)); }
+    void OnTouchKeys(const TabletKeyContext&, uint32_t mask, bool pressed) override
+    {
+        Add("touch " + std::to_string(mask) + (pressed ? " pressed" : ""));
+    }
+    void OnTouchKeysReleased(const TabletKeyContext&) override { Add("touch released"); }
+    void OnWheel(const TabletKeyContext&, uint8_t position) override { Add("wheel " + std::to_string(position)); }
+    void OnWheel2(const TabletKeyContext&, uint8_t value) override { Add("wheel2 " + std::to_string(value)); }
 };
 
 class RecordingCalibration : public ICalibrationSink {
@@ -252,6 +256,37 @@ public:
     };
     std::vector<Point> points;
     void SendCalibrationPoint(HWND window, int x, int y) override { points.push_back(Point{window, x, y}); }
+};
+
+// A machine without devices: nothing is listed and nothing opens.
+class NoDeviceBus : public IDeviceBus {
+public:
+    explicit NoDeviceBus(BusKind kind = BusKind::Hid) : kind_(kind) {}
+    BusKind Kind() const override { return kind_; }
+    bool ListInterfaces(std::vector<std::wstring>& paths) override
+    {
+        paths.clear();
+        return true;
+    }
+    bool ReadIds(const std::wstring&, DeviceIds&, DeviceFailure& failure) override
+    {
+        failure = DeviceFailure{DeviceStep::Open, ERROR_FILE_NOT_FOUND};
+        return false;
+    }
+    std::unique_ptr<IReportChannel> Open(const std::wstring&, ChannelUse, DeviceFailure& failure) override
+    {
+        failure = DeviceFailure{DeviceStep::Open, ERROR_FILE_NOT_FOUND};
+        return nullptr;
+    }
+
+private:
+    BusKind kind_;
+};
+
+struct NoDevices {
+    NoDeviceBus hid{BusKind::Hid};
+    NoDeviceBus winUsb{BusKind::WinUsb};
+    DeviceBuses buses{hid, winUsb};
 };
 
 }  // namespace penroad_test

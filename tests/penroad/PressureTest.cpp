@@ -1,6 +1,6 @@
 // Pressure: rescaling to 0..8191, tables of 8193 entries, per-application lookup and
 // the sketchbook transform.
-#include "driver/Pressure.h"
+#include "driver/road/Pressure.h"
 
 #include <gtest/gtest.h>
 

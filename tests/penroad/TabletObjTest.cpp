@@ -3,9 +3,12 @@
 // the read loop over the simulated tablet bus.
 #include "PenRoadFakes.h"
 
+#include "common/Handles.h"
 #include "common/KeyLayout.h"
-#include "driver/TabletObj.h"
+#include "driver/road/SystemSeams.h"
+#include "driver/road/TabletObj.h"
 #include "sim/SimTablet.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +23,7 @@ DeviceEntry MakeEntry(const wchar_t* rdCode = L"P106", int maxPressure = 2047, i
 {
     DeviceEntry e;
     e.path = L"\\\\?\\hid#vid_3a91&pid_006e&mi_00#penroad";
-    e.busKind = kBusKindHid;
+    e.bus = BusKind::Hid;
     e.info.maxX = maxX;
     e.info.maxY = maxY;
     e.info.maxPressure = static_cast<uint16_t>(maxPressure);
@@ -41,7 +44,6 @@ class PenRoadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PenRoadGlobals().Reset();
         screens.displays = {Display(0, 0, 1920, 1080, L"\\\\.\\DISPLAY1\\Monitor0"),
                             Display(1920, 0, 1920, 1080, L"\\\\.\\DISPLAY2\\Monitor0")};
         screens.monitors = {Monitor(RECT{0, 0, 1920, 1080}, true, L"\\\\.\\DISPLAY1"),
@@ -52,25 +54,25 @@ protected:
         s.tabletArea = Whole();
         s.winInk = true;
         s.curves = {{L"AllApp", SoftCurve()}, {L"C:\\Apps\\Paint.exe", PressureCurvePoints()}};
-        env.settings = &settings;
-        env.output = &output;
-        env.keys = &keys;
-        env.screens = &screens;
-        env.foreground = &foreground;
-        env.clock = &clock;
-        env.calibration = &calibration;
     }
-    void TearDown() override { PenRoadGlobals().Reset(); }
+
+    // The road of the tablets of a test (the settings source may be another).
+    TabletRoad Road(ITabletSettingsSource& source)
+    {
+        return TabletRoad{machine.buses, source, output, keys, screens, foreground, clock, calibration, shared};
+    }
+    TabletRoad Road() { return Road(settings); }
 
     std::unique_ptr<ZTabletObj> MakeTablet(const DeviceEntry& entry = MakeEntry())
     {
-        std::unique_ptr<ZTabletObj> t(new ZTabletObj(entry, env));
+        std::unique_ptr<ZTabletObj> t(new ZTabletObj(entry, Road()));
         t->ApplySettings();
         return t;
     }
 
     static void Feed(ZTabletObj& t, const std::vector<uint8_t>& report) { t.DispatchReport(report.data(), report.size()); }
 
+    NoDevices machine;
     FakeSettings settings;
     FakeScreens screens;
     FakeForeground foreground;
@@ -78,7 +80,7 @@ protected:
     RecordingOutput output;
     RecordingKeys keys;
     RecordingCalibration calibration;
-    PenRoadEnv env;
+    PenRoadShared shared;
 };
 
 }  // namespace
@@ -263,8 +265,8 @@ TEST_F(PenRoadTest, KeysAndWheelsGoToTheKeyActions)
     Feed(*t, KeyReport(0xE2, 0x0));
     Feed(*t, ByteReport(0xF0, 40));
     Feed(*t, ByteReport(0xF1, 1));
-    EXPECT_EQ(keys.Events(), std::vector<std::string>({"button1 1", "button1 2", "key1 1", "key1 2", "touch 16",
-                                                       "touch released", "wheel 40", "wheel2 1"}));
+    EXPECT_EQ(keys.Events(), std::vector<std::string>({"button1 1", "button1 2", "key1 1", "key1 2",
+                                                       "touch 16 pressed", "touch released", "wheel 40", "wheel2 1"}));
     EXPECT_EQ(output.points.size(), 1u);
     EXPECT_EQ(t->GetHeldExpressKey(), -1);
     EXPECT_EQ(t->GetHeldPenButton(), -1);
@@ -293,9 +295,11 @@ TEST_F(PenRoadTest, ApplySettingsComputesTheGeometryAndFlags)
     EXPECT_EQ(output.points.back().monitorMapArea.left, 32767);
 
     // Without any configuration: a device without a section, empty areas, no pressure.
-    PenRoadEnv bare = env;
-    bare.settings = nullptr;
-    ZTabletObj none(MakeEntry(), bare);
+    class NoSettings : public ITabletSettingsSource {
+    public:
+        void ReadTabletSettings(const std::wstring&, TabletSettings&) override {}
+    } noSettings;
+    ZTabletObj none(MakeEntry(), Road(noSettings));
     none.ApplySettings();
     EXPECT_EQ(none.GetGeometry().monitorMapArea.right, 0);
     EXPECT_TRUE(none.GetWindowsInk() == false);
@@ -367,13 +371,17 @@ TEST_F(PenRoadTest, AReloadDuringASlowApplicationKeepsTheNewerSettings)
         HANDLE release;
         std::atomic<int> calls{0};
     } gated;
-    env.settings = &gated;
-    ZTabletObj t(MakeEntry(), env);
+    ZTabletObj t(MakeEntry(), Road(gated));
 
     std::thread reopening([&] { t.ApplySettings(); });
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(gated.entered, 5000));
-    std::thread reload([&] { t.ApplySettings(); });
-    Sleep(100);  // time enough for an unserialised reload to finish first
+    // The reload starts while the first application is held inside its read.
+    UniqueHandle reloadStarted(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread reload([&] {
+        SetEvent(reloadStarted.Get());
+        t.ApplySettings();
+    });
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(reloadStarted.Get(), 5000));
     SetEvent(gated.release);
     reopening.join();
     reload.join();
@@ -418,52 +426,60 @@ TEST(CalibrationPoint, ArrivesAsCopyDataAtTheWindow)
     HWND window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
 
-    // Sent from another thread (as the reader thread does); this thread pumps.
-    std::atomic<bool> sent{false};
-    std::thread reader([&] {
-        SystemCalibrationSink().SendCalibrationPoint(window, 1234567, -5);
-        sent = true;
-    });
-    const uint64_t until = GetTickCount64() + 5000;
-    while (!sent && GetTickCount64() < until) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-        Sleep(1);
-    }
+    // Queued on another thread (as the reader thread does); the sink's sender hands it
+    // over while this thread pumps.
+    Win32CalibrationSink sink;
+    std::thread reader([&] { sink.SendCalibrationPoint(window, 1234567, -5); });
     reader.join();
+    EXPECT_TRUE(PumpUntil([] { return !g_received.empty(); }, 5000));
     DestroyWindow(window);
-    UnregisterClassW(wc.lpszClassName, wc.hInstance);
     EXPECT_EQ(g_code, static_cast<ULONG_PTR>(202009012));
     EXPECT_EQ(g_bytes, 8u);
     EXPECT_EQ(g_wparam, 0u);
     ASSERT_EQ(g_received.size(), 2u);
     EXPECT_EQ(g_received[0], 1234567);
     EXPECT_EQ(g_received[1], -5);
-
-    // A window that is gone fails at once instead of blocking the reader.
-    const uint64_t start = GetTickCount64();
-    SystemCalibrationSink().SendCalibrationPoint(window, 1, 2);
-    EXPECT_LT(GetTickCount64() - start, 1000u);
+    UnregisterClassW(wc.lpszClassName, wc.hInstance);
 }
 
 // ---- the read loop over the simulated bus -------------------------------------------------
 
 namespace {
 
+// Waits end only when their event is signalled (or after a minute): a tablet object
+// that is destroyed during its wait to reopen must wake it. Records each wait and
+// whether it was woken.
+class WakeOnlyClock : public IPenClock {
+public:
+    std::atomic<uint64_t> now{1000000};
+    std::atomic<int> waits{0};
+    std::atomic<int> woken{0};
+    UniqueHandle waiting{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+
+    uint64_t Now() override { return now.load(); }
+    bool Wait(HANDLE wake, DWORD) override
+    {
+        ++waits;
+        SetEvent(waiting.Get());
+        if (wake && WaitForSingleObject(wake, 60000) == WAIT_OBJECT_0) {
+            ++woken;
+            return true;
+        }
+        return false;
+    }
+};
+
 class ReadLoopTest : public PenRoadTest {
 protected:
-    void SetUp() override
-    {
-        PenRoadTest::SetUp();
-        env.clock = nullptr;  // real waits
-    }
-
     DeviceEntry SimEntry(sim::SimTablet& tab)
     {
         DeviceEntry e = MakeEntry(L"P106", 8191);
         e.path = tab.Path();
         return e;
+    }
+    TabletRoad SimRoad(IPenClock& loopClock)
+    {
+        return TabletRoad{bus.Buses(), settings, output, keys, screens, foreground, loopClock, calibration, shared};
     }
 
     template <typename Pred>
@@ -483,53 +499,51 @@ protected:
 
 }  // namespace
 
-TEST_F(ReadLoopTest, FirstReportIsHandledNoEarlierThanTheReopenDelay)
+TEST_F(ReadLoopTest, TheDeviceOpensOneReopenDelayAfterTheStartAndItsReportsFollow)
 {
     sim::SimTablet& tab = bus.AddTablet(sim::SimTabletConfig());
-    sim::ScopedSimTransport use(bus);
     tab.QueueReport(sim::SimPenReport(0x81, 5000, 4000, 700));
     tab.QueueReport(sim::SimKeyReport(0xE0, 1));
     tab.QueueReport(sim::SimLeaveReport());
 
-    std::unique_ptr<ZTabletObj> t(new ZTabletObj(SimEntry(tab), env));
-    const uint64_t started = GetTickCount64();
+    const uint64_t started = clock.now.load();
+    std::unique_ptr<ZTabletObj> t(new ZTabletObj(SimEntry(tab), SimRoad(clock)));
     ASSERT_TRUE(t->Start());
     ASSERT_TRUE(WaitFor([&] { return output.leaves.load() == 1; }, 5000));
-    EXPECT_GE(output.firstPointAt.load() - started, 990u);
+    {
+        // One wait of the reopen delay before the device was opened, and the first
+        // point stamped after it.
+        std::lock_guard<std::mutex> guard(clock.lock);
+        ASSERT_FALSE(clock.waits.empty());
+        EXPECT_EQ(ZTabletObj::kReopenDelayMs, clock.waits[0]);
+    }
+    ASSERT_EQ(output.count.load(), 1);
+    EXPECT_GE(output.points[0].sample.tick, static_cast<DWORD>(started + ZTabletObj::kReopenDelayMs));
     EXPECT_EQ(settings.reads.load(), 1);  // settings applied once, at opening
-    EXPECT_EQ(output.count.load(), 1);
     EXPECT_EQ(keys.Events(), std::vector<std::string>({"key0 1"}));
     t.reset();
     EXPECT_EQ(bus.OpenHandles(), 0);
 }
 
-TEST_F(ReadLoopTest, UnpluggedTabletStopsPromptly)
+TEST_F(ReadLoopTest, AnUnpluggedTabletIsStoppedAndItsDeviceClosed)
 {
     sim::SimTablet& tab = bus.AddTablet(sim::SimTabletConfig());
-    sim::ScopedSimTransport use(bus);
     tab.QueueReport(sim::SimPenReport(0x80, 100, 100, 0));
-    std::unique_ptr<ZTabletObj> t(new ZTabletObj(SimEntry(tab), env));
+    std::unique_ptr<ZTabletObj> t(new ZTabletObj(SimEntry(tab), SimRoad(clock)));
     ASSERT_TRUE(t->Start());
     ASSERT_TRUE(WaitFor([&] { return output.count.load() == 1; }, 5000));
     tab.Unplug();
-    Sleep(50);  // reads now fail
-    const uint64_t start = GetTickCount64();
     t.reset();
-    EXPECT_LT(GetTickCount64() - start, 300u);
     EXPECT_EQ(bus.OpenHandles(), 0);
 }
 
-TEST_F(ReadLoopTest, DeviceThatCannotOpenIsRetriedEverySecondAndStopsAtOnce)
+TEST_F(ReadLoopTest, DeviceThatCannotOpenIsRetriedAfterEveryReopenDelay)
 {
     sim::SimTabletConfig config;
     config.failOpen = true;
     sim::SimTablet& tab = bus.AddTablet(config);
-    sim::ScopedSimTransport use(bus);
-
-    // Deterministic clock: every pass waits the full delay before it opens.
-    env.clock = &clock;
     {
-        ZTabletObj t(SimEntry(tab), env);
+        ZTabletObj t(SimEntry(tab), SimRoad(clock));
         ASSERT_TRUE(t.Start());
         ASSERT_TRUE(WaitFor([&] {
             std::lock_guard<std::mutex> guard(clock.lock);
@@ -543,69 +557,58 @@ TEST_F(ReadLoopTest, DeviceThatCannotOpenIsRetriedEverySecondAndStopsAtOnce)
     }
     int opens = 0;
     for (const sim::SimRequest& r : bus.Requests())
-        opens += r.kind == sim::SimRequest::Open;
+        opens += r.kind == sim::SimRequest::Kind::Open;
     EXPECT_GE(opens, 4);
     EXPECT_EQ(settings.reads.load(), 0);
+}
 
-    // With the real clock, destruction during the 1000 ms wait does not sit it out.
-    env.clock = nullptr;
-    std::unique_ptr<ZTabletObj> t(new ZTabletObj(SimEntry(tab), env));
+TEST_F(ReadLoopTest, DestructionWakesTheWaitToReopen)
+{
+    sim::SimTabletConfig config;
+    config.failOpen = true;
+    sim::SimTablet& tab = bus.AddTablet(config);
+    WakeOnlyClock waiting;
+    std::unique_ptr<ZTabletObj> t(new ZTabletObj(SimEntry(tab), SimRoad(waiting)));
     ASSERT_TRUE(t->Start());
-    Sleep(100);
-    const uint64_t start = GetTickCount64();
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(waiting.waiting.Get(), 5000));
     t.reset();
-    EXPECT_LT(GetTickCount64() - start, 300u);
+    EXPECT_EQ(1, waiting.waits.load());
+    EXPECT_EQ(1, waiting.woken.load());
 }
 
 TEST_F(ReadLoopTest, DestroyedBeforeStartOrBeforeTheFirstPass)
 {
     sim::SimTablet& tab = bus.AddTablet(sim::SimTabletConfig());
-    sim::ScopedSimTransport use(bus);
-    { ZTabletObj never(SimEntry(tab), env); }
-    const uint64_t start = GetTickCount64();
+    WakeOnlyClock waiting;
+    { ZTabletObj never(SimEntry(tab), SimRoad(waiting)); }
     {
-        ZTabletObj t(SimEntry(tab), env);
+        ZTabletObj t(SimEntry(tab), SimRoad(waiting));
         t.Start();
     }
-    EXPECT_LT(GetTickCount64() - start, 300u);
+    EXPECT_EQ(waiting.waits.load(), waiting.woken.load());
     EXPECT_EQ(bus.OpenHandles(), 0);
     EXPECT_EQ(output.count.load(), 0);
-}
-
-TEST(TabletObjFactory, RegistryCreatesPenRoadReaders)
-{
-    InstallTabletObjFactory();
-    DeviceEntry e = MakeEntry();
-    std::unique_ptr<ITabletReader> reader = TabletReaderFactory().CreateReader(e);
-    SetTabletReaderFactory(nullptr);
-    ASSERT_NE(dynamic_cast<ZTabletObj*>(reader.get()), nullptr);
-    EXPECT_EQ(reader->GetEntry().path, e.path);
 }
 
 namespace {
 
 std::atomic<int> g_resolverCalls{0};
 
-bool CountingResolver(DWORD, std::wstring& path)
-{
-    ++g_resolverCalls;
-    path = L"C:\\Client\\Draw.exe";
-    return true;
-}
-
 }  // namespace
 
 TEST(ForegroundProgram, WinTabClientPathIsUsedAndCachedBriefly)
 {
     FakeClock clock;
-    SystemForegroundApp source(&clock);
-    SetWinTabClientPathResolver(CountingResolver);
+    bool haveClient = true;
+    SystemForegroundApp source(clock, [&haveClient](DWORD, std::wstring& path) {
+        ++g_resolverCalls;
+        path = L"C:\\Client\\Draw.exe";
+        return haveClient;
+    });
     ForegroundApp app;
     source.GetForegroundApp(app);
-    if (app.pid == 0) {
-        SetWinTabClientPathResolver(nullptr);
+    if (app.pid == 0)
         GTEST_SKIP() << "no foreground window here";
-    }
     EXPECT_EQ(app.path, L"C:\\Client\\Draw.exe");
     EXPECT_EQ(g_resolverCalls.load(), 1);
     clock.Advance(499);
@@ -615,10 +618,22 @@ TEST(ForegroundProgram, WinTabClientPathIsUsedAndCachedBriefly)
     source.GetForegroundApp(app);
     EXPECT_EQ(g_resolverCalls.load(), 2);
 
-    // Without a WinTab client the process's own image path.
-    SetWinTabClientPathResolver(nullptr);
-    clock.Advance(500);
-    source.GetForegroundApp(app);
-    EXPECT_FALSE(app.path.empty());
-    EXPECT_NE(app.path, L"C:\\Client\\Draw.exe");
+    // Without a WinTab client the process's own image path. Other test programs share
+    // this desktop and their windows come and go, so the question is asked about a
+    // window of this test made foreground (again if another program took it meanwhile).
+    haveClient = false;
+    const HWND own = CreateWindowExW(0, L"STATIC", L"foreground", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr,
+                                     nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(own, nullptr);
+    for (int attempt = 0; attempt < 50 && app.pid != GetCurrentProcessId(); ++attempt) {
+        SetForegroundWindow(own);
+        PumpPending();
+        clock.Advance(500);
+        source.GetForegroundApp(app);
+    }
+    DestroyWindow(own);
+    ASSERT_EQ(app.pid, GetCurrentProcessId()) << "this test's window never became the foreground window";
+    wchar_t image[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, image, MAX_PATH);
+    EXPECT_EQ(0, _wcsicmp(app.path.c_str(), image)) << app.path.size();
 }

@@ -3,6 +3,7 @@
 #include "driver/DeviceDescription.h"
 #include "driver/DriverConfig.h"
 #include "driver/SettingsChannel.h"
+#include "driver/road/SystemSeams.h"
 
 #include "common/JsonRead.h"
 #include "common/Util.h"
@@ -57,16 +58,12 @@ DeviceInfo Info(const wchar_t* customer, const wchar_t* rd)
 
 class DeviceDescriptionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        DriverConfig::Instance().SetCapabilitiesDocument(CapsDocument());
-        ClearDeviceDescriptionCache();
-    }
-    void TearDown() override
-    {
-        DriverConfig::Instance().SetCapabilitiesDocument(Json::Value());
-        ClearDeviceDescriptionCache();
-    }
+    void SetUp() override { config.SetCapabilitiesDocument(CapsDocument()); }
+    Json::Value BuildDeviceDescription(const DeviceInfo& info) { return descriptions.BuildDeviceDescription(info); }
+
+    Win32ScreenSource screens;
+    DriverConfig config{L"C:\\nowhere", L"", screens};
+    DeviceDescriptions descriptions{config};
 };
 
 TEST_F(DeviceDescriptionTest, JoinsDeviceInfoAndModelCapabilities)
@@ -112,8 +109,8 @@ TEST_F(DeviceDescriptionTest, OnlyACapitalMAtTheStartMakesAPenDisplay)
         bool monitor;
     } cases[] = {{L"M900", true}, {L"m900", false}, {L"PM06", false}, {L"", false}, {L"M", true}};
     for (const Case& c : cases) {
-        ClearDeviceDescriptionCache();
-        const Json::Value d = BuildDeviceDescription(Info(L"TST", c.rd));
+        DeviceDescriptions fresh(config);
+        const Json::Value d = fresh.BuildDeviceDescription(Info(L"TST", c.rd));
         EXPECT_EQ(c.monitor, JsonBool(d, "bMonitor", !c.monitor)) << WideToUtf8(c.rd);
     }
 }
@@ -171,7 +168,7 @@ TEST_F(DeviceDescriptionTest, EmptyRecordIsDescribedAndCachedUnderUnderscore)
     // Cached under "_": a later model document does not change it.
     Json::Value doc = CapsDocument();
     doc["_"]["LED"] = true;
-    DriverConfig::Instance().SetCapabilitiesDocument(doc);
+    config.SetCapabilitiesDocument(doc);
     EXPECT_FALSE(JsonBool(BuildDeviceDescription(DeviceInfo()), "bLED", true));
 }
 

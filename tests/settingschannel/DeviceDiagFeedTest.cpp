@@ -3,8 +3,8 @@
 // from a running PenCoreSim.
 #include "ChannelHarness.h"
 
-#include "driver/DeviceAccessDiag.h"
-#include "driver/DeviceDiagFeed.h"
+#include "driver/devices/DeviceDiag.h"
+#include "driver/MonitorWindow.h"
 
 #include "common/JsonRead.h"
 #include "common/Util.h"
@@ -31,39 +31,36 @@ bool IsFeedText(const CopyDataRecord& r, const std::string& text)
 class DeviceDiagFeedTest : public ::testing::Test {
 protected:
     TempDir dir{L"feed"};
-    void SetUp() override { SetMonitorWindow(nullptr); }
-    void TearDown() override
-    {
-        SetDeviceAccessDiagSink(nullptr);
-        SetMonitorWindow(nullptr);
-        SetMonitorMarkerValue(kWinTabMonitorMarker);
-    }
+    const INT_PTR marker = UniqueMarker();
+    MonitorWindow feed{marker};
 };
 
 TEST_F(DeviceDiagFeedTest, TextsReachTheMonitorWindowWithTheirNul)
 {
-    const INT_PTR marker = UniqueMarker();
-    SetMonitorMarkerValue(marker);
     // No monitor yet: nothing is sent, nothing is kept.
-    EXPECT_EQ(nullptr, FindMonitorWindow());
-    SendDeviceDiagText("lost");
+    EXPECT_EQ(nullptr, feed.Find());
+    feed.SendDiagText("lost");
 
     MarkerWindowPeer decoy;
     ASSERT_TRUE(decoy.Start(kWinTabMonitorProp, marker + 1, false, dir.File(L"decoy.txt")));
     MarkerWindowPeer monitor;
     ASSERT_TRUE(monitor.Start(kWinTabMonitorProp, marker, false, dir.File(L"monitor.txt")));
-    EXPECT_EQ(monitor.Window(), FindMonitorWindow());
+    EXPECT_EQ(monitor.Window(), feed.Find());
 
-    SetDeviceAccessDiagSink(&SendDeviceDiagText);
-    SendDeviceDiagText("USB_GetDevDescriptor(x) faile, err:5 \n");
+    feed.SendDiagText("USB_GetDevDescriptor(x) faile, err:5 \n");
     // Formatted texts are cut to 299 bytes, still NUL-terminated.
     const std::string longPath(400, 'p');
-    DeviceAccessDiag("find a device,HIDPath=%s", longPath.c_str());
+    feed.SendDiagText(FormatDiagText("find a device,HIDPath=%s", longPath.c_str()));
     Json::Value params;
     params["MaxPressure"] = 8191;
-    DeviceAccessDiagJson(params);
+    feed.SendDiagText(DiagJsonText(params));
 
-    const std::vector<CopyDataRecord> got = monitor.Records();
+    // The texts are handed over by the feed's own sender, in order.
+    std::vector<CopyDataRecord> got;
+    ASSERT_TRUE(PumpUntil([&]() {
+        got = monitor.Records();
+        return got.size() >= 3;
+    }));
     ASSERT_EQ(3u, got.size());
     EXPECT_TRUE(IsFeedText(got[0], "USB_GetDevDescriptor(x) faile, err:5 \n"));
     EXPECT_TRUE(IsFeedText(got[1], ("find a device,HIDPath=" + longPath).substr(0, 299)));
@@ -74,22 +71,22 @@ TEST_F(DeviceDiagFeedTest, TextsReachTheMonitorWindowWithTheirNul)
 
 TEST_F(DeviceDiagFeedTest, KeptWindowStaysUntilItIsGoneThenTheNextIsFound)
 {
-    const INT_PTR marker = UniqueMarker();
-    SetMonitorMarkerValue(marker);
     MarkerWindowPeer first;
     ASSERT_TRUE(first.Start(kWinTabMonitorProp, marker, false, dir.File(L"first.txt")));
-    ASSERT_EQ(first.Window(), FindMonitorWindow());
+    ASSERT_EQ(first.Window(), feed.Find());
 
     MarkerWindowPeer second;
     ASSERT_TRUE(second.Start(kWinTabMonitorProp, marker, true, dir.File(L"second.txt")));
-    EXPECT_EQ(first.Window(), FindMonitorWindow());
+    EXPECT_EQ(first.Window(), feed.Find());
     first.Stop();
     // A top-level monitor is found too once the kept one is gone.
-    EXPECT_EQ(second.Window(), FindMonitorWindow());
+    EXPECT_EQ(second.Window(), feed.Find());
     second.Stop();
     // None left: the old handle stays and messages to it are lost.
-    EXPECT_EQ(second.Window(), FindMonitorWindow());
-    SendDeviceDiagText("nobody");
+    EXPECT_EQ(second.Window(), feed.Find());
+    // A message for it finds it gone: it is forgotten, so the next look starts afresh.
+    feed.SendDiagText("nobody");
+    EXPECT_TRUE(PumpUntil([&]() { return feed.Window() == nullptr; }));
     EXPECT_EQ(0u, first.Records().size());
 }
 
@@ -106,7 +103,7 @@ TEST(DeviceDiagFeedDriver, DiscoveryAndAnswersReachTheMonitor)
     Json::Value extra;
     extra["SimMonitorMarker"] = static_cast<Json::Int64>(marker);
     Json::Value tablets(Json::arrayValue);
-    tablets.append(SimTablet("A"));
+    tablets.append(SimTabletEntry("A"));
     ASSERT_TRUE(driver.Start(Json::Value(), tablets, extra));
     const std::vector<std::string> paths = driver.WaitDevices(1);
     ASSERT_EQ(1u, paths.size());
@@ -134,8 +131,6 @@ TEST(DeviceDiagFeedDriver, DiscoveryAndAnswersReachTheMonitor)
     EXPECT_TRUE(sawParams);
 
     const size_t before = monitor.Records().size();
-    // One after the other: a command that arrives while the driver waits in its answer
-    // to the previous one runs inside that wait.
     ASSERT_TRUE(driver.SendCommand(2, ChannelDriver::Param(driver.cfg.Value())));
     ASSERT_TRUE(PumpUntil([&]() { return driver.cfg.With(20200707).size() >= 1; }));
     ASSERT_TRUE(driver.SendCommand(3, ChannelDriver::Param(driver.cfg.Value(), path)));

@@ -23,7 +23,7 @@ const ULONG_PTR kCalibrationCode = 202009012;
 const DWORD kFirstTouch = 0xC002;  // MOUSEEVENTF_ABSOLUTE | VIRTUALDESK | LEFTDOWN
 
 // Answers of one kind that reached a window, parsed.
-std::vector<Json::Value> Answers(const RecorderWindow& window, int cmd)
+std::vector<Json::Value> Answers(const CopyDataWindow& window, int cmd)
 {
     std::vector<Json::Value> out;
     for (const ReceivedCopy& r : window.With(kProtocol)) {
@@ -45,35 +45,6 @@ void ExpectChannelFormat(const ReceivedCopy& r)
     EXPECT_EQ(Json::StyledWriter().write(ParseChannelText(r.bytes)), r.bytes);
 }
 
-Json::Value Screens()
-{
-    Json::Value s;
-    s["x"] = 0;
-    s["y"] = 0;
-    s["width"] = 1920;
-    s["height"] = 1080;
-    Json::Value list(Json::arrayValue);
-    list.append(s);
-    return list;
-}
-
-// A settings document for the fixture model: absolute mapping over the whole tablet and
-// screen, turned by `rotate`.
-Json::Value Settings(int rotate)
-{
-    Json::Value s = WholeTabletSection(rotate);
-    Json::Value doc;
-    doc["NVX_P106"] = s;
-    return doc;
-}
-
-Json::Value PenExtra()
-{
-    Json::Value extra;
-    extra["SimScreens"] = Screens();
-    return extra;
-}
-
 // Mouse records with the first-touch flags.
 std::vector<Json::Value> FirstTouches(const Json::Value& captured)
 {
@@ -89,7 +60,7 @@ struct Point {
     int32_t x, y;
 };
 
-std::vector<Point> CalibrationPoints(const RecorderWindow& window)
+std::vector<Point> CalibrationPoints(const CopyDataWindow& window)
 {
     std::vector<Point> out;
     for (const ReceivedCopy& r : window.With(kCalibrationCode)) {
@@ -125,7 +96,7 @@ TEST(SettingsChannel, RegisterAnswersTheDeviceListToTheLastRegisteredWindow)
 
     // Two tablets plugged in.
     for (const char* id : {"B", "A"}) {
-        Json::Value add = SimTablet(id);
+        Json::Value add = SimTabletEntry(id);
         ASSERT_TRUE(driver.Control(add, "add"));
     }
     const std::vector<std::string> paths = driver.WaitDevices(2);
@@ -133,11 +104,11 @@ TEST(SettingsChannel, RegisterAnswersTheDeviceListToTheLastRegisteredWindow)
 
     // A second window registers, its handle given with high bits set: only the low 32
     // bits count. The answer goes there, not to the first window.
-    RecorderWindow second;
+    CopyDataWindow second;
     const int64_t withHighBits = static_cast<int64_t>((uint64_t(0x5A5A) << 32) | uint32_t(second.Value()));
     ASSERT_TRUE(driver.SendCommand(2, ChannelDriver::Param(withHighBits)));
     ASSERT_TRUE(PumpUntil([&]() { return !second.received.empty(); }));
-    PumpFor(100);
+    ASSERT_TRUE(driver.WaitMark("A"));  // nothing else is on its way
     EXPECT_EQ(1u, driver.cfg.received.size());
     ASSERT_EQ(1u, second.received.size());
     ExpectChannelFormat(second.received[0]);
@@ -155,7 +126,7 @@ TEST(SettingsChannel, RegisterAnswersTheDeviceListToTheLastRegisteredWindow)
     // A notification of a reader thread (touch keys released) goes to the last window too.
     ASSERT_TRUE(driver.Report("A", sim::SimKeyReport(0xE2, 0)));
     ASSERT_TRUE(PumpUntil([&]() { return !Answers(second, 267).empty(); }));
-    PumpFor(100);
+    ASSERT_TRUE(driver.WaitMark("A"));
     EXPECT_EQ(1u, driver.cfg.received.size());
     const std::vector<Json::Value> up = Answers(second, 267);
     ASSERT_EQ(1u, up.size());
@@ -169,8 +140,8 @@ TEST(SettingsChannel, GetDevInfoAnswersTheDescriptionToTheNamedWindow)
 {
     ChannelDriver driver;
     Json::Value tablets(Json::arrayValue);
-    tablets.append(SimTablet("A"));
-    Json::Value display = SimTablet("D", "M106");
+    tablets.append(SimTabletEntry("A"));
+    Json::Value display = SimTabletEntry("D", "M106");
     display["firmwareDate"] = "250101";
     tablets.append(display);
     ASSERT_TRUE(driver.Start(Json::Value(), tablets));
@@ -181,12 +152,12 @@ TEST(SettingsChannel, GetDevInfoAnswersTheDescriptionToTheNamedWindow)
 
     // Registered window: cfg. The description goes to the window command 3 names.
     ASSERT_TRUE(driver.SendCommand(2, ChannelDriver::Param(driver.cfg.Value())));
-    RecorderWindow asker;
+    CopyDataWindow asker;
     const std::string unknown = "\\\\?\\hid#vid_3a91&pid_006e#n\xc3\xa4here";
     for (const std::string& path : {pathA, pathD, unknown})
         ASSERT_TRUE(driver.SendCommand(3, ChannelDriver::Param(asker.Value(), path)));
     ASSERT_TRUE(PumpUntil([&]() { return asker.received.size() >= 3; }));
-    PumpFor(100);
+    ASSERT_TRUE(driver.WaitMark("A"));
     EXPECT_TRUE(Answers(driver.cfg, 258).empty());
     ASSERT_EQ(3u, asker.received.size());
     for (const ReceivedCopy& r : asker.received)
@@ -250,15 +221,15 @@ TEST(SettingsChannel, ReloadRereadsTheSettingsAndReappliesThemToEveryTablet)
 {
     ChannelDriver driver;
     Json::Value tablets(Json::arrayValue);
-    tablets.append(SimTablet("A"));
-    ASSERT_TRUE(driver.Start(Settings(0), tablets, PenExtra()));
+    tablets.append(SimTabletEntry("A"));
+    ASSERT_TRUE(driver.Start(PenSettings(0), tablets, OneScreenExtra()));
     ASSERT_EQ(1u, driver.WaitDevices(1).size());
 
     // A touch a quarter into the tablet.
     auto stroke = [&]() {
         return driver.Report("A", sim::SimPenReport(0x81, 12700, 7937, 3000)) &&
                driver.Report("A", sim::SimPenReport(0x80, 12700, 7937, 0)) &&
-               driver.Report("A", sim::SimLeaveReport()) && driver.WaitDrained("A");
+               driver.Report("A", sim::SimLeaveReport()) && driver.WaitMark("A");
     };
     auto firstTouchX = [&]() {
         std::vector<Json::Value> touches;
@@ -274,7 +245,7 @@ TEST(SettingsChannel, ReloadRereadsTheSettingsAndReappliesThemToEveryTablet)
     EXPECT_NEAR(16384, before, 64);
 
     // The file changes: nothing happens until command 4, which names no tablet.
-    ASSERT_TRUE(driver.WriteSettings(Settings(180)));
+    ASSERT_TRUE(driver.WriteSettings(PenSettings(180)));
     ASSERT_TRUE(stroke());
     EXPECT_NEAR(16384, firstTouchX(), 64);
     ASSERT_TRUE(driver.SendCommand(4, ChannelDriver::Param(driver.cfg.Value(), "no such tablet")));
@@ -288,18 +259,18 @@ TEST(SettingsChannel, CalibrationStreamSendsTouchDownPointsAndMovesNoPointer)
 {
     ChannelDriver driver;
     Json::Value tablets(Json::arrayValue);
-    tablets.append(SimTablet("A"));
-    ASSERT_TRUE(driver.Start(Settings(0), tablets, PenExtra()));
+    tablets.append(SimTabletEntry("A"));
+    ASSERT_TRUE(driver.Start(PenSettings(0), tablets, OneScreenExtra()));
     const std::vector<std::string> paths = driver.WaitDevices(1);
     ASSERT_EQ(1u, paths.size());
     const std::string path = paths[0];
-    RecorderWindow calib;
+    CopyDataWindow calib;
 
     // A window handle that names no window starts nothing: the pen still moves the pointer.
     ASSERT_TRUE(driver.SendCommand(6, ChannelDriver::Param(0x7FFF0321, path)));
     ASSERT_TRUE(driver.Report("A", sim::SimPenReport(0x81, 1000, 1000, 500)));
     ASSERT_TRUE(driver.Report("A", sim::SimPenReport(0x80, 1000, 1000, 0)));
-    ASSERT_TRUE(driver.WaitDrained("A"));
+    ASSERT_TRUE(driver.WaitMark("A"));
     EXPECT_TRUE(PumpUntil([&]() { return !FirstTouches(driver.Captured(false)).empty(); }));
     driver.Captured(true);
 
@@ -313,7 +284,7 @@ TEST(SettingsChannel, CalibrationStreamSendsTouchDownPointsAndMovesNoPointer)
                           sim::SimPenReport(0x81, 1300, 5700, 1500), sim::SimPenReport(0x80, 1300, 5700, 0)})
         ASSERT_TRUE(driver.Report("A", r));
     ASSERT_TRUE(PumpUntil([&]() { return !CalibrationPoints(calib).empty(); }));
-    ASSERT_TRUE(driver.WaitDrained("A"));
+    ASSERT_TRUE(driver.WaitMark("A"));
     std::vector<Point> points = CalibrationPoints(calib);
     ASSERT_EQ(1u, points.size());
     EXPECT_EQ(1234, points[0].x);
@@ -326,13 +297,13 @@ TEST(SettingsChannel, CalibrationStreamSendsTouchDownPointsAndMovesNoPointer)
     ASSERT_TRUE(driver.SendCommand(7, ChannelDriver::Param(0, path)));
     ASSERT_TRUE(driver.SendCommand(6, ChannelDriver::Param(calib.Value(), path)));
     ASSERT_TRUE(driver.Report("A", sim::SimPenReport(0x81, 2100, 3100, 800)));
-    ASSERT_TRUE(driver.WaitDrained("A"));
+    ASSERT_TRUE(driver.WaitMark("A"));
     EXPECT_EQ(2u, CalibrationPoints(calib).size());
     ASSERT_TRUE(driver.Report("A", sim::SimPenReport(0x80, 2100, 3100, 0)));
     ASSERT_TRUE(driver.Report("A", sim::SimPenReport(0x81, 4321, 8765, 800)));
     ASSERT_TRUE(driver.Report("A", sim::SimPenReport(0x80, 4321, 8765, 0)));
     ASSERT_TRUE(PumpUntil([&]() { return CalibrationPoints(calib).size() == 3; }));
-    ASSERT_TRUE(driver.WaitDrained("A"));
+    ASSERT_TRUE(driver.WaitMark("A"));
     points = CalibrationPoints(calib);
     ASSERT_EQ(3u, points.size());
     EXPECT_EQ(2000, points[1].x);
@@ -346,7 +317,7 @@ TEST(SettingsChannel, CalibrationStreamSendsTouchDownPointsAndMovesNoPointer)
     ASSERT_TRUE(driver.SendCommand(7, ChannelDriver::Param(0, path)));
     ASSERT_TRUE(driver.Report("A", sim::SimPenReport(0x81, 5000, 5000, 900)));
     ASSERT_TRUE(driver.Report("A", sim::SimPenReport(0x80, 5000, 5000, 0)));
-    ASSERT_TRUE(driver.WaitDrained("A"));
+    ASSERT_TRUE(driver.WaitMark("A"));
     EXPECT_TRUE(PumpUntil([&]() { return !FirstTouches(driver.Captured(false)).empty(); }));
     EXPECT_EQ(3u, CalibrationPoints(calib).size());
 }
@@ -357,7 +328,7 @@ TEST(SettingsChannel, DeviceCommandsReachTheTabletAsModeRequests)
 {
     ChannelDriver driver;
     Json::Value tablets(Json::arrayValue);
-    tablets.append(SimTablet("A"));
+    tablets.append(SimTabletEntry("A"));
     ASSERT_TRUE(driver.Start(Json::Value(), tablets));
     const std::vector<std::string> paths = driver.WaitDevices(1);
     ASSERT_EQ(1u, paths.size());
@@ -419,7 +390,7 @@ TEST(SettingsChannel, MalformedAndIgnoredMessagesDoNothing)
 {
     ChannelDriver driver;
     Json::Value tablets(Json::arrayValue);
-    tablets.append(SimTablet("A"));
+    tablets.append(SimTabletEntry("A"));
     ASSERT_TRUE(driver.Start(Json::Value(), tablets));
     ASSERT_EQ(1u, driver.WaitDevices(1).size());
     const WPARAM cfgValue = static_cast<WPARAM>(driver.cfg.Value());
@@ -478,7 +449,7 @@ TEST(SettingsChannel, MalformedAndIgnoredMessagesDoNothing)
     for (int cmd : {0, 1, 8, 17, 23, 30, 256, 257, 999, -4})
         EXPECT_TRUE(driver.SendCommand(cmd, ChannelDriver::Param(driver.cfg.Value(), "")));
 
-    PumpFor(300);
+    ASSERT_TRUE(driver.WaitMark("A"));
     EXPECT_TRUE(driver.run.Running());
     EXPECT_EQ(1u, driver.cfg.received.size());
 

@@ -3,7 +3,7 @@
 #include "common/BrandConfig.h"
 #include "common/CmdMsg.h"
 #include "settings/core/KeySettings.h"
-#include "driver/PenMapping.h"
+#include "driver/road/PenMapping.h"
 #include "support/BusRecorder.h"
 #include "support/Wait.h"
 #include "support/TempDir.h"
@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -175,12 +176,29 @@ TEST(Calibration, UnusableInputGivesNothing)
 
 namespace {
 
+// Posts a marker command and pumps until the recorders have it, then takes it out
+// again: commands arrive in posting order, so every command posted before the marker
+// has been delivered by then.
+bool DrainBus(std::initializer_list<BusRecorder*> recorders)
+{
+    const wchar_t marker[] = L"EndMarker";
+    PostCmdMsg(marker);
+    const bool seen = (*recorders.begin())->WaitFor(marker);
+    for (BusRecorder* r : recorders) {
+        r->events.erase(std::remove_if(r->events.begin(), r->events.end(),
+                                       [&](const RecordedEvent& e) { return e.name == marker; }),
+                        r->events.end());
+    }
+    return seen;
+}
+
 class ApplyCalibrationTest : public testing::Test {
 protected:
     void SetUp() override
     {
         EnsureTestBusPump();
-        PumpFor(20);  // nothing left over from earlier tests
+        BusRecorder leftovers;  // nothing left over from earlier tests
+        ASSERT_TRUE(DrainBus({&leftovers}));
         SetUserDataDir(dir_.Path());
         Json::Value doc(Json::objectValue);
         doc["NVX_M22"]["RotateAngle"] = 90;
@@ -217,7 +235,7 @@ TEST_F(ApplyCalibrationTest, StoresTheParametersAndAnnouncesTheChange)
     ASSERT_TRUE(Json::Reader().parse(bytes.c_str(), onDisk));  // up to the closing NUL
     EXPECT_EQ(stored, onDisk["NVX_M22"]["CalibrateParam"]);
 
-    PumpFor(100);
+    ASSERT_TRUE(DrainBus({&recorder}));
     ASSERT_EQ(1u, recorder.events.size());
     EXPECT_EQ(L"UIConfigChanged", recorder.events[0].name);
     EXPECT_TRUE(recorder.events[0].param.isNull());
@@ -229,7 +247,7 @@ TEST_F(ApplyCalibrationTest, StoresTheParametersAndAnnouncesTheChange)
     const std::vector<int> at0 = ComputeCalibration(kMaxX, kMaxY, 0, upright);
     ASSERT_EQ(7u, UserKeySettings()["NVX_P10"]["CalibrateParam"].size());
     EXPECT_EQ(at0[2], UserKeySettings()["NVX_P10"]["CalibrateParam"][2].asInt());
-    PumpFor(100);
+    ASSERT_TRUE(DrainBus({&recorder, &second}));
     EXPECT_EQ(1u, second.events.size());
 }
 
@@ -248,6 +266,6 @@ TEST_F(ApplyCalibrationTest, NothingStoredOrAnnouncedWithoutAResult)
 
     EXPECT_EQ(before, UserKeySettings());
     EXPECT_TRUE(FileBytes().empty());  // never written
-    PumpFor(100);
+    ASSERT_TRUE(DrainBus({&recorder}));
     EXPECT_TRUE(recorder.events.empty());
 }

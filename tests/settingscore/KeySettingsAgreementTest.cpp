@@ -4,6 +4,7 @@
 #include "common/JsonRead.h"
 #include "common/Util.h"
 #include "driver/DriverConfig.h"
+#include "driver/road/SystemSeams.h"
 #include "settings/core/KeySettings.h"
 #include "support/TempDir.h"
 
@@ -28,7 +29,8 @@ TEST(KeySettingsAgreement, BothProgramsPickTheSameProfileForAProgram)
     ASSERT_TRUE(WriteWholeFile(dir.File(L"EKeySetting.dt"), std::string(kDocument) + '\0'));
     SetUserDataDir(dir.Path());
     ASSERT_TRUE(ImportKeySettings(dir.File(L"EKeySetting.dt")));
-    DriverConfig driver(dir.Path(), L"", nullptr);
+    Win32ScreenSource screens;
+    DriverConfig driver(dir.Path(), L"", screens);
     ASSERT_TRUE(driver.LoadKeySettings());
 
     struct Case {

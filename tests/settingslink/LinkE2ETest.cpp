@@ -13,7 +13,7 @@
 #include "common/PenCoreWnd.h"
 #include "settings/core/KeySettings.h"
 #include "common/Util.h"
-#include "driver/Pressure.h"
+#include "driver/road/Pressure.h"
 #include "sim/SimTablet.h"
 #include "support/Wait.h"
 #include "support/PeerProcess.h"
@@ -30,18 +30,6 @@ const DWORD kFirstTouch = 0xC002;  // MOUSEEVENTF_ABSOLUTE | VIRTUALDESK | LEFTD
 size_t CountOf(const std::vector<int>& commands, int cmd)
 {
     return static_cast<size_t>(std::count(commands.begin(), commands.end(), cmd));
-}
-
-Json::Value OneScreen()
-{
-    Json::Value screen;
-    screen["x"] = 0;
-    screen["y"] = 0;
-    screen["width"] = 1920;
-    screen["height"] = 1080;
-    Json::Value list(Json::arrayValue);
-    list.append(screen);
-    return list;
 }
 
 // The settings file on disk.
@@ -275,7 +263,7 @@ TEST(DriverLink, SettingsChangeReachesThePenRoad)
     settings["NVX_P106"] = WholeTabletSection(0);
     Json::Value startup;
     startup["SimTablets"].append(SimTabletJson("A", "NVX", "P106"));
-    startup["SimScreens"] = OneScreen();
+    startup["SimScreens"] = OneScreenList();
     LinkRig rig;
     ASSERT_TRUE(rig.Prepare(startup, settings));
     ASSERT_TRUE(rig.Start());
@@ -315,7 +303,7 @@ TEST(DriverLink, ProfileAddedForAnApplicationIsUsedForIt)
     settings["NVX_P106"] = section;
     Json::Value startup;
     startup["SimTablets"].append(SimTabletJson("A", "NVX", "P106"));
-    startup["SimScreens"] = OneScreen();
+    startup["SimScreens"] = OneScreenList();
     LinkRig rig;
     ASSERT_TRUE(rig.Prepare(startup, settings));
     ASSERT_TRUE(rig.Start());

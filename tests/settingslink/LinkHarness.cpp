@@ -8,7 +8,7 @@
 #include "settings/core/KeySettings.h"
 #include "common/PenCoreWnd.h"
 #include "common/Util.h"
-#include "driver/sim/SimControl.h"
+#include "pencoresim/SimControl.h"
 #include "support/PeerProcess.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // as PenCore.exe into a program folder of the test's own (with data.rs beside it), started
 // by the link itself as a separate process on simulated tablets; a message-only window of
 // this thread plays the settings window; the bus is recorded.
-#include "DriverHarness.h"
+#include "support/DriverHarness.h"
 
 #include "settings/core/DriverHost.h"
 #include "settings/core/DriverLink.h"
@@ -96,7 +96,7 @@ public:
     TempDir data{L"lnkdata"};
     BusRecorder bus;
     SettingsWindowStandIn window;
-    TestWindow reply;
+    CopyDataWindow reply;
     std::shared_ptr<SimDriverHost> host;
     std::unique_ptr<ZVirtualDevice> link;
     DriverLinkEnv env;

@@ -1,5 +1,8 @@
 #include "sim/SimTablet.h"
 
+#include "driver/devices/DeviceDiscovery.h"
+#include "driver/devices/VendorProtocol.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -8,12 +11,6 @@
 namespace sim {
 
 namespace {
-
-const GUID kHidClass = {0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
-const GUID kWinUsbClass = {0xD01F7641, 0x28E6, 0x41D1, {0x9B, 0x5F, 0x19, 0x90, 0x3A, 0x14, 0x89, 0x1C}};
-
-constexpr ULONG_PTR kStatusPending = 0x103;
-constexpr ULONG_PTR kStatusCancelled = 0xC0000120;
 
 void PutLe(std::vector<uint8_t>& bytes, uint32_t value, int size)
 {
@@ -44,7 +41,141 @@ bool HasWinUsb(SimBus bus)
     return bus == SimBus::WinUsb || bus == SimBus::Both;
 }
 
-} // namespace
+}  // namespace
+
+// ---- a channel to one simulated tablet -------------------------------------------------------
+
+class SimChannel final : public IReportChannel {
+public:
+    SimChannel(SimTransport& bus, SimTablet& tablet, const std::wstring& path, bool winUsb)
+        : bus_(bus), tablet_(tablet), path_(path), winUsb_(winUsb), generation_(tablet.generation_)
+    {
+    }
+
+    ~SimChannel() override
+    {
+        std::lock_guard<std::mutex> guard(bus_.lock_);
+        Note(SimRequest::Kind::Close, true);
+        --bus_.openHandles_;
+    }
+
+    ReadOutcome ReadReport(ReportBuffer& report, size_t& bytes, DWORD timeoutMs) override
+    {
+        bytes = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        std::unique_lock<std::mutex> guard(bus_.lock_);
+        for (;;) {
+            reading_ = true;
+            bus_.reportsChanged_.wait_until(guard, deadline,
+                                            [this] { return cancelled_ || !Alive() || !tablet_.reports_.empty(); });
+            reading_ = false;
+            if (cancelled_ || !Alive()) {
+                cancelled_ = false;
+                return ReadOutcome::Failed;
+            }
+            if (tablet_.reports_.empty())
+                return ReadOutcome::TimedOut;
+            SimTablet::Queued next = std::move(tablet_.reports_.front());
+            tablet_.reports_.pop_front();
+            if (next.marker) {
+                guard.unlock();
+                next.marker();
+                guard.lock();
+                continue;
+            }
+            bytes = std::min(next.report.size(), kReportBytes);
+            std::copy(next.report.begin(), next.report.begin() + static_cast<std::ptrdiff_t>(bytes), report.begin());
+            return ReadOutcome::Report;
+        }
+    }
+
+    bool RequestString(uint8_t index, StringAnswer& answer) override
+    {
+        answer = StringAnswer();
+        std::lock_guard<std::mutex> guard(bus_.lock_);
+        Note(SimRequest::Kind::String, false, index);
+        std::vector<uint8_t> payload;
+        if (!Alive() || !bus_.Answer(tablet_, index, payload))
+            return false;
+        if (!winUsb_) {
+            // HID: the payload only, in a buffer of the longest answer.
+            std::copy_n(payload.begin(), std::min(payload.size(), answer.bytes.size()), answer.bytes.begin());
+            answer.size = answer.bytes.size();
+        } else {
+            // WinUSB: the whole descriptor, as much of it as the request's buffer holds.
+            const SimTabletConfig& config = tablet_.config_;
+            const size_t length = std::min<size_t>(255, payload.size() + 2);
+            int bLength = static_cast<int>(length);
+            if (index == VendorString::kManufacturer && config.manufacturerBLength >= 0)
+                bLength = config.manufacturerBLength;
+            std::vector<uint8_t> descriptor;
+            descriptor.push_back(static_cast<uint8_t>(bLength));
+            descriptor.push_back(3);
+            descriptor.insert(descriptor.end(), payload.begin(),
+                              payload.begin() + static_cast<std::ptrdiff_t>(length - 2));
+            size_t sent = std::min<size_t>(descriptor.size(), VendorStringBufferBytes(index));
+            if (index == VendorString::kManufacturer && config.manufacturerSentBytes >= 0)
+                sent = std::min<size_t>(sent, static_cast<size_t>(config.manufacturerSentBytes));
+            AnswerFromDescriptor(descriptor.data(), sent, answer);
+        }
+        bus_.requests_.back().ok = true;
+        return true;
+    }
+
+    void CancelRead() override
+    {
+        std::lock_guard<std::mutex> guard(bus_.lock_);
+        Note(SimRequest::Kind::Cancel, reading_);
+        // Only a read in progress ends; a later read is not affected.
+        if (reading_) {
+            cancelled_ = true;
+            bus_.reportsChanged_.notify_all();
+        }
+    }
+
+private:
+    bool Alive() const { return tablet_.plugged_ && tablet_.generation_ == generation_; }
+    // Records a request on this channel's path (the bus lock is held).
+    void Note(SimRequest::Kind kind, bool ok, int index = -1)
+    {
+        SimRequest request;
+        request.kind = kind;
+        request.path = path_;
+        request.winUsb = winUsb_;
+        request.index = index;
+        request.ok = ok;
+        bus_.Record(request);
+    }
+
+    SimTransport& bus_;
+    SimTablet& tablet_;
+    std::wstring path_;
+    bool winUsb_;
+    int generation_;
+    bool reading_ = false;
+    bool cancelled_ = false;
+};
+
+// ---- the two buses ----------------------------------------------------------------------------
+
+class SimDeviceBus final : public IDeviceBus {
+public:
+    SimDeviceBus(SimTransport& bus, bool winUsb) : bus_(bus), winUsb_(winUsb) {}
+    BusKind Kind() const override { return winUsb_ ? BusKind::WinUsb : BusKind::Hid; }
+    bool ListInterfaces(std::vector<std::wstring>& paths) override { return bus_.ListInterfaces(winUsb_, paths); }
+    bool ReadIds(const std::wstring& path, DeviceIds& ids, DeviceFailure& failure) override
+    {
+        return bus_.ReadIds(winUsb_, path, ids, failure);
+    }
+    std::unique_ptr<IReportChannel> Open(const std::wstring& path, ChannelUse use, DeviceFailure& failure) override
+    {
+        return bus_.Open(winUsb_, path, use, failure);
+    }
+
+private:
+    SimTransport& bus_;
+    bool winUsb_;
+};
 
 // ---- SimTablet ---------------------------------------------------------------------------
 
@@ -82,19 +213,25 @@ std::wstring SimTablet::Path() const
 void SimTablet::QueueReport(const std::vector<uint8_t>& report)
 {
     std::lock_guard<std::mutex> guard(bus_.lock_);
-    bus_.Deliver(*this, report);
+    if (!plugged_)
+        return;
+    reports_.push_back(Queued{report, nullptr});
+    bus_.reportsChanged_.notify_all();
 }
 
-void SimTablet::QueueReportAfterTimedOutWait(const std::vector<uint8_t>& report)
+void SimTablet::QueueMarker(std::function<void()> reached)
 {
     std::lock_guard<std::mutex> guard(bus_.lock_);
-    afterTimeout_.push_back(report);
+    if (!plugged_)
+        return;
+    reports_.push_back(Queued{std::vector<uint8_t>(), std::move(reached)});
+    bus_.reportsChanged_.notify_all();
 }
 
 size_t SimTablet::QueuedReports() const
 {
     std::lock_guard<std::mutex> guard(bus_.lock_);
-    return reports_.size() + afterTimeout_.size();
+    return reports_.size();
 }
 
 void SimTablet::Plug()
@@ -109,8 +246,7 @@ void SimTablet::Unplug()
     plugged_ = false;
     ++generation_;
     reports_.clear();
-    afterTimeout_.clear();
-    bus_.FinishTabletReads(*this, ERROR_DEVICE_NOT_CONNECTED);
+    bus_.reportsChanged_.notify_all();
 }
 
 bool SimTablet::IsPlugged() const
@@ -154,8 +290,22 @@ SimTabletConfig SimTablet::Config() const
 
 // ---- SimTransport ------------------------------------------------------------------------
 
-SimTransport::SimTransport() = default;
+SimTransport::SimTransport()
+    : hid_(new SimDeviceBus(*this, false)), winUsb_(new SimDeviceBus(*this, true)), buses_{*hid_, *winUsb_}
+{
+}
+
 SimTransport::~SimTransport() = default;
+
+IDeviceBus& SimTransport::Hid()
+{
+    return *hid_;
+}
+
+IDeviceBus& SimTransport::WinUsb()
+{
+    return *winUsb_;
+}
 
 SimTablet& SimTransport::AddTablet(const SimTabletConfig& config)
 {
@@ -193,7 +343,7 @@ std::vector<int> SimTransport::StringRequests(const std::wstring& path) const
     std::lock_guard<std::mutex> guard(lock_);
     std::vector<int> indexes;
     for (const SimRequest& request : requests_) {
-        if (request.kind != SimRequest::HidString && request.kind != SimRequest::ControlTransfer)
+        if (request.kind != SimRequest::Kind::String)
             continue;
         if (!path.empty() && request.path != path)
             continue;
@@ -202,31 +352,10 @@ std::vector<int> SimTransport::StringRequests(const std::wstring& path) const
     return indexes;
 }
 
-int SimTransport::ReadRecordReuses() const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    return readRecordReuses_;
-}
-
-int SimTransport::ClosesWithPendingRead() const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    return closesWithPendingRead_;
-}
-
 int SimTransport::OpenHandles() const
 {
     std::lock_guard<std::mutex> guard(lock_);
-    return static_cast<int>(files_.size());
-}
-
-int SimTransport::PendingReads() const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    int pending = 0;
-    for (const auto& read : reads_)
-        pending += read.second.pending ? 1 : 0;
-    return pending;
+    return openHandles_;
 }
 
 void SimTransport::Record(SimRequest request)
@@ -235,55 +364,40 @@ void SimTransport::Record(SimRequest request)
     requests_.push_back(request);
 }
 
-SimTransport::OpenFile* SimTransport::FindFile(HANDLE file)
+SimTablet* SimTransport::FindTablet(const std::wstring& path, bool winUsb)
 {
-    auto it = files_.find(file);
-    return it == files_.end() ? nullptr : &it->second;
+    if (path.empty())
+        return nullptr;
+    for (const auto& tablet : tablets_) {
+        if (!tablet->plugged_)
+            continue;
+        if (!winUsb && HasHid(tablet->config_.bus) && path == tablet->HidPath())
+            return tablet.get();
+        if (winUsb && HasWinUsb(tablet->config_.bus) && path == tablet->WinUsbPath())
+            return tablet.get();
+    }
+    return nullptr;
 }
 
-bool SimTransport::Alive(const OpenFile& file)
-{
-    return file.tablet && file.tablet->plugged_ && file.generation == file.tablet->generation_;
-}
-
-HANDLE SimTransport::FileOfUsb(WINUSB_INTERFACE_HANDLE usb)
-{
-    auto it = usbHandles_.find(usb);
-    return it == usbHandles_.end() ? nullptr : it->second;
-}
-
-bool SimTransport::Fail(DWORD error)
-{
-    SetLastError(error);
-    return false;
-}
-
-GUID SimTransport::HidInterfaceClass()
-{
-    return kHidClass;
-}
-
-bool SimTransport::ListInterfacePaths(const GUID& interfaceClass, std::vector<std::wstring>& paths)
+bool SimTransport::ListInterfaces(bool winUsb, std::vector<std::wstring>& paths)
 {
     std::lock_guard<std::mutex> guard(lock_);
     paths.clear();
-    bool winUsb = IsEqualGUID(interfaceClass, kWinUsbClass) != FALSE;
-    bool hid = IsEqualGUID(interfaceClass, kHidClass) != FALSE;
     SimRequest request;
-    request.kind = SimRequest::List;
+    request.kind = SimRequest::Kind::List;
     request.winUsb = winUsb;
-    if ((hid && failHidListing_) || (winUsb && failWinUsbListing_)) {
+    if (winUsb ? failWinUsbListing_ : failHidListing_) {
         Record(request);
-        return Fail(ERROR_INVALID_DATA);
+        return false;
     }
-    if (hid) {
+    if (!winUsb) {
         for (const Foreign& device : foreign_)
             paths.push_back(device.path);
     }
     for (const auto& tablet : tablets_) {
         if (!tablet->plugged_)
             continue;
-        if (hid && HasHid(tablet->config_.bus))
+        if (!winUsb && HasHid(tablet->config_.bus))
             paths.push_back(tablet->HidPath());
         if (winUsb && HasWinUsb(tablet->config_.bus))
             paths.push_back(tablet->WinUsbPath());
@@ -293,115 +407,100 @@ bool SimTransport::ListInterfacePaths(const GUID& interfaceClass, std::vector<st
     return true;
 }
 
-HANDLE SimTransport::Open(const std::wstring& path, DWORD access, DWORD flagsAndAttributes)
+bool SimTransport::ReadIds(bool winUsb, const std::wstring& path, DeviceIds& ids, DeviceFailure& failure)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    SimRequest request;
-    request.kind = SimRequest::Open;
-    request.path = path;
-    request.access = access;
-    request.flags = flagsAndAttributes;
-    OpenFile file;
-    file.path = path;
-    file.access = access;
-    file.flags = flagsAndAttributes;
-    bool found = false;
-    for (const auto& tablet : tablets_) {
-        if (!tablet->plugged_ || path.empty())
-            continue;
-        if (HasHid(tablet->config_.bus) && path == tablet->HidPath()) {
-            file.tablet = tablet.get();
-            found = true;
-        } else if (HasWinUsb(tablet->config_.bus) && path == tablet->WinUsbPath()) {
-            file.tablet = tablet.get();
-            file.winUsbPath = true;
-            found = true;
-        }
-        if (found) {
-            if (tablet->config_.failOpen) {
-                Record(request);
-                Fail(ERROR_ACCESS_DENIED);
-                return INVALID_HANDLE_VALUE;
-            }
-            break;
-        }
+    SimRequest open;
+    open.kind = SimRequest::Kind::Open;
+    open.path = path;
+    open.winUsb = winUsb;
+    // HID attributes need no access; the WinUSB descriptor is read over a data handle.
+    open.access = winUsb ? GENERIC_READ | GENERIC_WRITE : 0;
+    SimTablet* tablet = FindTablet(path, winUsb);
+    const Foreign* foreign = nullptr;
+    for (const Foreign& device : foreign_) {
+        if (!winUsb && !path.empty() && device.path == path)
+            foreign = &device;
     }
-    for (size_t i = 0; !found && i < foreign_.size(); ++i) {
-        if (!path.empty() && foreign_[i].path == path) {
-            file.foreign = static_cast<int>(i);
-            found = true;
-        }
+    if ((!tablet && !foreign) || (tablet && tablet->config_.failOpen)) {
+        Record(open);
+        failure = DeviceFailure{DeviceStep::Open, tablet ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND};
+        return false;
     }
-    if (!found) {
-        Record(request);
-        Fail(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
+    open.ok = true;
+    Record(open);
+    SimRequest query;
+    query.kind = SimRequest::Kind::Ids;
+    query.path = path;
+    query.winUsb = winUsb;
+    bool ok = true;
+    if (foreign) {
+        query.ok = true;
+        Record(query);
+        ids = DeviceIds{foreign->vendorId, foreign->productId};
+    } else if (winUsb && tablet->config_.failWinUsbInitialize) {
+        failure = DeviceFailure{DeviceStep::WinUsbInitialize, ERROR_GEN_FAILURE};
+        ok = false;
+    } else if ((winUsb && tablet->config_.failDescriptor) || (!winUsb && tablet->config_.failAttributes)) {
+        Record(query);
+        failure = DeviceFailure{DeviceStep::Ids, ERROR_GEN_FAILURE};
+        ok = false;
+    } else {
+        query.ok = true;
+        Record(query);
+        ids = DeviceIds{tablet->config_.vendorId, tablet->config_.productId};
     }
-    if (file.tablet)
-        file.generation = file.tablet->generation_;
-    HANDLE handle = reinterpret_cast<HANDLE>(nextHandle_);
-    nextHandle_ += 4;
-    files_[handle] = file;
-    request.ok = true;
-    Record(request);
-    return handle;
+    SimRequest close;
+    close.kind = SimRequest::Kind::Close;
+    close.path = path;
+    close.winUsb = winUsb;
+    close.ok = true;
+    Record(close);
+    return ok;
 }
 
-void SimTransport::Close(HANDLE file)
+std::unique_ptr<IReportChannel> SimTransport::Open(bool winUsb, const std::wstring& path, ChannelUse use,
+                                                   DeviceFailure& failure)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    OpenFile* open = FindFile(file);
-    SimRequest request;
-    request.kind = SimRequest::Close;
-    if (open) {
-        request.path = open->path;
-        request.winUsb = open->winUsbPath;
-        request.ok = true;
+    SimRequest open;
+    open.kind = SimRequest::Kind::Open;
+    open.path = path;
+    open.winUsb = winUsb;
+    open.access = GENERIC_READ | GENERIC_WRITE;
+    open.reports = use == ChannelUse::Reports;
+    SimTablet* tablet = FindTablet(path, winUsb);
+    if (!tablet || tablet->config_.failOpen) {
+        Record(open);
+        failure = DeviceFailure{DeviceStep::Open, tablet ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND};
+        return nullptr;
     }
-    Record(request);
-    if (!open)
-        return;
-    for (auto it = reads_.begin(); it != reads_.end();) {
-        if (it->second.file != file) {
-            ++it;
-            continue;
+    open.ok = true;
+    Record(open);
+    const bool initialised = !(winUsb && tablet->config_.failWinUsbInitialize);
+    const bool hasPipe = !(winUsb && use == ChannelUse::Reports && tablet->config_.failQueryPipe);
+    if (!initialised || !hasPipe) {
+        failure = DeviceFailure{initialised ? DeviceStep::PipeQuery : DeviceStep::WinUsbInitialize, ERROR_GEN_FAILURE};
+        // As the WinUSB bus does: an initialised device hears the close request first.
+        if (initialised) {
+            SimRequest closing;
+            closing.kind = SimRequest::Kind::String;
+            closing.path = path;
+            closing.winUsb = winUsb;
+            closing.index = VendorString::kClose;
+            closing.ok = true;
+            Record(closing);
         }
-        if (it->second.pending) {
-            ++closesWithPendingRead_;
-            Complete(it->first, it->second, nullptr, ERROR_OPERATION_ABORTED);
-        }
-        it = reads_.erase(it);
+        SimRequest close;
+        close.kind = SimRequest::Kind::Close;
+        close.path = path;
+        close.winUsb = winUsb;
+        close.ok = true;
+        Record(close);
+        return nullptr;
     }
-    files_.erase(file);
-}
-
-bool SimTransport::HidGetAttributes(HANDLE file, HidAttributes& attributes)
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    OpenFile* open = FindFile(file);
-    SimRequest request;
-    request.kind = SimRequest::HidAttributes;
-    if (open)
-        request.path = open->path;
-    Record(request);
-    if (!open || open->winUsbPath)
-        return Fail(ERROR_INVALID_HANDLE);
-    if (open->foreign >= 0) {
-        attributes.vendorId = foreign_[open->foreign].vendorId;
-        attributes.productId = foreign_[open->foreign].productId;
-        attributes.versionNumber = 0x0100;
-        requests_.back().ok = true;
-        return true;
-    }
-    if (!Alive(*open))
-        return Fail(ERROR_DEVICE_NOT_CONNECTED);
-    if (open->tablet->config_.failAttributes)
-        return Fail(ERROR_GEN_FAILURE);
-    attributes.vendorId = open->tablet->config_.vendorId;
-    attributes.productId = open->tablet->config_.productId;
-    attributes.versionNumber = 0x0100;
-    requests_.back().ok = true;
-    return true;
+    ++openHandles_;
+    return std::unique_ptr<IReportChannel>(new SimChannel(*this, *tablet, path, winUsb));
 }
 
 bool SimTransport::Answer(SimTablet& tablet, int index, std::vector<uint8_t>& payload)
@@ -460,411 +559,6 @@ bool SimTransport::Answer(SimTablet& tablet, int index, std::vector<uint8_t>& pa
     default:
         return false;
     }
-}
-
-bool SimTransport::HidGetIndexedString(HANDLE file, ULONG index, void* buffer, ULONG bufferBytes)
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    OpenFile* open = FindFile(file);
-    SimRequest request;
-    request.kind = SimRequest::HidString;
-    request.index = static_cast<int>(index);
-    request.bufferBytes = bufferBytes;
-    if (open)
-        request.path = open->path;
-    Record(request);
-    if (!open || open->winUsbPath)
-        return Fail(ERROR_INVALID_HANDLE);
-    if (!open->tablet)
-        return Fail(ERROR_GEN_FAILURE);
-    if (!Alive(*open))
-        return Fail(ERROR_DEVICE_NOT_CONNECTED);
-    std::vector<uint8_t> payload;
-    if (!Answer(*open->tablet, static_cast<int>(index), payload))
-        return Fail(ERROR_GEN_FAILURE);
-    std::memcpy(buffer, payload.data(), std::min<size_t>(payload.size(), bufferBytes));
-    requests_.back().ok = true;
-    return true;
-}
-
-bool SimTransport::WinUsbInitialize(HANDLE file, WINUSB_INTERFACE_HANDLE& usb)
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    usb = nullptr;
-    OpenFile* open = FindFile(file);
-    SimRequest request;
-    request.kind = SimRequest::WinUsbInitialize;
-    if (open) {
-        request.path = open->path;
-        request.flags = open->flags;
-    }
-    request.winUsb = true;
-    Record(request);
-    if (!open || !open->winUsbPath || !open->tablet)
-        return Fail(ERROR_INVALID_HANDLE);
-    if (!(open->flags & FILE_FLAG_OVERLAPPED))
-        return Fail(ERROR_INVALID_PARAMETER);
-    if (!Alive(*open))
-        return Fail(ERROR_DEVICE_NOT_CONNECTED);
-    if (open->tablet->config_.failWinUsbInitialize)
-        return Fail(ERROR_GEN_FAILURE);
-    usb = reinterpret_cast<WINUSB_INTERFACE_HANDLE>(nextHandle_ + 0x100000);
-    nextHandle_ += 4;
-    usbHandles_[usb] = file;
-    requests_.back().ok = true;
-    return true;
-}
-
-void SimTransport::WinUsbFree(WINUSB_INTERFACE_HANDLE usb)
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    SimRequest request;
-    request.kind = SimRequest::WinUsbFree;
-    request.winUsb = true;
-    HANDLE file = FileOfUsb(usb);
-    if (OpenFile* open = FindFile(file))
-        request.path = open->path;
-    request.ok = file != nullptr;
-    Record(request);
-    usbHandles_.erase(usb);
-}
-
-bool SimTransport::WinUsbQueryPipe(WINUSB_INTERFACE_HANDLE usb, UCHAR alternateSetting, UCHAR pipeIndex,
-                                   WINUSB_PIPE_INFORMATION& pipe)
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    OpenFile* open = FindFile(FileOfUsb(usb));
-    SimRequest request;
-    request.kind = SimRequest::QueryPipe;
-    request.winUsb = true;
-    request.index = alternateSetting * 256 + pipeIndex;
-    if (open)
-        request.path = open->path;
-    Record(request);
-    if (!open)
-        return Fail(ERROR_INVALID_HANDLE);
-    if (!Alive(*open))
-        return Fail(ERROR_DEVICE_NOT_CONNECTED);
-    if (open->tablet->config_.failQueryPipe)
-        return Fail(ERROR_GEN_FAILURE);
-    if (alternateSetting != 0 || pipeIndex != 0)
-        return Fail(ERROR_NO_MORE_ITEMS);
-    pipe.PipeType = UsbdPipeTypeInterrupt;
-    pipe.PipeId = kPipeId;
-    pipe.MaximumPacketSize = 64;
-    pipe.Interval = 1;
-    requests_.back().ok = true;
-    return true;
-}
-
-bool SimTransport::WinUsbGetDescriptor(WINUSB_INTERFACE_HANDLE usb, UCHAR type, UCHAR index, USHORT language,
-                                       void* buffer, ULONG bufferBytes, ULONG& transferred)
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    transferred = 0;
-    OpenFile* open = FindFile(FileOfUsb(usb));
-    SimRequest request;
-    request.kind = SimRequest::GetDescriptor;
-    request.winUsb = true;
-    request.index = type;
-    request.bufferBytes = bufferBytes;
-    if (open)
-        request.path = open->path;
-    Record(request);
-    if (!open)
-        return Fail(ERROR_INVALID_HANDLE);
-    SimTabletConfig& config = open->tablet->config_;
-    if (!Alive(*open))
-        return Fail(ERROR_DEVICE_NOT_CONNECTED);
-    if (config.failDescriptor || type != 1 || index != 0)
-        return Fail(ERROR_GEN_FAILURE);
-    std::vector<uint8_t> descriptor;
-    PutLe(descriptor, 18, 1);
-    PutLe(descriptor, 1, 1);
-    PutLe(descriptor, 0x0200, 2);
-    PutLe(descriptor, 0, 3);
-    PutLe(descriptor, 64, 1);
-    PutLe(descriptor, config.vendorId, 2);
-    PutLe(descriptor, config.productId, 2);
-    PutLe(descriptor, 0x0100, 2);
-    PutLe(descriptor, 1, 1);
-    PutLe(descriptor, 2, 1);
-    PutLe(descriptor, 3, 1);
-    PutLe(descriptor, 1, 1);
-    transferred = static_cast<ULONG>(std::min<size_t>(descriptor.size(), bufferBytes));
-    std::memcpy(buffer, descriptor.data(), transferred);
-    requests_.back().ok = true;
-    return true;
-}
-
-bool SimTransport::WinUsbControlTransfer(WINUSB_INTERFACE_HANDLE usb, const WINUSB_SETUP_PACKET& setup, void* buffer,
-                                         ULONG bufferBytes, ULONG& transferred)
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    transferred = 0;
-    OpenFile* open = FindFile(FileOfUsb(usb));
-    SimRequest request;
-    request.kind = SimRequest::ControlTransfer;
-    request.winUsb = true;
-    request.setup = setup;
-    request.index = setup.Value & 0xFF;
-    request.bufferBytes = bufferBytes;
-    if (open)
-        request.path = open->path;
-    Record(request);
-    if (!open)
-        return Fail(ERROR_INVALID_HANDLE);
-    SimTablet& tablet = *open->tablet;
-    if (!Alive(*open))
-        return Fail(ERROR_DEVICE_NOT_CONNECTED);
-    // Anything but GET_DESCRIPTOR of a string in language 0x0409 stalls.
-    if (setup.RequestType != 0x80 || setup.Request != 0x06 || (setup.Value >> 8) != 3 || setup.Index != 0x0409)
-        return Fail(ERROR_GEN_FAILURE);
-    int index = setup.Value & 0xFF;
-    std::vector<uint8_t> payload;
-    if (!Answer(tablet, index, payload))
-        return Fail(ERROR_GEN_FAILURE);
-    std::vector<uint8_t> descriptor;
-    size_t length = std::min<size_t>(255, payload.size() + 2);
-    int bLength = static_cast<int>(length);
-    if (index == 202 && tablet.config_.manufacturerBLength >= 0)
-        bLength = tablet.config_.manufacturerBLength;
-    descriptor.push_back(static_cast<uint8_t>(bLength));
-    descriptor.push_back(3);
-    descriptor.insert(descriptor.end(), payload.begin(), payload.begin() + (length - 2));
-    size_t sent = descriptor.size();
-    if (index == 202 && tablet.config_.manufacturerSentBytes >= 0)
-        sent = std::min<size_t>(sent, static_cast<size_t>(tablet.config_.manufacturerSentBytes));
-    sent = std::min<size_t>({sent, bufferBytes, setup.Length});
-    std::memcpy(buffer, descriptor.data(), sent);
-    transferred = static_cast<ULONG>(sent);
-    requests_.back().ok = true;
-    return true;
-}
-
-void SimTransport::Complete(OVERLAPPED* overlapped, ReadRecord& record, const std::vector<uint8_t>* report,
-                            DWORD error)
-{
-    DWORD bytes = 0;
-    if (report) {
-        bytes = static_cast<DWORD>(std::min<size_t>(report->size(), record.bytes));
-        std::memcpy(record.buffer, report->data(), bytes);
-    }
-    record.pending = false;
-    record.error = error;
-    record.transferred = bytes;
-    overlapped->Internal = error ? kStatusCancelled : 0;
-    overlapped->InternalHigh = bytes;
-    if (overlapped->hEvent)
-        SetEvent(overlapped->hEvent);
-    readDone_.notify_all();
-}
-
-void SimTransport::FinishReads(HANDLE file, DWORD error)
-{
-    for (auto& read : reads_) {
-        if (read.second.file == file && read.second.pending)
-            Complete(read.first, read.second, nullptr, error);
-    }
-}
-
-void SimTransport::FinishTabletReads(SimTablet& tablet, DWORD error)
-{
-    for (auto& read : reads_) {
-        OpenFile* open = FindFile(read.second.file);
-        if (open && open->tablet == &tablet && read.second.pending)
-            Complete(read.first, read.second, nullptr, error);
-    }
-}
-
-void SimTransport::Deliver(SimTablet& tablet, const std::vector<uint8_t>& report)
-{
-    if (!tablet.plugged_)
-        return;
-    for (auto& read : reads_) {
-        OpenFile* open = FindFile(read.second.file);
-        if (open && open->tablet == &tablet && read.second.pending) {
-            Complete(read.first, read.second, &report, 0);
-            return;
-        }
-    }
-    tablet.reports_.push_back(report);
-}
-
-bool SimTransport::StartRead(HANDLE file, void* buffer, DWORD bytes, OVERLAPPED* overlapped, SimRequest& request)
-{
-    OpenFile* open = FindFile(file);
-    if (open)
-        request.path = open->path;
-    Record(request);
-    if (!open || !open->tablet || !overlapped || !overlapped->hEvent)
-        return Fail(ERROR_INVALID_PARAMETER);
-    if (!(open->flags & FILE_FLAG_OVERLAPPED) || !(open->access & GENERIC_READ))
-        return Fail(ERROR_INVALID_PARAMETER);
-    auto existing = reads_.find(overlapped);
-    if (existing != reads_.end() && existing->second.pending) {
-        ++readRecordReuses_;
-        return Fail(ERROR_INVALID_PARAMETER);
-    }
-    if (!Alive(*open))
-        return Fail(ERROR_DEVICE_NOT_CONNECTED);
-    ReadRecord& record = reads_[overlapped];
-    record = ReadRecord{};
-    record.file = file;
-    record.buffer = static_cast<uint8_t*>(buffer);
-    record.bytes = bytes;
-    record.pending = true;
-    overlapped->Internal = kStatusPending;
-    overlapped->InternalHigh = 0;
-    requests_.back().ok = true;
-    SimTablet& tablet = *open->tablet;
-    if (!tablet.reports_.empty()) {
-        std::vector<uint8_t> report = tablet.reports_.front();
-        tablet.reports_.pop_front();
-        Complete(overlapped, record, &report, 0);
-        return true;
-    }
-    return Fail(ERROR_IO_PENDING);
-}
-
-bool SimTransport::ReadResult(HANDLE file, OVERLAPPED* overlapped, DWORD& bytesRead, bool wait,
-                              SimRequest& request, std::unique_lock<std::mutex>& guard)
-{
-    bytesRead = 0;
-    if (wait)
-        Record(request);
-    auto it = reads_.find(overlapped);
-    if (it == reads_.end() || it->second.file != file)
-        return Fail(ERROR_INVALID_PARAMETER);
-    if (it->second.pending) {
-        if (!wait)
-            return Fail(ERROR_IO_INCOMPLETE);
-        // A real wait would block for good; the simulation gives up after a while.
-        bool done = readDone_.wait_for(guard, std::chrono::seconds(5), [&] {
-            auto again = reads_.find(overlapped);
-            return again == reads_.end() || !again->second.pending;
-        });
-        it = reads_.find(overlapped);
-        if (!done || it == reads_.end())
-            return Fail(done ? ERROR_INVALID_PARAMETER : ERROR_TIMEOUT);
-    }
-    bytesRead = it->second.transferred;
-    if (it->second.error)
-        return Fail(it->second.error);
-    return true;
-}
-
-bool SimTransport::StartHidRead(HANDLE file, void* buffer, DWORD bytes, OVERLAPPED* overlapped)
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    SimRequest request;
-    request.kind = SimRequest::StartRead;
-    request.bufferBytes = bytes;
-    OpenFile* open = FindFile(file);
-    if (open && open->winUsbPath)
-        return Record(request), Fail(ERROR_INVALID_HANDLE);
-    return StartRead(file, buffer, bytes, overlapped, request);
-}
-
-bool SimTransport::HidReadResult(HANDLE file, OVERLAPPED* overlapped, DWORD& bytesRead, bool wait)
-{
-    std::unique_lock<std::mutex> guard(lock_);
-    SimRequest request;
-    request.kind = SimRequest::ReadResult;
-    request.wait = wait;
-    if (OpenFile* open = FindFile(file))
-        request.path = open->path;
-    return ReadResult(file, overlapped, bytesRead, wait, request, guard);
-}
-
-bool SimTransport::CancelHidReads(HANDLE file)
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    SimRequest request;
-    request.kind = SimRequest::CancelReads;
-    OpenFile* open = FindFile(file);
-    if (open)
-        request.path = open->path;
-    request.ok = open != nullptr;
-    Record(request);
-    if (!open)
-        return Fail(ERROR_INVALID_HANDLE);
-    FinishReads(file, ERROR_OPERATION_ABORTED);
-    return true;
-}
-
-bool SimTransport::StartWinUsbRead(WINUSB_INTERFACE_HANDLE usb, UCHAR pipeId, void* buffer, ULONG bytes,
-                                   OVERLAPPED* overlapped)
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    SimRequest request;
-    request.kind = SimRequest::StartRead;
-    request.winUsb = true;
-    request.pipeId = pipeId;
-    request.bufferBytes = bytes;
-    HANDLE file = FileOfUsb(usb);
-    if (!file || pipeId != kPipeId)
-        return Record(request), Fail(ERROR_INVALID_PARAMETER);
-    return StartRead(file, buffer, bytes, overlapped, request);
-}
-
-bool SimTransport::WinUsbReadResult(WINUSB_INTERFACE_HANDLE usb, OVERLAPPED* overlapped, DWORD& bytesRead, bool wait)
-{
-    std::unique_lock<std::mutex> guard(lock_);
-    SimRequest request;
-    request.kind = SimRequest::ReadResult;
-    request.winUsb = true;
-    request.wait = wait;
-    HANDLE file = FileOfUsb(usb);
-    if (OpenFile* open = FindFile(file))
-        request.path = open->path;
-    return ReadResult(file, overlapped, bytesRead, wait, request, guard);
-}
-
-bool SimTransport::AbortWinUsbPipe(WINUSB_INTERFACE_HANDLE usb, UCHAR pipeId)
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    SimRequest request;
-    request.kind = SimRequest::AbortPipe;
-    request.winUsb = true;
-    request.pipeId = pipeId;
-    HANDLE file = FileOfUsb(usb);
-    if (OpenFile* open = FindFile(file))
-        request.path = open->path;
-    request.ok = file != nullptr && pipeId == kPipeId;
-    Record(request);
-    if (!request.ok)
-        return Fail(ERROR_INVALID_PARAMETER);
-    FinishReads(file, ERROR_OPERATION_ABORTED);
-    return true;
-}
-
-void SimTransport::WaitForRead(OVERLAPPED* overlapped, DWORD milliseconds)
-{
-    if (WaitForSingleObject(overlapped->hEvent, milliseconds) != WAIT_TIMEOUT)
-        return;
-    std::lock_guard<std::mutex> guard(lock_);
-    auto it = reads_.find(overlapped);
-    if (it == reads_.end() || !it->second.pending)
-        return;
-    OpenFile* open = FindFile(it->second.file);
-    if (!open || !open->tablet || open->tablet->afterTimeout_.empty())
-        return;
-    std::vector<uint8_t> report = open->tablet->afterTimeout_.front();
-    open->tablet->afterTimeout_.pop_front();
-    Complete(overlapped, it->second, &report, 0);
-}
-
-// ---- installation and reports --------------------------------------------------------------
-
-ScopedSimTransport::ScopedSimTransport(SimTransport& bus)
-    : previous_(SetDeviceTransport(&bus))
-{
-}
-
-ScopedSimTransport::~ScopedSimTransport()
-{
-    SetDeviceTransport(previous_);
 }
 
 std::vector<uint8_t> SimPenReport(uint8_t kind, uint32_t x, uint32_t y, uint16_t pressure, int8_t tiltX, int8_t tiltY)

@@ -1,25 +1,24 @@
 #pragma once
-// A simulated tablet bus for tests: implements the device transport seam
-// (driver/DeviceTransport.h) with tablets that answer the vendor string
-// requests over HID and WinUSB, deliver queued 12-byte reports through
-// overlapped reads (real OVERLAPPED records and events), can be plugged and
-// unplugged, fail on demand, and record every request.
+// A simulated tablet bus for tests: the device seam (driver/devices/DeviceBus.h) served
+// by tablets that answer the vendor string requests over HID and WinUSB, deliver queued
+// 12-byte reports to the channels that read them, can be plugged and unplugged, fail
+// on demand, and record every request.
 //
 //   SimTransport bus;                       // a machine with no tablet
 //   SimTablet& tab = bus.AddTablet({});     // the default model, over HID
-//   ScopedSimTransport use(bus);            // driver code now talks to `bus`
+//   DeviceIo io(bus.Buses(), tab.HidPath(), BusKind::Hid);
 //   tab.QueueReport(SimPenReport(0x81, 100, 200, 512));
 //
-// Default model: identification text "NVX  _P106_240315" (customer code
-// "NVX" padded with blanks, RD code "P106"), so its model key is "NVX_P106".
-#include "driver/DeviceTransport.h"
+// Default model: identification text "NVX  _P106_240315" (customer code "NVX" padded
+// with blanks, RD code "P106"), so its model key is "NVX_P106".
+#include "driver/devices/DeviceBus.h"
 
 #include <windows.h>
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <map>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -66,14 +65,14 @@ struct SimTabletConfig {
     uint16_t olderLpi = 4000;
 
     // Faults.
-    std::set<int> failingStrings;   // string requests that fail (buffer untouched)
-    int manufacturerBLength = -1;   // bLength reported in the answer to 202 (-1: the true one)
-    int manufacturerSentBytes = -1; // bytes of the 202 answer actually sent (-1: all)
-    bool failOpen = false;          // CreateFile fails (ERROR_ACCESS_DENIED)
-    bool failAttributes = false;
-    bool failWinUsbInitialize = false;
-    bool failQueryPipe = false;
-    bool failDescriptor = false;
+    std::set<int> failingStrings;   // string requests that fail
+    int manufacturerBLength = -1;   // bLength in the WinUSB answer to 202 (-1: the true one)
+    int manufacturerSentBytes = -1; // bytes of that answer actually sent (-1: all)
+    bool failOpen = false;          // opening fails (ERROR_ACCESS_DENIED)
+    bool failAttributes = false;    // the HID attributes cannot be read
+    bool failWinUsbInitialize = false;  // ERROR_GEN_FAILURE
+    bool failQueryPipe = false;     // a WinUSB channel for reports finds no pipe
+    bool failDescriptor = false;    // the USB device descriptor cannot be read
 
     // Device modes: each request of 213 / 214 toggles the mode and answers
     // the state after the request.
@@ -82,32 +81,21 @@ struct SimTabletConfig {
 };
 
 struct SimRequest {
-    enum Kind {
-        List,             // ListInterfacePaths (winUsb: which class)
-        Open,
-        Close,
-        HidAttributes,
-        HidString,        // index, bufferBytes
-        WinUsbInitialize,
-        WinUsbFree,
-        QueryPipe,
-        GetDescriptor,
-        ControlTransfer,  // setup, index (low byte of wValue), bufferBytes
-        StartRead,        // bufferBytes, pipeId (WinUSB)
-        ReadResult,       // wait
-        CancelReads,      // CancelHidReads
-        AbortPipe
+    enum class Kind {
+        List,     // the bus listed its interfaces (winUsb: which bus)
+        Open,     // a handle to the device: access 0 for the HID attribute probe,
+                  // read/write for a channel and for the WinUSB descriptor probe
+        Ids,      // HID attributes or the USB device descriptor
+        Close,    // the handle closed
+        String,   // a vendor string request (index)
+        Cancel,   // a pending read was cancelled
     };
-    Kind kind = List;
+    Kind kind = Kind::List;
     std::wstring path;    // the device path the handle belongs to
     bool winUsb = false;
     int index = -1;
-    ULONG bufferBytes = 0;
-    WINUSB_SETUP_PACKET setup{};
     DWORD access = 0;
-    DWORD flags = 0;
-    UCHAR pipeId = 0;
-    bool wait = false;
+    bool reports = false;  // Open: a channel for reports
     bool ok = false;
     DWORD threadId = 0;
 };
@@ -121,14 +109,19 @@ public:
     // The path of its preferred bus (HID when it has one).
     std::wstring Path() const;
 
-    // Queues a report (any length); a pending read receives it at once.
+    // Queues a report (any length); a read in progress receives it at once.
     void QueueReport(const std::vector<uint8_t>& report);
-    // Delivers the report at the moment a read's wait has just timed out,
-    // which is the worst moment for a reader that resets its event.
-    void QueueReportAfterTimedOutWait(const std::vector<uint8_t>& report);
+    // Queues a marker behind the reports queued so far. The read that comes to it runs
+    // `reached` on the reading thread and goes on waiting for a report: a reader reads
+    // again only once it has handled the report before, so everything those reports
+    // caused has happened by then.
+    void QueueMarker(std::function<void()> reached);
+    // Reports and markers not yet read.
     size_t QueuedReports() const;
 
     void Plug();
+    // Unplugs the tablet: its queued reports are dropped and every read of a channel
+    // opened before fails from now on.
     void Unplug();
     bool IsPlugged() const;
 
@@ -142,25 +135,36 @@ public:
 
 private:
     friend class SimTransport;
+    friend class SimChannel;
     SimTablet(SimTransport& bus, const SimTabletConfig& config, int number);
 
     SimTransport& bus_;
     SimTabletConfig config_;
     int number_;
+    struct Queued {
+        std::vector<uint8_t> report;
+        std::function<void()> marker;  // set: a marker, not a report
+    };
     bool plugged_ = true;
-    std::deque<std::vector<uint8_t>> reports_;
-    std::deque<std::vector<uint8_t>> afterTimeout_;
+    std::deque<Queued> reports_;
     int dialKeys_ = -1;
-    int generation_ = 0;  // handles opened before an unplug stay dead
+    int generation_ = 0;  // channels opened before an unplug stay dead
 };
 
-class SimTransport final : public IDeviceTransport {
+class SimTransport {
 public:
     SimTransport();
-    ~SimTransport() override;
+    ~SimTransport();
+    SimTransport(const SimTransport&) = delete;
+    SimTransport& operator=(const SimTransport&) = delete;
+
+    // The simulated machine's two buses.
+    const DeviceBuses& Buses() const { return buses_; }
+    IDeviceBus& Hid();
+    IDeviceBus& WinUsb();
 
     SimTablet& AddTablet(const SimTabletConfig& config);
-    // Another maker's HID device (listed, opens, answers attributes only).
+    // Another maker's HID device (listed, answers its attributes only).
     void AddForeignHid(const std::wstring& path, USHORT vendorId, USHORT productId);
     void FailListing(bool winUsb, bool fail);
 
@@ -169,103 +173,38 @@ public:
     // The string indexes requested, in order, over HID and WinUSB together
     // (optionally only those on one device path).
     std::vector<int> StringRequests(const std::wstring& path = std::wstring()) const;
-    // Misuse the real system would punish: a read started on a record that
-    // is still pending; a handle closed while a read on it is pending.
-    int ReadRecordReuses() const;
-    int ClosesWithPendingRead() const;
+    // Handles still open (opens minus closes).
     int OpenHandles() const;
-    int PendingReads() const;
-
-    // ---- IDeviceTransport ----
-    GUID HidInterfaceClass() override;
-    bool ListInterfacePaths(const GUID& interfaceClass, std::vector<std::wstring>& paths) override;
-    HANDLE Open(const std::wstring& path, DWORD access, DWORD flagsAndAttributes) override;
-    void Close(HANDLE file) override;
-    bool HidGetAttributes(HANDLE file, HidAttributes& attributes) override;
-    bool HidGetIndexedString(HANDLE file, ULONG index, void* buffer, ULONG bufferBytes) override;
-    bool StartHidRead(HANDLE file, void* buffer, DWORD bytes, OVERLAPPED* overlapped) override;
-    bool HidReadResult(HANDLE file, OVERLAPPED* overlapped, DWORD& bytesRead, bool wait) override;
-    bool CancelHidReads(HANDLE file) override;
-    bool WinUsbInitialize(HANDLE file, WINUSB_INTERFACE_HANDLE& usb) override;
-    void WinUsbFree(WINUSB_INTERFACE_HANDLE usb) override;
-    bool WinUsbQueryPipe(WINUSB_INTERFACE_HANDLE usb, UCHAR alternateSetting, UCHAR pipeIndex,
-                         WINUSB_PIPE_INFORMATION& pipe) override;
-    bool WinUsbGetDescriptor(WINUSB_INTERFACE_HANDLE usb, UCHAR type, UCHAR index, USHORT language, void* buffer,
-                             ULONG bufferBytes, ULONG& transferred) override;
-    bool WinUsbControlTransfer(WINUSB_INTERFACE_HANDLE usb, const WINUSB_SETUP_PACKET& setup, void* buffer,
-                               ULONG bufferBytes, ULONG& transferred) override;
-    bool StartWinUsbRead(WINUSB_INTERFACE_HANDLE usb, UCHAR pipeId, void* buffer, ULONG bytes,
-                         OVERLAPPED* overlapped) override;
-    bool WinUsbReadResult(WINUSB_INTERFACE_HANDLE usb, OVERLAPPED* overlapped, DWORD& bytesRead, bool wait) override;
-    bool AbortWinUsbPipe(WINUSB_INTERFACE_HANDLE usb, UCHAR pipeId) override;
-    void WaitForRead(OVERLAPPED* overlapped, DWORD milliseconds) override;
-
-    static constexpr UCHAR kPipeId = 0x81;
 
 private:
     friend class SimTablet;
+    friend class SimChannel;
+    friend class SimDeviceBus;
     struct Foreign {
         std::wstring path;
         USHORT vendorId;
         USHORT productId;
     };
-    struct OpenFile {
-        SimTablet* tablet = nullptr;  // null for a foreign device
-        int foreign = -1;
-        bool winUsbPath = false;
-        std::wstring path;
-        DWORD access = 0;
-        DWORD flags = 0;
-        int generation = 0;
-    };
-    struct ReadRecord {
-        HANDLE file = nullptr;
-        uint8_t* buffer = nullptr;
-        DWORD bytes = 0;
-        bool pending = false;
-        DWORD error = 0;
-        DWORD transferred = 0;
-    };
 
     void Record(SimRequest request);
-    OpenFile* FindFile(HANDLE file);
-    static bool Alive(const OpenFile& file);
-    HANDLE FileOfUsb(WINUSB_INTERFACE_HANDLE usb);
-    bool Fail(DWORD error);
+    SimTablet* FindTablet(const std::wstring& path, bool winUsb);
+    bool ListInterfaces(bool winUsb, std::vector<std::wstring>& paths);
+    bool ReadIds(bool winUsb, const std::wstring& path, DeviceIds& ids, DeviceFailure& failure);
+    std::unique_ptr<IReportChannel> Open(bool winUsb, const std::wstring& path, ChannelUse use, DeviceFailure& failure);
+    // The answer of a string request (payload; false for a failing string).
     bool Answer(SimTablet& tablet, int index, std::vector<uint8_t>& payload);
-    bool StartRead(HANDLE file, void* buffer, DWORD bytes, OVERLAPPED* overlapped, SimRequest& request);
-    bool ReadResult(HANDLE file, OVERLAPPED* overlapped, DWORD& bytesRead, bool wait, SimRequest& request,
-                    std::unique_lock<std::mutex>& guard);
-    void Complete(OVERLAPPED* overlapped, ReadRecord& record, const std::vector<uint8_t>* report, DWORD error);
-    void FinishReads(HANDLE file, DWORD error);          // every pending read of one handle
-    void FinishTabletReads(SimTablet& tablet, DWORD error);
-    void Deliver(SimTablet& tablet, const std::vector<uint8_t>& report);
 
     mutable std::mutex lock_;
-    std::condition_variable readDone_;
+    std::condition_variable reportsChanged_;
     std::vector<std::unique_ptr<SimTablet>> tablets_;
     std::vector<Foreign> foreign_;
     bool failHidListing_ = false;
     bool failWinUsbListing_ = false;
-    std::map<HANDLE, OpenFile> files_;
-    std::map<WINUSB_INTERFACE_HANDLE, HANDLE> usbHandles_;
-    std::map<OVERLAPPED*, ReadRecord> reads_;
-    uintptr_t nextHandle_ = 0x5A000;
     std::vector<SimRequest> requests_;
-    int readRecordReuses_ = 0;
-    int closesWithPendingRead_ = 0;
-};
-
-// Installs a SimTransport as the process's device transport for its lifetime.
-class ScopedSimTransport {
-public:
-    explicit ScopedSimTransport(SimTransport& bus);
-    ~ScopedSimTransport();
-    ScopedSimTransport(const ScopedSimTransport&) = delete;
-    ScopedSimTransport& operator=(const ScopedSimTransport&) = delete;
-
-private:
-    IDeviceTransport* previous_;
+    int openHandles_ = 0;
+    std::unique_ptr<IDeviceBus> hid_;
+    std::unique_ptr<IDeviceBus> winUsb_;
+    DeviceBuses buses_;
 };
 
 // ---- 12-byte reports -----------------------------------------------------------------

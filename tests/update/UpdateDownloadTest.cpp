@@ -80,31 +80,7 @@ protected:
     {
         package_ = PackageBytes();
         ASSERT_FALSE(package_.empty());
-        ASSERT_TRUE(server_.Start(
-            [this](const LocalHttpRequest& r) {
-                LocalHttpResponse a;
-                if (r.path == "/update.xml") {
-                    a.body = Description("2.0.0.0", "1.0.0.0", WideToUtf8(server_.Url(L"/pkg/NorvexSetup.exe?build=7#top")));
-                } else if (r.path == "/pkg/NorvexSetup.exe" || r.path == "/pkg/Other.exe") {
-                    a.body = package_;
-                    if (failuresLeft_ > 0) {
-                        --failuresLeft_;
-                        a.status = 500;
-                    }
-                    if (stall_) {
-                        a.bodyBytesBeforeCut = package_.size() / 3;
-                        a.midBodyStallMs = 600000;
-                    }
-                } else {
-                    a.status = 404;
-                }
-                return a;
-            },
-            256, 600000));
-        Json::Value brand(Json::objectValue);
-        brand["UpdateDescUrl"] = WideToUtf8(server_.Url(L"/update.xml"));
-        brand["CompanyName"] = "Norvex Test Signer";
-        SetBrandConfig(brand);
+        ASSERT_TRUE(server_.Start(package_, "2.0.0.0", L"/pkg/NorvexSetup.exe?build=7#top"));
     }
     void TearDown() override { SetBrandConfig(Json::Value()); }
 
@@ -118,18 +94,10 @@ protected:
         s.opener = &opener_;
         return s;
     }
-    size_t PackageRequests() const
-    {
-        size_t n = 0;
-        for (const LocalHttpRequest& r : server_.Requests())
-            n += r.path.compare(0, 5, "/pkg/") == 0;
-        return n;
-    }
+    size_t PackageRequests() const { return server_.PackageRequests(); }
 
     std::string package_;
-    int failuresLeft_ = 0;
-    bool stall_ = false;
-    LocalHttpServer server_;
+    update_test::UpdateService server_;
     TempDir parent_{L"upd"};
     RecordingOpener opener_;
     MessageRecorder messages_{{kProgress, kSucceeded, kFailed}, false};
@@ -138,11 +106,8 @@ protected:
 TEST_F(UpdateDownloadTest, AnnouncedPackageIsDownloadedCheckedAndStarted)
 {
     // The check announces the package ...
-    settings::ZUser user;
-    BusRecorder bus;
-    user.RequestUpdateCheck(1, L"");
-    ASSERT_TRUE(bus.WaitFor(L"AppNeedUpdate", 1, 30000));
-    const std::wstring address = Utf8ToWide(bus.Named(L"AppNeedUpdate").back().param["DownURL"].asString());
+    const std::wstring address = update_test::AnnouncedPackage(1);
+    ASSERT_FALSE(address.empty());
 
     // ... which downloads with progress ...
     FakeVerifier verifier(PackageTrust::Trusted);
@@ -260,7 +225,7 @@ TEST_F(UpdateDownloadTest, AddressesAndNamesADescriptionMayNotChoose)
 
 TEST_F(UpdateDownloadTest, FailedDownloadCanBeRetried)
 {
-    failuresLeft_ = 2;  // both request paths fail once
+    server_.failuresLeft = 2;  // both request paths fail once
     FakeVerifier verifier(PackageTrust::Trusted);
     ZUpdateObj update(Settings(&verifier));
     update.QueueDownload(server_.Url(L"/pkg/NorvexSetup.exe"), messages_.Window());
@@ -276,7 +241,7 @@ TEST_F(UpdateDownloadTest, FailedDownloadCanBeRetried)
 
 TEST_F(UpdateDownloadTest, CancelAndExitEndARunningDownloadAtOnce)
 {
-    stall_ = true;  // a third of the package, then nothing until the server stops
+    server_.stall = true;  // a third of the package, then nothing until the server stops
     auto somePercent = [this] {
         for (const auto& e : messages_.Messages()) {
             if (e.msg == kProgress && e.lParam == 0 && e.wParam > 0 && e.wParam < 100)

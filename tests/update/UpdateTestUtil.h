@@ -1,10 +1,18 @@
 #pragma once
-// Shared pieces of the update tests: an update description served by the local server.
+// Shared pieces of the update tests: an update description and the update service on the
+// local server.
+#include "settings/core/UpdateUser.h"
+
+#include "common/BrandConfig.h"
+#include "common/Util.h"
+#include "support/BusRecorder.h"
 #include "support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <vector>
 
 namespace update_test {
 
@@ -20,6 +28,76 @@ inline std::string Description(const std::string& version, const std::string& lo
 
 struct NoProxyEnvironment : ::testing::Environment {
     void SetUp() override { ClearProxyEnvironment(); }
+};
+
+// Runs the program's update check (on a worker of its own) for the sender and returns the
+// package address it announced; empty when it announced none.
+inline std::wstring AnnouncedPackage(int32_t sender)
+{
+    settings::ZUser user;
+    BusRecorder bus;
+    user.RequestUpdateCheck(sender, L"");
+    if (!bus.WaitFor(L"AppNeedUpdate", 1, 30000))
+        return std::wstring();
+    return Utf8ToWide(bus.Named(L"AppNeedUpdate").back().param["DownURL"].asString());
+}
+
+// The vendor's update service on the local server: "/update.xml" announces `version`
+// (lowest 1.0.0.0) with its package at `packageTarget`, and every path under "/pkg/"
+// serves the package. Start names the description in the brand configuration, with the
+// signer "Norvex Test Signer".
+class UpdateService {
+public:
+    bool Start(std::string package, const std::string& version, const std::wstring& packageTarget)
+    {
+        package_ = std::move(package);
+        const bool started = http.Start(
+            [this, version, packageTarget](const LocalHttpRequest& r) {
+                LocalHttpResponse a;
+                if (r.path == "/update.xml") {
+                    if (winInetFails && r.Header("User-Agent") != "WinHttpClient")
+                        a.status = 500;
+                    a.body = Description(version, "1.0.0.0", WideToUtf8(http.Url(packageTarget)));
+                } else if (r.path.compare(0, 5, "/pkg/") == 0) {
+                    a.body = package_;
+                    if (failuresLeft > 0) {
+                        --failuresLeft;
+                        a.status = 500;
+                    }
+                    if (stall) {
+                        a.bodyBytesBeforeCut = package_.size() / 3;
+                        a.midBodyStallMs = 600000;
+                    }
+                } else {
+                    a.status = 404;
+                }
+                return a;
+            },
+            256, 600000);
+        Json::Value brand(Json::objectValue);
+        brand["UpdateDescUrl"] = WideToUtf8(http.Url(L"/update.xml"));
+        brand["CompanyName"] = "Norvex Test Signer";
+        SetBrandConfig(brand);
+        return started;
+    }
+    std::wstring Url(const std::wstring& target) const { return http.Url(target); }
+    std::vector<LocalHttpRequest> Requests() const { return http.Requests(); }
+    // Requests of the package (paths under "/pkg/").
+    size_t PackageRequests() const
+    {
+        size_t n = 0;
+        for (const LocalHttpRequest& r : http.Requests())
+            n += r.path.compare(0, 5, "/pkg/") == 0;
+        return n;
+    }
+
+    std::atomic<int> failuresLeft{0};       // package requests answered with 500 first
+    std::atomic<bool> stall{false};         // a third of the package, then nothing until Stop
+    std::atomic<bool> winInetFails{false};  // the description fails over WinINet only
+    LocalHttpServer http;
+
+private:
+    std::string package_;
 };
 
 } // namespace update_test

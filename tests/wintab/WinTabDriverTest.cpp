@@ -2,7 +2,7 @@
 // simulated tablet, this test process as the WinTab client (requests by WM_COPYDATA to
 // the driver's main window, answers read from the "81ukrg8" block) and as the
 // diagnostic monitor window.
-#include "DriverHarness.h"
+#include "support/DriverHarness.h"
 #include "WinTabTestSupport.h"
 
 #include "driver/wintab/WinTabFeed.h"
@@ -69,8 +69,8 @@ std::vector<std::string> FeedTexts(const RecordingWindow& w)
 TEST(WinTabDriver, PenReportsBecomePacketsForTheForegroundClient)
 {
     TempDir data(L"wtdrv");
-    TestWindow cfg;
-    TestWindow reply;
+    CopyDataWindow cfg;
+    CopyDataWindow reply;
     DriverRun run(L"PenCoreSim");
     const DWORD pid = GetCurrentProcessId();
     const INT_PTR marker = 0x57540000 + static_cast<INT_PTR>(pid & 0xFFFF);
@@ -189,8 +189,9 @@ TEST(WinTabDriver, PenReportsBecomePacketsForTheForegroundClient)
     EXPECT_GT(p[2].pkNormalPressure, p[1].pkNormalPressure);
     EXPECT_EQ(899, p[1].orAzimuth);
 
-    // The monitor heard the proximity lines and the packet request.
-    monitor.Pump();
+    // The monitor heard the proximity lines and the packet request (handed over by the
+    // driver's feed sender, so they may still be on their way).
+    PumpUntil([&] { return HasFeed(monitor, "REQ_WTPacketsGet"); }, 5000);
     const std::vector<std::string> lines = FeedTexts(monitor);
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), WideToUtf8(L"光标进入板子")));
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), WideToUtf8(L"光标离开板子")));

@@ -10,6 +10,7 @@
 #include "driver/wintab/WinTabMapMode.h"
 
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 #include "common/JsonRead.h"
 #include "common/Util.h"
@@ -22,18 +23,32 @@ using namespace wintab;
 
 namespace {
 
-class WinTabServer : public ::testing::Test {
+// The feed is handed over by the monitor's own sender: waits (pumping) until `count`
+// messages have arrived.
+bool WaitFeed(RecordingWindow& monitor, size_t count)
+{
+    return PumpUntil([&] { return monitor.feed.size() >= count; }, 5000);
+}
+
+class WinTabServerTest : public ::testing::Test {
 protected:
     ServerThread server;
     RecordingWindow client;
     BlockView block{TestBlockName()};
     const DWORD pid = GetCurrentProcessId();
-    FakeClock clock;
 
+    IWinTabPenSink& Sink() { return server.Server(); }
     LRESULT Req(const std::vector<uint8_t>& r) { return server.Send(r.data(), static_cast<DWORD>(r.size())); }
     LRESULT Req(int32_t type, std::initializer_list<int32_t> fields, size_t size = 0)
     {
         return Req(Record(type, pid, fields, size));
+    }
+    // ReleaseWT answers before it runs: a request after it returns once the release is done.
+    LRESULT Release()
+    {
+        const LRESULT result = Req(REQ_ReleaseWT, {});
+        Req(REQ_WTInfoW, {0, 0, 0});
+        return result;
     }
     void Open(uint32_t hCtx, bool enable = true, LOGCONTEXTW ctx = TestContext())
     {
@@ -41,8 +56,8 @@ protected:
     }
     void Produce(const WinTabSample& s, DWORD step = 5)
     {
-        FakeClock::now += step;
-        WinTabPenSink().ProducePackets(pid, s);
+        server.clock.now += step;
+        Sink().ProducePackets(pid, s);
     }
     // The packets of a WTPacketsPeek (106 for Get) answer.
     std::vector<WinTabPacket> Packets(uint32_t hCtx, int32_t max = 200, int32_t type = REQ_WTPacketsPeek)
@@ -84,7 +99,7 @@ std::wstring WideAt(const uint8_t* p)
 
 }  // namespace
 
-TEST_F(WinTabServer, InformationIsAnsweredInPlaceInTheBlock)
+TEST_F(WinTabServerTest, InformationIsAnsweredInPlaceInTheBlock)
 {
     ASSERT_EQ(REQ_WTInfoW, Req(REQ_WTInfoW, {1, 0, 77}));
     ASSERT_TRUE(block.Open()) << "the first answering request creates the block";
@@ -155,7 +170,7 @@ TEST_F(WinTabServer, InformationIsAnsweredInPlaceInTheBlock)
     EXPECT_EQ(0x0822, ReadI32(v, 0));
 }
 
-TEST_F(WinTabServer, ContextsOpenEnableOverlapAndClose)
+TEST_F(WinTabServerTest, ContextsOpenEnableOverlapAndClose)
 {
     ASSERT_EQ(REQ_WTInfoW, Req(REQ_WTInfoW, {1, 0, 0}));
     ASSERT_TRUE(block.Open());
@@ -190,14 +205,14 @@ TEST_F(WinTabServer, ContextsOpenEnableOverlapAndClose)
     EXPECT_EQ(1, block.I(overlap::bRet));
     EXPECT_EQ(CXS_OBSCURED, Get(7).lcStatus);
     WinTabTopContext top;
-    EXPECT_FALSE(WinTabPenSink().GetTopContextInfo(pid, top));
+    EXPECT_FALSE(Sink().GetTopContextInfo(pid, top));
     Produce(Sample(100, 1, 1));
     EXPECT_EQ(1u, Packets(7).size());
     // Back to the top: the queue is emptied, packets flow again.
     Req(REQ_WTOverlap, {7, 1, 55});
     EXPECT_EQ(CXS_ONTOP, Get(7).lcStatus);
     EXPECT_TRUE(Packets(7).empty());
-    ASSERT_TRUE(WinTabPenSink().GetTopContextInfo(pid, top));
+    ASSERT_TRUE(Sink().GetTopContextInfo(pid, top));
     EXPECT_EQ(static_cast<UINT>(CXO_MESSAGES), top.options);
 
     // WTSetW replaces the record; WTGetW gives it back.
@@ -213,7 +228,7 @@ TEST_F(WinTabServer, ContextsOpenEnableOverlapAndClose)
     // A second context becomes top; the bus command brings the top one to the front.
     client.Take();
     Open(8);
-    WinTabService().BringTopContextToFront(pid);
+    server.Server().BringTopContextToFront(pid);
     m = client.Take();
     ASSERT_EQ(2u, m.size());
     EXPECT_EQ(WT_CTXOVERLAP, m[1].message);
@@ -228,21 +243,77 @@ TEST_F(WinTabServer, ContextsOpenEnableOverlapAndClose)
     EXPECT_EQ(99, block.I(closew::bRet));
     client.messages.clear();
     // The top handle still names the closed context: no packets for anyone.
-    EXPECT_FALSE(WinTabPenSink().GetTopContextInfo(pid, top));
+    EXPECT_FALSE(Sink().GetTopContextInfo(pid, top));
     // WTGetW of the closed context leaves the record as sent.
     Req(REQ_WTGetW, {8, 31, 32});
     EXPECT_EQ(31, block.I(getset::bRet));
     EXPECT_EQ(32, block.I(getset::nDataSize));
 
     // ReleaseWT answers 0 and drops the client with its contexts, without messages.
-    EXPECT_EQ(1u, WinTab32Interface::Instance()->ClientCount());
-    EXPECT_EQ(0, Req(REQ_ReleaseWT, {}));
-    EXPECT_EQ(0u, WinTab32Interface::Instance()->ClientCount());
+    EXPECT_EQ(1u, server.Server().ClientCount());
+    EXPECT_EQ(0, Release());
+    // The release is answered before it runs.
+    EXPECT_TRUE(PumpUntil([&] { return server.Server().ClientCount() == 0u; }, 5000));
     EXPECT_TRUE(client.Take().empty());
-    EXPECT_EQ(0, Req(REQ_ReleaseWT, {}));  // a process without contexts: nothing
+    EXPECT_EQ(0, Release());  // a process without contexts: nothing
 }
 
-TEST_F(WinTabServer, PacketsFromSamplesAndThePacketRequests)
+TEST_F(WinTabServerTest, AContextStillExistsWhileItsWindowHandlesTheClose)
+{
+    Open(6);
+    Open(5);
+    ASSERT_TRUE(block.Open() || (Req(REQ_WTInfoW, {0, 0, 0}), block.Open()));
+    Produce(Sample(10, 1, 1));
+    Produce(Sample(20, 2, 2));
+    client.Take();
+
+    // The close handler reads the context, drains its queue, closes it again, closes
+    // another context and releases the whole client, as a program tidying up may do.
+    // The other context's close lets nothing in: requests of its handler wait until
+    // that close is given up on, and then find the context gone.
+    struct Seen {
+        int32_t getRet = -1;
+        uint32_t drained = 0;
+        LRESULT nestedClose = 0;
+        LRESULT otherClose = 0;
+        int32_t otherGetRet = -1;
+        LRESULT release = -1;
+    } seen;
+    client.onMessage = [&](const WinTabMessage& m) {
+        if (m.message != WT_CTXCLOSE)
+            return;
+        if (m.wParam == 6) {
+            seen.otherGetRet = (Req(REQ_WTGetW, {6, 31, 32}, getset::LogCtx + kLogContextSize), block.I(getset::bRet));
+            return;
+        }
+        seen.getRet = (Req(REQ_WTGetW, {5, 0, 0}, getset::LogCtx + kLogContextSize), block.I(getset::bRet));
+        seen.drained = static_cast<uint32_t>(Packets(5, 200, REQ_WTPacketsGet).size());
+        seen.nestedClose = Req(REQ_WTClose, {5, 0});
+        seen.otherClose = Req(REQ_WTClose, {6, 0});
+        seen.release = Req(REQ_ReleaseWT, {});
+    };
+    EXPECT_EQ(REQ_WTClose, Req(REQ_WTClose, {5, 0}));
+    client.onMessage = nullptr;
+
+    EXPECT_EQ(1, seen.getRet);
+    EXPECT_EQ(2u, seen.drained);
+    EXPECT_EQ(REQ_WTClose, seen.nestedClose);
+    EXPECT_EQ(REQ_WTClose, seen.otherClose);
+    EXPECT_EQ(31, seen.otherGetRet);
+    EXPECT_EQ(0, seen.release);
+    // One WT_CTXCLOSE each (the nested close of 5 sent none); afterwards both contexts
+    // are gone and the release made during the close did nothing.
+    EXPECT_EQ(2u, CountMessages(client.Take(), WT_CTXCLOSE));
+    Req(REQ_WTGetW, {5, 31, 32});
+    EXPECT_EQ(31, block.I(getset::bRet));
+    EXPECT_EQ(1u, server.Server().ClientCount());
+    // A context of the same handle can be opened again; a release now drops the client.
+    Open(5);
+    EXPECT_EQ(0, Release());
+    EXPECT_TRUE(PumpUntil([&] { return server.Server().ClientCount() == 0u; }, 5000));
+}
+
+TEST_F(WinTabServerTest, PacketsFromSamplesAndThePacketRequests)
 {
     LOGCONTEXTW ctx = TestContext();
     ctx.lcOutExtY = -1000;  // y grows downwards for this context
@@ -325,11 +396,11 @@ TEST_F(WinTabServer, PacketsFromSamplesAndThePacketRequests)
     EXPECT_EQ(4, block.I(qpex::nNewNumber));
 
     // A held middle button gives 4, a held right button 2, whatever the pressure.
-    SetWinTabMouseButtonsSource([]() -> unsigned { return 2 | 4; });
-    Produce(Sample(0, 1, 1));
-    SetWinTabMouseButtonsSource([]() -> unsigned { return 4; });
-    Produce(Sample(0, 1, 1));
-    SetWinTabMouseButtonsSource(nullptr);
+    WinTabSample held = Sample(0, 1, 1);
+    held.heldButtons = 2 | 4;
+    Produce(held);
+    held.heldButtons = 4;
+    Produce(held);
     p = Packets(5);
     ASSERT_EQ(2u, p.size());
     EXPECT_EQ(4u, p[0].pkButtons);
@@ -337,15 +408,15 @@ TEST_F(WinTabServer, PacketsFromSamplesAndThePacketRequests)
 
     // The pen leaves the tablet: every context leaves proximity once.
     client.Take();
-    WinTabPenSink().LeaveProximityAll();
-    WinTabPenSink().LeaveProximityAll();
+    Sink().LeaveProximityAll();
+    Sink().LeaveProximityAll();
     m = client.Take();
     ASSERT_EQ(1u, m.size());
     EXPECT_EQ(WT_PROXIMITY, m[0].message);
     EXPECT_EQ(0, m[0].lParam);
 }
 
-TEST_F(WinTabServer, QueueBoundsPausesAndAnswerLimits)
+TEST_F(WinTabServerTest, QueueBoundsPausesAndAnswerLimits)
 {
     Open(3);
     ASSERT_TRUE(block.Open() || (Req(REQ_WTInfoW, {0, 0, 0}), block.Open()));
@@ -376,16 +447,28 @@ TEST_F(WinTabServer, QueueBoundsPausesAndAnswerLimits)
     Produce(Sample(10, 1, 1));
     EXPECT_EQ(5u, Packets(3).size());
 
-    // A size beyond reason is kept as asked but the queue stays bounded.
-    Req(REQ_WTQueueSizeSet, {3, 0x7FFFFFFF, 0});
-    Req(REQ_WTQueueSizeGet, {3, 0});
-    EXPECT_EQ(0x7FFFFFFF, block.I(qsizeget::dwRet));
+    // A size the queue cannot hold is refused and never reported: the queue keeps the
+    // size it had, and holds what WTQueueSizeGet says.
+    struct SizeCase {
+        int32_t asked;
+        int32_t bRet;
+        int32_t reported;
+    } sizes[] = {{kMaxWinTabQueueSize, 1, kMaxWinTabQueueSize}, {kMaxWinTabQueueSize + 1, 0, kMaxWinTabQueueSize},
+                 {0x7FFFFFFF, 0, kMaxWinTabQueueSize}, {0, 0, kMaxWinTabQueueSize}, {-5, 0, kMaxWinTabQueueSize},
+                 {1, 1, 1}};
+    for (const SizeCase& c : sizes) {
+        Req(REQ_WTQueueSizeSet, {3, c.asked, 77});
+        EXPECT_EQ(c.bRet, block.I(qsizeset::bRet)) << c.asked;
+        Req(REQ_WTQueueSizeGet, {3, 0});
+        EXPECT_EQ(c.reported, block.I(qsizeget::dwRet)) << c.asked;
+    }
+    Req(REQ_WTQueueSizeSet, {3, kMaxWinTabQueueSize, 0});
     for (int i = 0; i < kMaxWinTabQueueSize + 10; ++i)
         Produce(Sample(10, 1, 1), 1);
     WinTabContext* context = nullptr;
     {
-        WinTabLockGuard guard(*WinTab32Interface::Instance());
-        context = WinTab32Interface::Instance()->FindContext(pid, 3);
+        WinTabLockGuard guard(server.Server());
+        context = server.Server().FindContext(pid, 3);
         ASSERT_NE(nullptr, context);
         EXPECT_EQ(static_cast<size_t>(kMaxWinTabQueueSize), context->QueuedCount());
     }
@@ -412,7 +495,7 @@ TEST_F(WinTabServer, QueueBoundsPausesAndAnswerLimits)
     EXPECT_EQ(1u, Packets(3).size());
 }
 
-TEST_F(WinTabServer, MalformedRequestsDoNothing)
+TEST_F(WinTabServerTest, MalformedRequestsDoNothing)
 {
     Open(4);
     ASSERT_TRUE(block.Open() || (Req(REQ_WTInfoW, {0, 0, 0}), block.Open()));
@@ -441,7 +524,7 @@ TEST_F(WinTabServer, MalformedRequestsDoNothing)
     EXPECT_EQ(0, server.Send(&two, 2));
     // The context survived all of it.
     EXPECT_EQ(1u, Packets(4).size());
-    EXPECT_EQ(1u, WinTab32Interface::Instance()->ClientCount());
+    EXPECT_EQ(1u, server.Server().ClientCount());
 
     // Bogus handles and process ids: zeroed out fields, nothing changes.
     const DWORD stranger = pid + 4;
@@ -483,9 +566,9 @@ TEST_F(WinTabServer, MalformedRequestsDoNothing)
     // A record that claims another process but names this window: that client gets its
     // context and packets, but this window hears nothing of them.
     EXPECT_EQ(REQ_WTOpenW, Req(OpenRecord(stranger, client.Handle(), 22, true, TestContext())));
-    ASSERT_NE(nullptr, WinTab32Interface::Instance()->FindClient(stranger));
-    FakeClock::now += 5;
-    WinTabPenSink().ProducePackets(stranger, Sample(10, 1, 1));
+    ASSERT_NE(nullptr, server.Server().FindClient(stranger));
+    server.clock.now += 5;
+    Sink().ProducePackets(stranger, Sample(10, 1, 1));
     Req(Record(REQ_WTPacketsPeek, stranger, {22, 10}));
     EXPECT_EQ(1, block.I(packets::cPkts));
     Req(Record(REQ_WTClose, stranger, {22}));
@@ -494,7 +577,7 @@ TEST_F(WinTabServer, MalformedRequestsDoNothing)
     EXPECT_TRUE(client.messages.empty());
 }
 
-TEST_F(WinTabServer, QueueingPacketsDoesNotAllocate)
+TEST_F(WinTabServerTest, QueueingPacketsDoesNotAllocate)
 {
     Open(30);
     ASSERT_TRUE(block.Open() || (Req(REQ_WTInfoW, {0, 0, 0}), block.Open()));
@@ -510,67 +593,68 @@ TEST_F(WinTabServer, QueueingPacketsDoesNotAllocate)
     EXPECT_EQ(299, block.I(qpex::nNewNumber) - block.I(qpex::nOldNumber));
 }
 
-TEST_F(WinTabServer, MapModesFromTheFile)
+TEST_F(WinTabServerTest, MapModesFromTheFile)
 {
     TempDir dir(L"wtmap");
     // Blanks around names; the first list wins over the second.
     ASSERT_TRUE(WriteWholeFile(dir.File(L"WintabMapMode.ini"),
                                "{\"PtInCurDisplayMonExtrSize\": [\"  Krita \", 5, \"Both\"],"
                                " \"VPtAndPrimaryScreenDPI\": [\"PaintTool\", \"both\", \"TEST_WIN\"]}"));
-    LoadWintabMapModeFile(dir.File(L"WintabMapMode.ini"));
-    EXPECT_EQ((std::vector<std::wstring>{L"Both", L"Krita"}), WintabMapModeNames(1));
+    server.Server().LoadMapModes(dir.File(L"WintabMapMode.ini"));
+    EXPECT_EQ((std::vector<std::wstring>{L"Both", L"Krita"}), server.Server().MapModes().Names(WinTabMapMode::Monitor));
 
     struct Case {
         const wchar_t* title;
-        int mode;
+        WinTabMapMode mode;
     };
     // An empty title or "openCanvas" falls back on the program's name ("test_wintab").
-    const Case cases[] = {{L"krita - image.kra", 1}, {L"My Krita", 0}, {L"painttool SAI", 2}, {L"both", 1},
-                          {L"", 2},                  {L"OPENCANVAS", 2}, {L"Photo", 0}};
+    const WinTabMapMode desktop = WinTabMapMode::Desktop, monitor = WinTabMapMode::Monitor, dpi = WinTabMapMode::Dpi;
+    const Case cases[] = {{L"krita - image.kra", monitor}, {L"My Krita", desktop}, {L"painttool SAI", dpi},
+                          {L"both", monitor},              {L"", dpi},             {L"OPENCANVAS", dpi},
+                          {L"Photo", desktop}};
     uint32_t handle = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.title));
         RecordingWindow window(0x7FF0, c.title);
         ASSERT_EQ(REQ_WTOpenW, Req(OpenRecord(pid, window.Handle(), ++handle, true, TestContext())));
         WinTabTopContext top;
-        ASSERT_TRUE(WinTabPenSink().GetTopContextInfo(pid, top));
+        ASSERT_TRUE(Sink().GetTopContextInfo(pid, top));
         EXPECT_EQ(c.mode, top.mapMode);
         // Fixed at opening: a new title or a new file changes nothing.
         SetWindowTextW(window.Handle(), L"Krita");
-        LoadWintabMapModeFile(dir.File(L"missing.ini"));
-        ASSERT_TRUE(WinTabPenSink().GetTopContextInfo(pid, top));
+        server.Server().LoadMapModes(dir.File(L"missing.ini"));
+        ASSERT_TRUE(Sink().GetTopContextInfo(pid, top));
         EXPECT_EQ(c.mode, top.mapMode);
-        LoadWintabMapModeFile(dir.File(L"WintabMapMode.ini"));
+        server.Server().LoadMapModes(dir.File(L"WintabMapMode.ini"));
         window.Take();
     }
 
     // An empty (or blank) entry matches every window.
     ASSERT_TRUE(WriteWholeFile(dir.File(L"blank.ini"), "{\"VPtAndPrimaryScreenDPI\": [\"  \"]}"));
-    LoadWintabMapModeFile(dir.File(L"blank.ini"));
-    EXPECT_EQ(2, MatchWintabMapMode(L"anything"));
+    server.Server().LoadMapModes(dir.File(L"blank.ini"));
+    EXPECT_EQ(WinTabMapMode::Dpi, server.Server().MapModes().Match(L"anything"));
     // Unreadable, not JSON, or of another shape: every program has mode 0.
     for (const char* text : {"not json", "null", "[1,2]", "{\"PtInCurDisplayMonExtrSize\": \"Krita\"}"}) {
         ASSERT_TRUE(WriteWholeFile(dir.File(L"bad.ini"), text));
-        LoadWintabMapModeFile(dir.File(L"bad.ini"));
-        EXPECT_EQ(0, MatchWintabMapMode(L"Krita")) << text;
+        server.Server().LoadMapModes(dir.File(L"bad.ini"));
+        EXPECT_EQ(WinTabMapMode::Desktop, server.Server().MapModes().Match(L"Krita")) << text;
     }
-    LoadWintabMapModeFile(dir.File(L"missing.ini"));
-    EXPECT_EQ(0, MatchWintabMapMode(L"Krita"));
+    server.Server().LoadMapModes(dir.File(L"missing.ini"));
+    EXPECT_EQ(WinTabMapMode::Desktop, server.Server().MapModes().Match(L"Krita"));
 }
 
-TEST_F(WinTabServer, DiagnosticFeedToTheMonitorWindow)
+TEST_F(WinTabServerTest, DiagnosticFeedToTheMonitorWindow)
 {
     RecordingWindow monitor;
-    BuildWinTabNameTables();
     // Without a monitor window nothing is sent.
-    SetMonitorWindow(nullptr);
     Open(6);
     Req(REQ_WTInfoW, {201, 1, 0, 0});
     monitor.Pump();
     EXPECT_TRUE(monitor.feed.empty());
 
-    SetMonitorWindow(monitor.Handle());
+    server.SetMonitor(monitor.Handle());
     Req(REQ_WTInfoW, {201, 1, 0, 0});
+    ASSERT_TRUE(WaitFeed(monitor, 1));
     ASSERT_EQ(1u, monitor.feed.size());
     // A request mirror has no terminating NUL.
     const std::string& text = monitor.feed[0];
@@ -589,6 +673,7 @@ TEST_F(WinTabServer, DiagnosticFeedToTheMonitorWindow)
     Req(REQ_WTInfoW, {100, 12, 0, 0});
     Req(REQ_WTInfoW, {3, 16, 0, 0});
     Req(REQ_WTInfoW, {77, 3, 0, 0});
+    ASSERT_TRUE(WaitFeed(monitor, 3));
     ASSERT_EQ(3u, monitor.feed.size());
     ASSERT_TRUE(Json::Reader().parse(monitor.feed[0], j, false));
     EXPECT_EQ("WTI_DEVICES_0", JsonString(j, "wCategory"));
@@ -608,10 +693,13 @@ TEST_F(WinTabServer, DiagnosticFeedToTheMonitorWindow)
     set.lcStatus = CXS_ONTOP;
     std::vector<uint8_t> r = Record(REQ_WTSetW, pid, {6, 0, 0}, getset::LogCtx + kLogContextSize);
     memcpy(r.data() + getset::LogCtx, &set, sizeof(set));
+    monitor.feed.clear();
     Req(r);
+    ASSERT_TRUE(WaitFeed(monitor, 1));
     monitor.feed.clear();
     // The proximity line is a text line: {"PID","text"} with its NUL.
     Produce(Sample(100, 500, 500));
+    ASSERT_TRUE(WaitFeed(monitor, 1));
     ASSERT_EQ(1u, monitor.feed.size());
     EXPECT_EQ('\0', monitor.feed[0].back());
     ASSERT_TRUE(Json::Reader().parse(monitor.feed[0].c_str(), j, false));
@@ -619,6 +707,7 @@ TEST_F(WinTabServer, DiagnosticFeedToTheMonitorWindow)
     EXPECT_EQ(WideToUtf8(L"光标进入板子"), JsonString(j, "text"));
     monitor.feed.clear();
     Req(REQ_WTPacket, {6, 0});
+    ASSERT_TRUE(WaitFeed(monitor, 1));
     ASSERT_EQ(1u, monitor.feed.size());
     ASSERT_TRUE(Json::Reader().parse(monitor.feed[0], j, false));
     EXPECT_EQ("REQ_WTPacket", JsonString(j, "ReqType"));
@@ -629,6 +718,7 @@ TEST_F(WinTabServer, DiagnosticFeedToTheMonitorWindow)
     // An unassigned number: "ReqType" "" and its PID. The mapping-mode line on opening.
     monitor.feed.clear();
     Req(7, {});
+    ASSERT_TRUE(WaitFeed(monitor, 1));
     ASSERT_EQ(1u, monitor.feed.size());
     ASSERT_TRUE(Json::Reader().parse(monitor.feed[0], j, false));
     EXPECT_EQ("", JsonString(j, "ReqType", "x"));
@@ -636,6 +726,7 @@ TEST_F(WinTabServer, DiagnosticFeedToTheMonitorWindow)
     monitor.feed.clear();
     RecordingWindow titled(0x7FF0, L"  Some Title ");
     Req(OpenRecord(pid, titled.Handle(), 60, true, TestContext()));
+    ASSERT_TRUE(WaitFeed(monitor, 2));
     ASSERT_EQ(2u, monitor.feed.size());
     ASSERT_TRUE(Json::Reader().parse(monitor.feed[0].c_str(), j, false));
     EXPECT_EQ("WindowText=Some Title", JsonString(j, "text"));
@@ -643,5 +734,4 @@ TEST_F(WinTabServer, DiagnosticFeedToTheMonitorWindow)
     EXPECT_EQ("REQ_WTOpenW", JsonString(j, "ReqType"));
     EXPECT_EQ(60, JsonInt(j, "hCtx"));
     EXPECT_EQ("test context", JsonString(JsonMember(j, "LogCtx"), "Name"));
-    SetMonitorWindow(nullptr);
 }

@@ -12,8 +12,6 @@
 
 using namespace wintab;
 
-DWORD FakeClock::now = 0;
-
 const std::string& TestBlockName()
 {
     static const std::string name = WideToUtf8(UniqueName(L"wtblock"));
@@ -27,11 +25,16 @@ const wchar_t kClientClass[] = L"NorvexWinTabTestClient";
 
 LRESULT CALLBACK ServerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COPYDATA && wParam == kWinTabRequestWParam) {
+    if (message == WM_NCCREATE) {
+        const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    WinTabServer* server = reinterpret_cast<WinTabServer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (server && message == WM_COPYDATA && wParam == kWinTabRequestWParam) {
         const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         if (!data)
             return 0;
-        return WinTabService().DispatchRequest(hwnd, *data);
+        return server->DispatchRequest(hwnd, *data);
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -48,16 +51,15 @@ void RegisterClassOnce(const wchar_t* name, WNDPROC proc)
 
 }  // namespace
 
-ServerThread::ServerThread()
+ServerThread::ServerThread() : server_(WinTabServerParts{monitor_, clock, TestBlockName()})
 {
-    WinTab32Interface::SetSharedMemoryName(TestBlockName());
     RegisterClassOnce(kServerClass, &ServerProc);
     std::promise<HWND> ready;
     std::future<HWND> created = ready.get_future();
     thread_ = std::thread([this, &ready]() {
         threadId_ = GetCurrentThreadId();
         HWND w = CreateWindowExW(0, kServerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
-                                 nullptr);
+                                 &server_);
         ready.set_value(w);
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -75,7 +77,6 @@ ServerThread::~ServerThread()
 {
     PostThreadMessageW(threadId_, WM_APP, 0, 0);
     thread_.join();
-    WinTab32Interface::DestroyInstance();
 }
 
 LRESULT ServerThread::Send(const void* record, DWORD size)
@@ -113,7 +114,10 @@ LRESULT CALLBACK RecordingWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, L
         return 1;
     }
     if (self && message >= self->base && message <= self->base + 5) {
-        self->messages.push_back({message - self->base, wParam, lParam});
+        const WinTabMessage m{message - self->base, wParam, lParam};
+        self->messages.push_back(m);
+        if (self->onMessage)
+            self->onMessage(m);
         return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -134,26 +138,15 @@ std::vector<WinTabMessage> RecordingWindow::Take()
     return out;
 }
 
-BlockView::BlockView(const std::string& name) : name_(name)
-{
-}
-
-BlockView::~BlockView()
-{
-    if (data)
-        UnmapViewOfFile(data);
-    if (mapping_)
-        CloseHandle(mapping_);
-}
-
 bool BlockView::Open()
 {
     if (data)
         return true;
-    mapping_ = OpenFileMappingA(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name_.c_str());
+    mapping_.Reset(OpenFileMappingA(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name_.c_str()));
     if (!mapping_)
         return false;
-    data = static_cast<uint8_t*>(MapViewOfFile(mapping_, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, kSharedMemorySize));
+    view_.Reset(MapViewOfFile(mapping_.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, kSharedMemorySize));
+    data = static_cast<uint8_t*>(view_.Get());
     return data != nullptr;
 }
 
@@ -208,6 +201,6 @@ WinTabSample Sample(int pressure, int x, int y, int extentX, int extentY, int8_t
     s.tiltX = tiltX;
     s.tiltY = tiltY;
     s.time = 4242;
-    s.cursor = 1;
+    s.cursor = WinTabCursor::Pen;
     return s;
 }

@@ -3,14 +3,18 @@
 // with wParam 32 to the server, as the driver's main window does), a client window on
 // the test thread that records the WinTab messages it receives, request records, the
 // answer block opened by name, and a monitor window that records the feed.
-#include "driver/wintab/WinTab32Interface.h"
+#include "driver/MonitorWindow.h"
+#include "driver/road/PenRoad.h"
+#include "driver/wintab/WinTabServer.h"
 #include "driver/wintab/WinTabTypes.h"
 
 #include <windows.h>
 
 #include <json/json.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +22,20 @@
 // The block name of this test program (set before the first request).
 const std::string& TestBlockName();
 
+// A controllable clock for packet production: the tick count, and the 20 ms pause that
+// only moves it on.
+class FakeClock final : public IPenClock {
+public:
+    std::atomic<uint64_t> now{100000};
+    uint64_t Now() override { return now; }
+    bool Wait(HANDLE, DWORD ms) override
+    {
+        now += ms;
+        return false;
+    }
+};
+
+// The server with its clock and feed window, answering on a thread of its own.
 class ServerThread {
 public:
     ServerThread();
@@ -25,8 +43,15 @@ public:
     HWND Window() const { return window_; }
     // Sends a record to the server window the way wintab32.dll does.
     LRESULT Send(const void* record, DWORD size);
+    WinTabServer& Server() { return server_; }
+    // The window the feed goes to (none at first).
+    void SetMonitor(HWND window) { monitor_.SetWindow(window); }
+
+    FakeClock clock;
 
 private:
+    MonitorWindow monitor_;
+    WinTabServer server_;
     std::thread thread_;
     HWND window_ = nullptr;
     DWORD threadId_ = 0;
@@ -51,6 +76,9 @@ public:
     std::vector<std::string> feed;
     std::vector<WinTabMessage> messages;
     UINT base;
+    // Called for each recorded WinTab message while the window handles it (the sender
+    // waits meanwhile when the message was sent).
+    std::function<void(const WinTabMessage&)> onMessage;
 
 private:
     static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
@@ -60,8 +88,7 @@ private:
 // The answer block, opened by name (null view when it does not exist).
 class BlockView {
 public:
-    explicit BlockView(const std::string& name);
-    ~BlockView();
+    explicit BlockView(const std::string& name) : name_(name) {}
     bool Open();
     uint8_t* data = nullptr;
     int32_t I(size_t offset) const { return wintab::ReadI32(data, offset); }
@@ -69,7 +96,8 @@ public:
 
 private:
     std::string name_;
-    HANDLE mapping_ = nullptr;
+    UniqueHandle mapping_;
+    MappedView view_;
 };
 
 // Request records.
@@ -80,11 +108,3 @@ std::vector<uint8_t> OpenRecord(DWORD pid, HWND window, uint32_t hCtx, bool enab
 WinTabSample Sample(int pressure, int x, int y, int extentX = 1000, int extentY = 1000, int8_t tiltX = 0,
                     int8_t tiltY = 0);
 
-// A controllable clock for packet production (tick count and the 20 ms pause).
-struct FakeClock {
-    static DWORD now;
-    static DWORD Now() { return now; }
-    static void Sleep(DWORD ms) { now += ms; }
-    FakeClock(DWORD start = 100000) { now = start; SetWinTabClock(&FakeClock::Now, &FakeClock::Sleep); }
-    ~FakeClock() { SetWinTabClock(nullptr, nullptr); }
-};

@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-using workers_test::PumpFor;
 using workers_test::PumpUntil;
 
 namespace {
@@ -91,10 +90,30 @@ int CountFor(const std::vector<Received>& got, const void* h, const std::wstring
                                            [&](const Received& r) { return r.handler == h && r.name == name; }));
 }
 
+const wchar_t kEndMarker[] = L"EndMarker";
+
+// Posts a marker command and runs the loop until `got` holds it, then takes the marker's
+// records out again. Commands arrive in posting order, so whatever was posted before the
+// marker has arrived by then: a late stray command is seen.
+bool DrainWithMarker(std::vector<Received>& got)
+{
+    auto isMarker = [](const Received& r) { return r.name == kEndMarker; };
+    PostCmdMsg(kEndMarker);
+    const bool seen = PumpUntil([&] { return std::any_of(got.begin(), got.end(), isMarker); }, 5000);
+    got.erase(std::remove_if(got.begin(), got.end(), isMarker), got.end());
+    return seen;
+}
+
 class CmdBus : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(nullptr, EnsurePump()); }
-    void TearDown() override { PumpFor(20); }  // nothing of one test spills into the next
+    // Nothing of one test spills into the next.
+    void TearDown() override
+    {
+        std::vector<Received> got;
+        RecordingHandler h(got);
+        EXPECT_TRUE(DrainWithMarker(got));
+    }
 };
 
 TEST_F(CmdBus, CommandFromWorkerArrivesOnUiThreadWithEqualCopy)
@@ -160,7 +179,7 @@ TEST_F(CmdBus, NamesAreTrimmedAndBlankNamesReachNobody)
             ASSERT_TRUE(PumpUntil([&] { return !got.empty(); }, 5000)) << "case " << (&c - cases);
             EXPECT_EQ(std::wstring(c.delivered), got[0].name);
         } else {
-            PumpFor(60);
+            ASSERT_TRUE(DrainWithMarker(got));
             EXPECT_TRUE(got.empty());
         }
         EXPECT_EQ(storedBefore, CmdMsgStore::Count());  // the delivered or ignored copy is gone
@@ -180,7 +199,7 @@ TEST_F(CmdBus, EveryHandlerGetsEachCommandOnceInAddressOrderWithTheSameParam)
         all.push_back(&s2);
         PostCmdMsg(L"ConfigIndexChanged", Json::Value(3));
         ASSERT_TRUE(PumpUntil([&] { return got.size() >= 4; }, 5000));
-        PumpFor(30);
+        ASSERT_TRUE(DrainWithMarker(got));
     }
     ASSERT_EQ(4u, got.size());
     for (RecordingHandler* h : all)
@@ -196,7 +215,7 @@ TEST_F(CmdBus, EveryHandlerGetsEachCommandOnceInAddressOrderWithTheSameParam)
     got.clear();
     PostCmdMsg(L"Again");
     ASSERT_TRUE(PumpUntil([&] { return !got.empty(); }, 5000));
-    PumpFor(30);
+    ASSERT_TRUE(DrainWithMarker(got));
     ASSERT_EQ(1u, got.size());
     EXPECT_EQ(&s1, got[0].handler);
 }
@@ -241,7 +260,7 @@ TEST_F(CmdBus, HandlerRemovedDuringDeliveryIsNotCalledAndTheRestStillAre)
 
     PostCmdMsg(L"Next");
     ASSERT_TRUE(PumpUntil([&] { return CountFor(got, last, L"Next") > 0; }, 5000));
-    PumpFor(30);
+    ASSERT_TRUE(DrainWithMarker(got));
     EXPECT_EQ(0, CountFor(got, selfId, L"Next"));  // removed handlers are not called again
     EXPECT_EQ(0, CountFor(got, victimId, L"Next"));
     EXPECT_EQ(1, CountFor(got, first, L"Next"));
@@ -263,7 +282,7 @@ TEST_F(CmdBus, CommandPostedInsideAHandlerComesAfterTheCurrentDelivery)
     b.action = a.action;
     PostCmdMsg(L"First");
     ASSERT_TRUE(PumpUntil([&] { return got.size() >= 6; }, 5000));
-    PumpFor(30);
+    ASSERT_TRUE(DrainWithMarker(got));
     ASSERT_EQ(6u, got.size());  // First x2, then Second x2 from each poster
     EXPECT_EQ(L"First", got[0].name);
     EXPECT_EQ(L"First", got[1].name);
@@ -364,21 +383,21 @@ void RunFreshProcessChecks()
     SetCmdMsgPump(other, kBusMessage + 1);  // the first window wins
     EXPECT_EQ(pump, CmdMsgPumpWindow());
     EXPECT_EQ(kBusMessage, CmdMsgPumpMessage());
-    PumpFor(100);
-    EXPECT_TRUE(got.empty());  // the early command stays lost
+    ASSERT_TRUE(DrainWithMarker(got));  // the marker takes id 1
+    EXPECT_TRUE(got.empty());           // the early command stays lost
 
     // The same command after the pump exists is delivered.
     PostCmdMsg(L"DevConnected", Json::Value(1));
     ASSERT_TRUE(PumpUntil([&] { return !got.empty(); }, 5000));
     EXPECT_EQ(L"DevConnected", got[0].name);
     EXPECT_EQ(Json::Value(1), got[0].param);
-    EXPECT_EQ(1u, CmdMsgStore::LastId());
+    EXPECT_EQ(2u, CmdMsgStore::LastId());
 
     // When the message cannot be posted (pump window gone), the copy is not kept.
     DestroyWindow(pump);
     DestroyWindow(other);
     PostCmdMsg(L"Lost", Json::Value("x"));
-    EXPECT_EQ(2u, CmdMsgStore::LastId());
+    EXPECT_EQ(3u, CmdMsgStore::LastId());
     EXPECT_EQ(0u, CmdMsgStore::Count());
 }
 

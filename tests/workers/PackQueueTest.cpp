@@ -23,6 +23,7 @@ struct JobLog {
     HANDLE started = CreateEventW(nullptr, FALSE, FALSE, nullptr);  // auto reset
     HANDLE gate = CreateEventW(nullptr, TRUE, TRUE, nullptr);        // open unless closed by a test
     HANDLE allDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE stopping = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // an owner's destruction began
     int expected = -1;
 
     ~JobLog()
@@ -30,6 +31,7 @@ struct JobLog {
         CloseHandle(started);
         CloseHandle(gate);
         CloseHandle(allDone);
+        CloseHandle(stopping);
     }
 };
 
@@ -44,7 +46,11 @@ struct OpenGateOnExit {
 class TestOwner : public CPackHandle {
 public:
     explicit TestOwner(JobLog& log) : m_log(log) { m_queue.Init(this); }
-    ~TestOwner() override { m_queue.StopThread(); }
+    ~TestOwner() override
+    {
+        SetEvent(m_log.stopping);
+        m_queue.StopThread();
+    }
 
     bool PostJob(int code, const Json::Value& v = Json::Value()) { return m_queue.Post(code, v); }
     ZPackQueue& Queue() { return m_queue; }
@@ -145,18 +151,17 @@ TEST(PackQueue, DestroyingOwnerWaitsForRunningJobAndDropsPendingOnes)
     HANDLE worker = OpenThread(SYNCHRONIZE, FALSE, owner->Queue().GetThreadId());
     ASSERT_NE(nullptr, worker);
 
-    // Opens the gate only after the destruction has begun waiting.
+    // Opens the gate only once the destruction has begun: the running job can end only
+    // after that, so a destruction that did not wait for it returns before it ended.
     std::thread opener([&] {
-        Sleep(200);
+        WaitForSingleObject(log.stopping, INFINITE);
         SetEvent(log.gate);
     });
-    const DWORD t0 = GetTickCount();
     delete owner;
-    const DWORD waited = GetTickCount() - t0;
+    const int finishedOnReturn = log.finished.load();
     opener.join();
 
-    EXPECT_GE(waited, 150u);                 // it waited for the running job
-    EXPECT_EQ(1, log.finished.load());       // which completed
+    EXPECT_EQ(1, finishedOnReturn);          // it waited for the running job, which completed
     EXPECT_EQ((std::vector<int>{1}), log.codes);  // jobs 2 and 3 never ran
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker, 0));  // the worker thread has ended
     CloseHandle(worker);
@@ -165,20 +170,18 @@ TEST(PackQueue, DestroyingOwnerWaitsForRunningJobAndDropsPendingOnes)
 TEST(PackQueue, OwnerDestroyedBeforeAnyPostHasNoThreadAndDoesNotWait)
 {
     JobLog log;
-    ResetEvent(log.gate);  // a running job would block forever
-    const DWORD t0 = GetTickCount();
+    ResetEvent(log.gate);  // a running job would block forever, and so would a wait for it
     for (int i = 0; i < 50; ++i) {
         TestOwner owner(log);
         EXPECT_FALSE(owner.Queue().HasThread());
     }
-    EXPECT_LT(GetTickCount() - t0, 2000u);
     EXPECT_TRUE(log.codes.empty());
 }
 
 TEST(PackQueue, ClearedJobsNeverRunAndWorkerKeepsServing)
 {
     JobLog log;
-    log.expected = 2;
+    log.expected = 3;
     ResetEvent(log.gate);
     TestOwner owner(log);
     OpenGateOnExit opener{log.gate};
@@ -190,12 +193,11 @@ TEST(PackQueue, ClearedJobsNeverRunAndWorkerKeepsServing)
     owner.Queue().Clear();  // two semaphore units are left without a job
     EXPECT_EQ(0u, owner.Queue().PendingCount());
     SetEvent(log.gate);
-    Sleep(50);  // the worker consumes the two empty units
     ASSERT_TRUE(owner.PostJob(4));
+    ASSERT_TRUE(owner.PostJob(5));  // the marker: jobs run in order, so nothing else comes after it
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(log.allDone, 10000));
-    Sleep(50);
     std::lock_guard<std::mutex> g(log.lock);
-    EXPECT_EQ((std::vector<int>{1, 4}), log.codes);
+    EXPECT_EQ((std::vector<int>{1, 4, 5}), log.codes);
 }
 
 TEST(PackQueue, JobsBeyondTenThousandPendingAreRefused)

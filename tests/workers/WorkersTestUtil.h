@@ -40,10 +40,47 @@ inline bool PumpUntil(const std::function<bool()>& done, DWORD ms, RawTimerLog* 
     }
 }
 
-// Runs the loop for a fixed time.
-inline void PumpFor(DWORD ms, RawTimerLog* log = nullptr)
+// A thread timer of a short period that marks the end of a "no tick arrived" check: once
+// it has ticked a few times, a timer of the same period that were still alive would have
+// ticked meanwhile as well. Made before the timer under test stops, so that the two ids
+// always differ.
+class WitnessTimer {
+public:
+    explicit WitnessTimer(UINT periodMs = 10) : id_(SetTimer(nullptr, 0, periodMs, nullptr)) {}
+    ~WitnessTimer()
+    {
+        if (id_)
+            KillTimer(nullptr, id_);
+    }
+    WitnessTimer(const WitnessTimer&) = delete;
+    WitnessTimer& operator=(const WitnessTimer&) = delete;
+    UINT_PTR Id() const { return id_; }
+
+    // Pumps this thread's loop until the witness has ticked `ticks` more times; the
+    // other timers' ticks go to `log`. False when it did not within 5 s.
+    bool PumpTicks(int ticks, RawTimerLog& log)
+    {
+        if (!id_)
+            return false;
+        const int start = log.ticks[id_];
+        return PumpUntil([&] { return log.ticks[id_] >= start + ticks; }, 5000, &log);
+    }
+
+private:
+    UINT_PTR id_;
+};
+
+// Waits until a tick of a thread timer of this thread is due (without taking it).
+inline bool WaitForDueTick()
 {
-    PumpUntil(std::function<bool()>(), ms, log);
+    const DWORD start = GetTickCount();
+    MSG m;
+    while (!PeekMessageW(&m, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE)) {
+        if (GetTickCount() - start >= 5000)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_TIMER);
+    }
+    return true;
 }
 
 }  // namespace workers_test

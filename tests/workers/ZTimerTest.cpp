@@ -10,9 +10,10 @@
 #include <thread>
 #include <vector>
 
-using workers_test::PumpFor;
 using workers_test::PumpUntil;
 using workers_test::RawTimerLog;
+using workers_test::WaitForDueTick;
+using workers_test::WitnessTimer;
 
 namespace {
 
@@ -108,14 +109,15 @@ TEST(ZTimer, RestartChangesThePeriodAndKeepsOneTimer)
     ASSERT_TRUE(PumpUntil([&] { return c.ticks.size() >= 4; }, 500, &raw));
     EXPECT_EQ(static_cast<int>(c.ticks.size()), c.CountOf(id));
 
-    // A longer period again: no second timer keeps the short period alive.
+    // A longer period again: no second timer keeps the short period alive. (A tick of
+    // the short period that was already due may still come once.)
+    WitnessTimer witness;
     EXPECT_EQ(id, c.timer.Start(2000));
-    PumpFor(20);  // drains a tick that was already due
     const size_t before = c.ticks.size();
     raw = RawTimerLog();
-    PumpFor(250, &raw);
-    EXPECT_EQ(before, c.ticks.size());
-    EXPECT_EQ(0, raw.Total());
+    ASSERT_TRUE(witness.PumpTicks(8, raw));
+    EXPECT_LE(c.ticks.size(), before + 1);
+    EXPECT_LE(raw.ticks[id], 1);
     EXPECT_EQ(1u, GetTimerMap().count(id));
     c.timer.Stop();
 }
@@ -126,7 +128,8 @@ TEST(ZTimer, StoppedTimerNeverTicksAgainAndQueuedOldTicksAreIgnored)
     const UINT_PTR id = c.timer.Start(10);
     ASSERT_NE(0u, id);
     ASSERT_TRUE(PumpUntil([&] { return !c.ticks.empty(); }, 2000));
-    Sleep(40);  // more ticks fall due while nothing pumps
+    WitnessTimer witness;
+    ASSERT_TRUE(WaitForDueTick());  // another tick falls due while nothing pumps
     c.timer.Stop();
     EXPECT_EQ(0u, c.timer.id);
     EXPECT_EQ(nullptr, c.timer.handler);
@@ -134,7 +137,9 @@ TEST(ZTimer, StoppedTimerNeverTicksAgainAndQueuedOldTicksAreIgnored)
     EXPECT_FALSE(KillTimer(nullptr, id));  // the system timer is gone too
 
     const size_t before = c.ticks.size();
-    PumpFor(120);
+    RawTimerLog raw;
+    ASSERT_TRUE(witness.PumpTicks(5, raw));
+    EXPECT_EQ(0, raw.ticks[id]);
     // A tick for the old id that still reaches the callback finds no record.
     ZTimer::TimerProc(nullptr, WM_TIMER, id, GetTickCount());
     EXPECT_EQ(before, c.ticks.size());
@@ -185,6 +190,7 @@ TEST(ZTimer, CallbackRoutesOnlyTimerMessagesOfKnownIds)
 TEST(ZTimer, DestroyedRunningRecordLeavesNoTimerBehind)
 {
     UINT_PTR id = 0;
+    WitnessTimer witness;
     {
         TickCounter c;
         id = c.timer.Start(10);
@@ -192,7 +198,7 @@ TEST(ZTimer, DestroyedRunningRecordLeavesNoTimerBehind)
     }
     EXPECT_EQ(0u, GetTimerMap().count(id));
     RawTimerLog raw;
-    PumpFor(80, &raw);
+    ASSERT_TRUE(witness.PumpTicks(5, raw));
     EXPECT_EQ(0, raw.ticks[id]);
 }
 
