@@ -112,7 +112,9 @@ StartResult TimeStart(const std::wstring& exe, const std::wstring& args, const s
     PROCESS_MEMORY_COUNTERS_EX memory = {};
     memory.cb = sizeof(memory);
     if (GetProcessMemoryInfo(process.info.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory)))
-        result.privateBytes = memory.PrivateUsage;
+        // Private bytes; Wine leaves PrivateUsage empty and reports the same figure as the
+        // page-file usage.
+        result.privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
     if (search.found)
         PostMessageW(search.found, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(process.info.hProcess, 20000) != WAIT_OBJECT_0)

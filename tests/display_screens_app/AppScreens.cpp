@@ -5,7 +5,11 @@
 
 #include "settings/app/MainFrameLayout.h"
 
+#include "common/Util.h"
+
+#include "support/PeerProcess.h"
 #include "support/Screens.h"
+#include "support/TempDir.h"
 #include "support/Wait.h"
 #include "support/WindowCapture.h"
 
@@ -58,6 +62,13 @@ protected:
 
     Image32 Window() { return SettledCapture(rig.WindowRect()); }
 
+    // The window once it shows something other than `before`, settled.
+    Image32 WindowChangedFrom(const Image32& before)
+    {
+        PumpUntil([&] { return rig.CaptureWindow().pixels != before.pixels; }, 10000);
+        return Window();
+    }
+
     ProgramRig rig;
 };
 
@@ -65,7 +76,8 @@ protected:
 
 TEST_F(AppScreens, MainWindowWithEachSampleModel)
 {
-    EXPECT_TRUE(SaveScreen(L"mainwindow", L"disconnected", Window()));
+    Image32 shown = Window();
+    EXPECT_TRUE(SaveScreen(L"mainwindow", L"disconnected", shown));
     struct Model {
         const char* id;
         const char* customer;
@@ -79,15 +91,18 @@ TEST_F(AppScreens, MainWindowWithEachSampleModel)
     for (const Model& m : models) {
         SCOPED_TRACE(m.model);
         ASSERT_TRUE(Plug(m.id, m.customer, m.model));
-        EXPECT_TRUE(SaveScreen(L"mainwindow", m.state, Window()));
+        shown = WindowChangedFrom(shown);
+        EXPECT_TRUE(SaveScreen(L"mainwindow", m.state, shown));
         if (m.tabletPage && HaveXdotool()) {
             ASSERT_TRUE(XClick(NavigationOption(2)));
             ASSERT_TRUE(XMove(rig.ScreenPoint({rig.WindowRect().right - rig.WindowRect().left - 300, 10})));
-            EXPECT_TRUE(SaveScreen(L"mainwindow", std::wstring(m.state) + L"-tablet", Window()));
+            shown = WindowChangedFrom(shown);
+            EXPECT_TRUE(SaveScreen(L"mainwindow", std::wstring(m.state) + L"-tablet", shown));
         }
         const size_t gone = rig.LogCount("No device connected");
         ASSERT_TRUE(rig.Unplug(m.id));
         ASSERT_TRUE(rig.WaitLog("No device connected", gone + 1));
+        shown = WindowChangedFrom(shown);
     }
 }
 
@@ -111,11 +126,24 @@ TEST_F(AppScreens, DeviceListWithTwoTablets)
 TEST_F(AppScreens, ApplicationChooser)
 {
     REQUIRE_XDOTOOL();
+    // Two programs with icons running, from a folder at the root of C: (first in the list).
+    const std::wstring apps = L"C:\\0" + UniqueName(L"nvxshots");
+    ASSERT_TRUE(CreateDirectoryChain(apps));
+    PeerProcess running[2];
+    const wchar_t* names[] = {L"Paint Studio.exe", L"Sketchbook.exe"};
+    for (int i = 0; i < 2; ++i) {
+        const std::wstring path = apps + L"\\" + names[i];
+        ASSERT_TRUE(CopyFileW(PeerExePath(L"peer_icon_app").c_str(), path.c_str(), FALSE));
+        ASSERT_TRUE(running[i].Start(path, L"--timeout 60000", UniqueName(L"shots_ready")));
+    }
     ASSERT_TRUE(Plug("A", "NVX", "P106"));
     HWND chooser = OpenChooser(rig, 2);
     ASSERT_NE(nullptr, chooser);
     EXPECT_TRUE(SaveScreen(L"appchooser", L"running", SettledCapture(ScreenRect(chooser))));
     PostMessageW(chooser, WM_CLOSE, 0, 0);
+    for (PeerProcess& p : running)
+        p.Kill();
+    RemoveTree(apps);
 }
 
 TEST_F(AppScreens, TrayMenu)
