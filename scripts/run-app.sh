@@ -178,7 +178,7 @@ for p in /proc/[0-9]*; do
     wine*|*.exe|Xvfb|xcompmgr) ;;
     *) continue ;;
   esac
-  if tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+  if tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qx "WINEPREFIX=$WINEPREFIX"; then
     stray="$stray ${p#/proc/}"
   fi
 done
