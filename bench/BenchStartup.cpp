@@ -10,6 +10,8 @@
 //   bench_startup [--runs N] [--check]
 // --check exits 1 when a start fails; the figures are only printed (they depend on the
 // machine and on what else runs).
+#include "BenchClock.h"
+
 #include "common/BrandConfig.h"
 #include "common/Util.h"
 
@@ -24,26 +26,6 @@
 #include <vector>
 
 namespace {
-
-double NowMs()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct ProcessHandle {
     PROCESS_INFORMATION info{};
