@@ -11,6 +11,8 @@
 
 #include <json/json.h>
 
+#include "common/LangControl.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>

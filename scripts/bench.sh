@@ -2,6 +2,7 @@
 # Runs a benchmark under Wine and prints its results.
 #   scripts/bench.sh [bench_penroad options, e.g. --reports 1000000 --check]
 #   scripts/bench.sh uikit [bench_uikit options, e.g. --repeats 500 --png Z:/tmp/kit.png]
+#   scripts/bench.sh pressure [bench_pressure options, e.g. --packets 5000]
 #   scripts/bench.sh flood [stress_settings_flood options, e.g. --messages 230000 --seconds 900]
 #   scripts/bench.sh startup [bench_startup options, e.g. --runs 11]   (on the virtual display,
 #                    where the tray exists)
@@ -14,6 +15,9 @@ bench=bench_penroad
 tier=""
 if [ "${1:-}" = "uikit" ]; then
   bench=bench_uikit
+  shift
+elif [ "${1:-}" = "pressure" ]; then
+  bench=bench_pressure
   shift
 elif [ "${1:-}" = "flood" ]; then
   bench=stress_settings_flood

@@ -9,7 +9,14 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/build.sh" x86
 "$here/scripts/build.sh" x64
 echo "run: deliverables"
-ls -1 "$here"/build/x64/bin/*.exe "$here"/build/x64/bin/*.dll "$here"/build/x86/bin/*.exe "$here"/build/x86/bin/*.dll 2>/dev/null | grep -v -e '/test_' -e '/peer_' -e '/PenCoreSim\.exe' || true
+ls -1 "$here"/build/x64/bin/*.exe "$here"/build/x64/bin/*.dll "$here"/build/x86/bin/*.exe "$here"/build/x86/bin/*.dll 2>/dev/null | grep -v -e '/test_' -e '/peer_' -e '/PenCoreSim\.exe' -e '/InstallTestPayload\.exe' -e '/UninstallOtherBrand\.exe' || true
+# The finished product: the installer of the suite (32-bit, with the whole payload).
+if [ -f "$here/build/x86/bin/Install.exe" ]; then
+  echo "run: the suite's installer is $here/build/x86/bin/Install.exe"
+else
+  echo "run: build/x86/bin/Install.exe was not built" >&2
+  exit 1
+fi
 # The settings program and its driver under Wine on a virtual display, with a simulated
 # tablet plugged in; pictures in build/screens/.
 "$here/scripts/run-app.sh" "$here/build/x64"

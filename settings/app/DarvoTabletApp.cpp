@@ -10,6 +10,9 @@
 #include "settings/core/KeySettings.h"
 #include "settings/core/LanguageControls.h"
 #include "settings/core/PageController.h"
+#include "settings/core/WintabClient.h"
+#include "settings/pages/ZDigitalPenPage.h"
+#include "settings/pages/ZDigitalPlatePage.h"
 #include "settings/pages/ZKeySettingPanel2.h"
 #include "settings/pages/ZKeyboardPage.h"
 #include "settings/pages/ZMuxFuncIndexWnd.h"
@@ -30,35 +33,10 @@
 
 #include <memory>
 
-namespace {
-
-// ---- parts built elsewhere that the program does not have yet ------------------------------
-// Each stands in, here and nowhere else, for a part whose own class replaces it with a
-// one-line change of ProgramParts or MakePages below.
-
-// The WinTab client of the pressure test: no WinTab library bound, no packets.
-class PendingWintabClient : public IWintabContextOwner, public IWintabPacketReader {
-public:
-    void OpenWintabContext(HWND) override {}
-    void CloseWintabContext() override {}
-    bool ReadPacket(LPARAM, WPARAM, WintabPenPacket&) override { return false; }
-};
-
-// An empty page in the look of the device pages.
-std::unique_ptr<uikit::CControlUI> PendingPage(const wchar_t* name)
-{
-    auto page = std::make_unique<uikit::CContainerUI>();
-    page->SetName(name);
-    page->SetBkColor(0xFFFFFFFF);
-    return page;
-}
-
-}  // namespace
-
 // The program's parts, made once this copy holds the instance and destroyed in reverse
 // order at the end of the shutdown.
 struct ProgramParts {
-    PendingWintabClient wintab;
+    WintabClient wintab;
     ShellWebPageOpener web;
     UpdateJobs updates;
     NoticeJobs notices;
@@ -76,8 +54,8 @@ MainFramePages MakePages(ProgramParts& parts)
 {
     MainFramePages pages;
     pages.keyboard = std::make_unique<ZKeyboardPage>();
-    pages.plate = std::make_unique<ZPlateShortcutPage>();
-    pages.pen = PendingPage(L"ZDigitalPenPage");
+    pages.plate = std::make_unique<ZDigitalPlatePage>(new ZPlateShortcutPage, SystemDisplaySource(), &CreateTabOption);
+    pages.pen = std::make_unique<ZDigitalPenPage>(&CreateTabOption);
     UpdateJobs& updates = parts.updates;
     pages.system = std::make_unique<ZSystemTabPage>(SystemPageServices{
         parts.hotKeyTable, parts.notices.Switch(), parts.windows, parts.windows, parts.windows, parts.windows,
@@ -147,6 +125,7 @@ BOOL CDarvoTabletApp::InitInstance()
         if (HasRelaunchMarker(commandLine ? commandLine : L""))
             g_LogFile.WriteLine(L"Started again with administrator rights");
 
+        parts.wintab.LoadWintab();
         DriverLinkEnv env;
         env.wintab = &parts.wintab;
         parts.link = std::make_unique<ZVirtualDevice>(env);

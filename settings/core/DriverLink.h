@@ -56,7 +56,7 @@ class IWintabContextOwner {
 public:
     virtual ~IWintabContextOwner() = default;
     virtual void OpenWintabContext(HWND window) = 0;
-    virtual void CloseWintabContext() = 0;
+    virtual bool CloseWintabContext() = 0;
 };
 
 constexpr DWORD kDriverSendTimeoutMs = 2000;

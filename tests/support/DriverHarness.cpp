@@ -331,6 +331,16 @@ Json::Value WholeTabletSection(int rotate)
     return s;
 }
 
+Json::Value StraightCurveSection()
+{
+    Json::Value s = WholeTabletSection(0);
+    s["Ctr0X"] = 2730;
+    s["Ctr0Y"] = 2730;
+    s["Ctr1X"] = 5460;
+    s["Ctr1Y"] = 5460;
+    return s;
+}
+
 Json::Value SimTabletEntry(const char* id, const char* rdCode)
 {
     Json::Value t;

@@ -131,6 +131,9 @@ std::vector<std::wstring> ReadDriverLogFile(const std::wstring& path);
 // A device section of "EKeySetting.dt" that maps the whole tablet in absolute mode onto
 // the whole of screen 0, turned by `rotate`, with WinInk and the soft keys off.
 Json::Value WholeTabletSection(int rotate = 0);
+// The same with a straight pressure curve (the control points on the diagonal), so the
+// pressure a program receives rises and falls with the pen's.
+Json::Value StraightCurveSection();
 
 // The screens list ("SimScreens") of one 1920 x 1080 screen at the origin.
 Json::Value OneScreenList();

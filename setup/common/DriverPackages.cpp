@@ -1,0 +1,64 @@
+#include "setup/common/DriverPackages.h"
+
+#include "common/Util.h"
+#include "setup/common/DiskObject.h"
+#include "setup/common/SetupBrand.h"
+#include "setup/common/SetupFiles.h"
+#include "setup/common/SetupPlaces.h"
+#include "setup/common/SetupRegistry.h"
+#include "setup/common/SetupTools.h"
+#include "setup/common/WinTabPlacement.h"
+
+namespace SetupUtil {
+namespace {
+
+// The tool's short path when it exists as a file, else empty.
+std::wstring ExistingTool(const std::wstring& path)
+{
+    std::wstring shortPath = GetShortPath(path);
+    CDiskObject disk;
+    return !shortPath.empty() && disk.IsExistingFile(shortPath) ? shortPath : std::wstring();
+}
+
+} // namespace
+
+std::wstring InstallPathKey(const SetupBrand& brand)
+{
+    return L"Software\\" + brand.GetProjectName();
+}
+
+std::wstring PackageToolRemoveArgs(const std::wstring& toolFolder)
+{
+    std::wstring inf = toolFolder + L"\\vmulti.inf";
+    if (inf.find(L' ') != std::wstring::npos)
+        inf = L"\"" + inf + L"\"";
+    return L"/u " + inf + L" DRIVER_PACKAGE_FORCE DRIVER_PACKAGE_LEGACY_MODE DRIVER_PACKAGE_SILENT";
+}
+
+void RemoveDriverPackages(const std::wstring& folder, const SetupBrand& brand, const SetupPlaces& places,
+                          const SetupRegistry& registry, ToolRunner& tools)
+{
+    if (folder.empty() || !brand.HasUsableNames())
+        return;
+    DriverLayout layout{folder, places.ArchFolder()};
+
+    std::wstring batch = ExistingTool(layout.UninstallBatch());
+    if (!batch.empty())
+        tools.RunElevated(batch, std::wstring(), CDiskObject::FolderPart(batch), SW_HIDE);
+
+    RemoveWinTabLibraries(places, folder);
+
+    registry.DeleteRegKeyTree(InstallPathKey(brand), HKEY_LOCAL_MACHINE);
+
+    std::wstring devcon = ExistingTool(layout.DeviceConsole());
+    if (!devcon.empty())
+        tools.RunElevated(devcon, kDevconRemoveArgs, CDiskObject::FolderPart(devcon), SW_HIDE);
+
+    std::wstring difx = ExistingTool(layout.PackageTool());
+    if (!difx.empty()) {
+        std::wstring toolFolder = CDiskObject::FolderPart(difx);
+        tools.RunElevated(difx, PackageToolRemoveArgs(toolFolder), toolFolder, SW_HIDE);
+    }
+}
+
+} // namespace SetupUtil

@@ -1,0 +1,127 @@
+#include "setup/common/WinTabPlacement.h"
+
+#include "common/Util.h"
+#include "setup/common/DiskObject.h"
+#include "setup/common/SetupFiles.h"
+#include "setup/common/SetupPlaces.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+
+namespace SetupUtil {
+namespace {
+
+constexpr wchar_t kLibrary[] = L"wintab32.dll";
+
+// Administrators and the system: everything; users: read. Not inherited from above.
+constexpr wchar_t kRecordFolderAcl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+
+bool MakeProtectedFolder(const std::wstring& folder)
+{
+    if (!CreateDirectoryChain(folder))
+        return false;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kRecordFolderAcl, SDDL_REVISION_1, &sd, nullptr))
+        return true;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) && present)
+        SetNamedSecurityInfoW(const_cast<wchar_t*>(folder.c_str()), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr);
+    LocalFree(sd);
+    return true;
+}
+
+} // namespace
+
+WinTabPlacement::WinTabPlacement(std::wstring installFolder) : records_(std::move(installFolder) + L"\\WinTab") {}
+
+bool WinTabPlacement::Place(const std::wstring& source, const std::wstring& systemFolder, const std::wstring& slot)
+{
+    if (!IsFile(source) || systemFolder.empty())
+        return false;
+    std::wstring target = systemFolder + L"\\" + kLibrary;
+    if (!MakeProtectedFolder(records_) || !CreateDirectoryChain(SlotFolder(slot)))
+        return false;
+    bool foreign = IsFile(target) && !SameFileContents(target, source) && !SameFileContents(target, PlacedFile(slot));
+    if (foreign && !CopyFileW(target.c_str(), KeptFile(slot).c_str(), FALSE))
+        return false;  // never overwrite a file that could not be kept
+    if (!CopyFileW(source.c_str(), PlacedFile(slot).c_str(), FALSE))
+        return false;
+    CDiskObject disk;
+    return disk.CopyFileToFolder(source, systemFolder);
+}
+
+void WinTabPlacement::Remove(const std::wstring& systemFolder, const std::wstring& slot)
+{
+    if (systemFolder.empty())
+        return;
+    std::wstring target = systemFolder + L"\\" + kLibrary;
+    std::wstring placed = PlacedFile(slot);
+    std::wstring kept = KeptFile(slot);
+    if (IsFile(placed)) {
+        bool ours = IsFile(target) && SameFileContents(target, placed);
+        bool gone = !PathExists(target);
+        if (ours || gone) {
+            if (IsFile(kept))
+                CopyFileW(kept.c_str(), target.c_str(), FALSE);
+            else if (ours)
+                DeleteFileW(target.c_str());
+        }
+    }
+    DeleteFileW(placed.c_str());
+    DeleteFileW(kept.c_str());
+    RemoveDirectoryW(SlotFolder(slot).c_str());
+    RemoveDirectoryW(records_.c_str());
+}
+
+void PlaceWinTabLibraries(const SetupPlaces& places, const std::wstring& installFolder)
+{
+    WinTabPlacement placement(installFolder);
+    if (places.is64BitSystem) {
+        placement.Place(installFolder + L"\\x86\\" + kLibrary, places.windowsDir + L"\\SysWOW64", L"SysWOW64");
+        FsRedirectionOff redirection;
+        std::wstring system32 = places.windowsDir + L"\\System32";
+        std::wstring shortForm = GetShortPath(system32);
+        placement.Place(installFolder + L"\\x64\\" + kLibrary, shortForm.empty() ? system32 : shortForm, L"System32");
+    } else {
+        placement.Place(installFolder + L"\\x86\\" + kLibrary, places.windowsDir + L"\\System32", L"System32");
+    }
+}
+
+void RemoveWinTabLibraries(const SetupPlaces& places, const std::wstring& installFolder)
+{
+    WinTabPlacement placement(installFolder);
+    if (places.is64BitSystem) {
+        placement.Remove(places.windowsDir + L"\\SysWOW64", L"SysWOW64");
+        FsRedirectionOff redirection;
+        placement.Remove(places.windowsDir + L"\\System32", L"System32");
+    } else {
+        placement.Remove(places.windowsDir + L"\\System32", L"System32");
+    }
+}
+
+FsRedirectionOff::FsRedirectionOff()
+{
+    using DisableFn = BOOL(WINAPI*)(PVOID*);
+    HMODULE kernel = GetModuleHandleW(L"kernel32");
+    auto disable =
+        kernel ? reinterpret_cast<DisableFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")))
+               : nullptr;
+    off_ = disable && disable(&old_);
+}
+
+FsRedirectionOff::~FsRedirectionOff()
+{
+    if (!off_)
+        return;
+    using RevertFn = BOOL(WINAPI*)(PVOID);
+    HMODULE kernel = GetModuleHandleW(L"kernel32");
+    auto revert =
+        kernel ? reinterpret_cast<RevertFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection")))
+               : nullptr;
+    if (revert)
+        revert(old_);
+}
+
+} // namespace SetupUtil

@@ -1,0 +1,65 @@
+#pragma once
+// ZUninstallObj: the uninstaller's engine. StartUninstall posts an UninstallRequest; the
+// worker checks that the uninstall entry is this brand's, removes the drivers (and waits
+// for their tools), deletes the installation folder file by file with progress, the
+// shortcuts, the uninstall entry and the autostart value that points into the removed
+// folder, and tells the target window UninstallDoneMsg.
+#include <windows.h>
+
+#include <string>
+
+#include "setup/common/SetupContext.h"
+#include "setup/common/SetupWorker.h"
+
+namespace SetupUtil {
+
+constexpr UINT UninstallProgressMsg = 1025;  // wParam done, lParam total
+constexpr UINT UninstallDoneMsg = 1026;
+
+// Told the path of every file a folder deletion removed.
+class IDeleteFileNotify {
+public:
+    virtual ~IDeleteFileNotify() = default;
+    virtual void OnFileDeleted(const std::wstring& path) = 0;
+};
+
+// Adds the number of files below folder (sub-folders by recursion, links to other
+// folders not entered); false for an empty or unreadable folder.
+bool CountFiles(const std::wstring& folder, int& count);
+// Deletes every file below folder (telling notify of each one deleted), the sub-folders
+// and the folder; files that cannot be deleted stay, and so do their folders. A link to
+// another folder is removed as a link. The result is that of removing the folder.
+bool DeleteFolderTree(const std::wstring& folder, IDeleteFileNotify* notify);
+
+class ZUninstallObj : public CPackHandle, public IDeleteFileNotify {
+public:
+    explicit ZUninstallObj(const SetupContext& context);
+    ~ZUninstallObj() override;
+
+    // How long the worker waits for the driver removal tools before deleting files.
+    void SetToolWaitTimeout(DWORD ms) { toolWaitMs_ = ms; }
+
+    // User-interface thread: every call posts one request.
+    bool StartUninstall(const std::wstring& displayName, bool cleanUserData, HWND target);
+    // The folder the removal worked on (empty before, and when the entry was refused);
+    // read after UninstallDoneMsg.
+    std::wstring GetInstallDir() const;
+
+    void OnFileDeleted(const std::wstring& path) override;
+
+protected:
+    void OnPackMsg(const CReqPack& request) override;
+
+private:
+    void RunUninstall(const std::wstring& displayName, bool cleanUserData, HWND target);
+    void Progress();
+
+    SetupContext context_;
+    DWORD toolWaitMs_ = 120000;
+    int total_ = 0;
+    int done_ = 0;
+    HWND target_ = nullptr;
+    std::wstring installDir_;
+};
+
+} // namespace SetupUtil

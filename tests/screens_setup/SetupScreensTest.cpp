@@ -1,0 +1,58 @@
+// Pictures of the installer's five pages and the uninstaller's three pages (with the
+// progress page both running and finished), in Chinese and in English.
+#include "SetupUiFixture.h"
+
+#include "support/Screens.h"
+
+namespace {
+
+struct Language {
+    const wchar_t* code;
+    const wchar_t* suffix;
+};
+const Language kLanguages[] = {{L"CN", L""}, {L"English", L"-en"}};
+
+} // namespace
+
+TEST(SetupScreens, InstallerPages)
+{
+    for (const Language& lang : kLanguages) {
+        SetupUiWorld world(lang.code);
+        world.installPages.defaultRoot = L"C:\\Program Files";
+        Installer::ZMainFrame frame(world.installPages);
+        OffscreenFrame view(frame, 690, 418, kInstallSkin);
+        const wchar_t* names[] = {L"tip", L"welcome", L"folder", L"progress", L"finish"};
+        for (int page = 0; page < 5; ++page) {
+            frame.Pages()->SelectItem(page, false);
+            if (page == 3) {
+                auto* installing = view.Find<Installer::ZPage_Installing>(L"ZPage_Installing");
+                installing->OnInstallMessage(SetupUtil::InstallProgressMsg, 41, 100);
+            }
+            EXPECT_TRUE(SaveScreen(L"install", std::wstring(L"page") + std::to_wstring(page) + L"-" + names[page] + lang.suffix,
+                                   view.Picture()));
+        }
+    }
+}
+
+TEST(SetupScreens, UninstallerPages)
+{
+    for (const Language& lang : kLanguages) {
+        SetupUiWorld world(lang.code);
+        Uninstaller::ZMainFrame frame(world.uninstallFrame);
+        OffscreenFrame view(frame, 600, 400, kUninstallSkin);
+        auto* pages = view.Find<uikit::CTabLayoutUI>(L"CTabLayoutUI_Pages");
+        ASSERT_NE(pages, nullptr);
+        view.Find(L"CEditUI_软件所在目录")->SetText(L"C:\\Program Files\\NorvexTablet");
+
+        pages->SelectItem(0, false);
+        EXPECT_TRUE(SaveScreen(L"uninstall", std::wstring(L"page0-confirm") + lang.suffix, view.Picture()));
+        pages->SelectItem(1, false);
+        EXPECT_TRUE(SaveScreen(L"uninstall", std::wstring(L"page1-folder") + lang.suffix, view.Picture()));
+        pages->SelectItem(2, false);
+        auto* progress = view.Find<Uninstaller::ZPage3>(L"ZPage3_卸载进度页");
+        progress->OnUninstallMessage(SetupUtil::UninstallProgressMsg, 45, 100);
+        EXPECT_TRUE(SaveScreen(L"uninstall", std::wstring(L"page2-progress") + lang.suffix, view.Picture()));
+        progress->OnUninstallMessage(SetupUtil::UninstallDoneMsg, 0, 0);
+        EXPECT_TRUE(SaveScreen(L"uninstall", std::wstring(L"page2-finished") + lang.suffix, view.Picture()));
+    }
+}

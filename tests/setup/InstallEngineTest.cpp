@@ -1,0 +1,231 @@
+// The installer's engine end to end inside a test folder: files, registry values with
+// their types and views, shortcuts, the driver tools' command lines, working folders and
+// order, the wait for the previous installation's removal tools, and failures.
+#include "EngineFixture.h"
+
+#include "common/Util.h"
+#include "setup/common/DriverPackages.h"
+#include "setup/common/SetupFiles.h"
+#include "setup/common/SetupShell.h"
+#include "setup/install/InstallSteps.h"
+
+#include <regex>
+
+using namespace SetupUtil;
+
+namespace {
+
+uint64_t WriteTime(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// The installed files without the WinTab records and the payload's WinTab copies.
+std::vector<FileItem> WithoutRecords(std::vector<FileItem> files)
+{
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const FileItem& f) {
+                                   for (const wchar_t* skip : {L"WinTab\\", L"x64\\", L"x86\\"})
+                                       if (_wcsnicmp(f.path.c_str(), skip, wcslen(skip)) == 0)
+                                           return true;
+                                   return false;
+                               }),
+                files.end());
+    return files;
+}
+
+} // namespace
+
+TEST_F(EngineFixture, InstallationWritesFilesEntriesShortcutsAndRunsTheDriverTools)
+{
+    ASSERT_TRUE(WriteWholeFile(places.windowsDir + L"\\System32\\wintab32.dll", "vendor x64"));
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    EXPECT_EQ(folder, places.programFilesDir + L"\\" + brand.GetProjectName());
+
+    // Files: the payload byte for byte, without the WinTab copies, which went to the system.
+    std::vector<FileItem> installed = WithoutRecords(ListFiles(folder));
+    std::vector<FileItem> expected = InstalledPayloadFiles();
+    ASSERT_EQ(installed.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(installed[i].path, expected[i].path);
+        EXPECT_TRUE(installed[i].bytes == expected[i].bytes) << WideToUtf8(expected[i].path);
+    }
+    EXPECT_EQ(GetFileAttributesW((folder + L"\\x64").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW((folder + L"\\x86").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ReadWholeFile(places.windowsDir + L"\\System32\\wintab32.dll"), "test stand-in of the 64-bit WinTab library\n");
+    EXPECT_EQ(ReadWholeFile(places.windowsDir + L"\\SysWOW64\\wintab32.dll"), "test stand-in of the 32-bit WinTab library\n");
+
+    // The uninstall entry and the Run value in the 32-bit view of a 32-bit program.
+    const std::wstring key = UninstallKeyName();
+    struct Text {
+        const wchar_t* name;
+        std::wstring value;
+    } texts[] = {
+        {L"DisplayName", brand.GetDisplayName()},
+        {L"Publisher", L"Test Publisher"},
+        {L"DisplayVersion", L"9.8.7.6"},
+        {L"InstallPath", folder},
+        {L"DisplayIcon", folder + L"\\" + brand.GetProjectName() + L".exe"},
+        {L"UninstallString", L"\"" + folder + L"\\Uninstall.exe\""},
+    };
+    for (const Text& t : texts) {
+        RegValue v = ReadValueInView(HKEY_LOCAL_MACHINE, key, t.name, KEY_WOW64_32KEY);
+        ASSERT_TRUE(v.found) << t.name;
+        EXPECT_EQ(v.type, static_cast<DWORD>(REG_SZ)) << t.name;
+        EXPECT_EQ(v.Text(), t.value) << t.name;
+    }
+    RegValue date = ReadValueInView(HKEY_LOCAL_MACHINE, key, L"InstallDate", KEY_WOW64_32KEY);
+    EXPECT_EQ(date.type, static_cast<DWORD>(REG_SZ));
+    EXPECT_TRUE(std::regex_match(WideToUtf8(date.Text()), std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})"))) << WideToUtf8(date.Text());
+    RegValue size = ReadValueInView(HKEY_LOCAL_MACHINE, key, L"EstimatedSize", KEY_WOW64_32KEY);
+    uint64_t compressed = 0, unpacked = 0;
+    ASSERT_TRUE(GetPayloadInstalledSize(PayloadBytes{TestPayload().data(), TestPayload().size()}, compressed, unpacked));
+    EXPECT_EQ(size.type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(size.data.size(), 4u);
+    EXPECT_EQ(size.Dword(), (unpacked + 1023) / 1024);
+    EXPECT_FALSE(KeyExistsInView(HKEY_LOCAL_MACHINE, key, KEY_WOW64_64KEY));
+
+    RegValue run = ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY);
+    EXPECT_EQ(run.type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(run.Text(), folder + L"\\" + brand.GetProjectName() + L".exe");
+
+    // The installation path and the pen settings in the 64-bit view.
+    RegValue path = ReadValueInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), L"InstallPath", KEY_WOW64_64KEY);
+    EXPECT_EQ(path.type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(path.Text(), folder);
+    EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), L"InstallPath", KEY_WOW64_32KEY).found);
+    for (const PenSetting& s : kPenSettings) {
+        RegValue v = ReadValueInView(s.root, s.key, s.name, KEY_WOW64_64KEY);
+        EXPECT_EQ(v.type, static_cast<DWORD>(REG_DWORD)) << s.name;
+        EXPECT_EQ(v.Dword(), s.value) << s.name;
+    }
+
+    // Shortcuts resolve to the installed programs.
+    ComApartment com(COINIT_APARTMENTTHREADED);
+    std::wstring target;
+    const std::wstring display = brand.GetDisplayName();
+    ASSERT_TRUE(ReadShellLink(places.desktopDir + L"\\" + display + L".lnk", target));
+    EXPECT_EQ(_wcsicmp(target.c_str(), (folder + L"\\" + brand.GetProjectName() + L".exe").c_str()), 0);
+    ASSERT_TRUE(ReadShellLink(places.commonProgramsDir + L"\\" + display + L"\\" + display + L".lnk", target));
+    EXPECT_EQ(_wcsicmp(target.c_str(), (folder + L"\\" + brand.GetProjectName() + L".exe").c_str()), 0);
+    ASSERT_TRUE(ReadShellLink(places.commonProgramsDir + L"\\" + display + L"\\Uninstall " + display + L".lnk", target));
+    EXPECT_EQ(_wcsicmp(target.c_str(), (folder + L"\\Uninstall.exe").c_str()), 0);
+    EXPECT_EQ(GetFileAttributesW((folder + L"\\" + display + L".lnk").c_str()), INVALID_FILE_ATTRIBUTES);  // no pin
+
+    // The driver step: the package's batch file in its own folder (it names its tool
+    // without a path), then the device console in the HID folder.
+    DriverLayout layout{folder, L"amd64"};
+    std::vector<ToolRecord> tools = InLaunchOrder(Tools());
+    ASSERT_EQ(tools.size(), 2u);
+    EXPECT_EQ(tools[0].exe, L"dpinst.exe");
+    EXPECT_EQ(tools[0].parent, L"cmd.exe");
+    EXPECT_EQ(tools[0].args, L"/S /SE /SW");
+    EXPECT_EQ(_wcsicmp(GetShortPath(tools[0].folder).c_str(), GetShortPath(layout.PackageFolder()).c_str()), 0) << WideToUtf8(tools[0].folder);
+    EXPECT_EQ(tools[1].exe, L"devcon.exe");
+    EXPECT_EQ(tools[1].args, L"INSTALL vmulti.inf norvex\\tablethid");
+    EXPECT_EQ(_wcsicmp(tools[1].folder.c_str(), layout.HidFolder().c_str()), 0) << WideToUtf8(tools[1].folder);
+}
+
+TEST_F(EngineFixture, ASecondInstallationWaitsForTheOldRemovalToolsAndEqualsTheFirst)
+{
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    std::vector<FileItem> first = WithoutRecords(ListFiles(folder));
+    DeleteFileW(log.c_str());
+
+    // The old installation's removal tools take their time; the new files must come after.
+    MessageSink sink;
+    {
+        ToolEnvironment slow(log, 1500);
+        ZInstallObj engine(context, PayloadBytes{TestPayload().data(), TestPayload().size()});
+        engine.Options().taskbarPin = false;
+        ASSERT_TRUE(engine.StartInstall(places.DefaultInstallRoot(), sink.Window()));
+        ASSERT_TRUE(sink.WaitFor(InstallDoneMsg, 60000));
+    }
+    std::vector<ToolRecord> removal = InLaunchOrder(Tools());
+    ASSERT_EQ(removal.size(), 3u);
+    DriverLayout layout{folder, L"amd64"};
+    EXPECT_EQ(removal[0].exe, L"dpinst.exe");  // run by quillriguninstall.bat
+    EXPECT_EQ(removal[0].args, L"/U PenCore.inf /S");
+    EXPECT_EQ(_wcsicmp(GetShortPath(removal[0].folder).c_str(), GetShortPath(layout.PackageFolder()).c_str()), 0);
+    EXPECT_EQ(removal[1].exe, L"devcon.exe");
+    EXPECT_EQ(removal[1].args, L"remove norvex\\tablethid");
+    EXPECT_EQ(removal[2].exe, L"DIFxCmd.exe");
+    std::wstring hidShort = GetShortPath(layout.HidFolder());
+    EXPECT_EQ(removal[2].args, PackageToolRemoveArgs(hidShort));
+    EXPECT_EQ(removal[2].args.rfind(L"/u ", 0), 0u);
+    for (size_t i = 1; i < 3; ++i)
+        EXPECT_EQ(_wcsicmp(GetShortPath(removal[i].folder).c_str(), hidShort.c_str()), 0) << WideToUtf8(removal[i].folder);
+
+    uint64_t lastToolEnd = 0;
+    for (const ToolRecord& r : removal)
+        lastToolEnd = std::max(lastToolEnd, r.end);
+    for (const wchar_t* file : {L"PenCore.exe", L"data.rs", L"driver\\HID\\amd64\\devcon.exe"})
+        EXPECT_GE(WriteTime(folder + L"\\" + file), lastToolEnd) << WideToUtf8(file);
+
+    // The removal took the WinTab copies and the installation path away; the files match.
+    EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), L"InstallPath", KEY_WOW64_64KEY).found);
+    std::vector<FileItem> second = WithoutRecords(ListFiles(folder));
+    ASSERT_EQ(second.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(second[i].path, first[i].path);
+        EXPECT_TRUE(second[i].bytes == first[i].bytes) << WideToUtf8(first[i].path);
+    }
+}
+
+TEST_F(EngineFixture, APayloadThatCannotBeUnpackedRegistersNothing)
+{
+    std::vector<uint8_t> broken = {'P', 'K', 3, 4, 0, 0};
+    MessageSink sink;
+    ZInstallObj engine(context, PayloadBytes{broken.data(), broken.size()});
+    ASSERT_TRUE(engine.StartInstall(places.DefaultInstallRoot(), sink.Window()));
+    EXPECT_FALSE(engine.StartInstall(dir.File(L"elsewhere"), sink.Window()));  // one installation per run
+    ASSERT_TRUE(sink.WaitFor(InstallFailedMsg, 30000));
+    EXPECT_EQ(sink.Of(InstallFailedMsg)[0].wParam, static_cast<WPARAM>(ExtractResult::NoArchive));
+    EXPECT_TRUE(sink.Of(InstallDoneMsg).empty());
+    EXPECT_FALSE(KeyExistsInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), KEY_WOW64_32KEY));
+    EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).found);
+    EXPECT_EQ(GetFileAttributesW((places.desktopDir + L"\\" + brand.GetDisplayName() + L".lnk").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(engine.GetInstallDir(), places.DefaultInstallRoot() + L"\\" + brand.GetProjectName());
+}
+
+TEST_F(EngineFixture, WithoutUsableBrandNamesNothingIsInstalled)
+{
+    SetupBrand nameless = MakeBrand(L"", L"", L"");
+    SetupContext bare{nameless, registry, places};
+    MessageSink sink;
+    ZInstallObj engine(bare, PayloadBytes{TestPayload().data(), TestPayload().size()});
+    EXPECT_FALSE(engine.StartInstall(places.DefaultInstallRoot(), sink.Window()));
+    EXPECT_TRUE(engine.GetInstallDir().empty());
+    // The steps themselves refuse as well: nothing is written below the shared parents.
+    RegisterInstallation(bare, places.DefaultInstallRoot(), InstallOptions{}, 1);
+    ToolRunner tools;
+    InstallDrivers(bare, places.DefaultInstallRoot(), tools);
+    EXPECT_TRUE(ListFiles(places.desktopDir).empty());
+    EXPECT_TRUE(ListFolders(places.commonProgramsDir).empty());
+    EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, L"", KEY_WOW64_32KEY).found);
+    EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", L"DisplayName",
+                                 KEY_WOW64_32KEY)
+                     .found);
+}
+
+TEST_F(EngineFixture, APinnedLinkGoesToQuickLaunchOnWindowsXp)
+{
+    places.osMajor = 5;
+    CreateDirectoryChain(places.QuickLaunchDir());
+    std::wstring folder = dir.File(L"pinned");
+    CreateDirectoryChain(folder);
+    ComApartment com(COINIT_APARTMENTTHREADED);
+    InstallOptions options;
+    options.desktopShortcut = false;
+    options.startAtLogon = false;
+    RegisterInstallation(context, folder, options, 2048);
+    EXPECT_NE(GetFileAttributesW((folder + L"\\" + brand.GetDisplayName() + L".lnk").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW((places.QuickLaunchDir() + L"\\" + brand.GetDisplayName() + L".lnk").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).found);
+    EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), L"EstimatedSize", KEY_WOW64_32KEY).Dword(), 2u);
+}

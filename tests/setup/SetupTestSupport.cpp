@@ -1,0 +1,323 @@
+#include "SetupTestSupport.h"
+
+#include "common/Util.h"
+#include "setup/common/MemoryZip.h"
+#include "setup/common/SetupFiles.h"
+#include "support/PeerProcess.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <sstream>
+
+using namespace SetupUtil;
+
+SetupBrand MakeBrand(const std::wstring& brandWord, const std::wstring& project, const std::wstring& display)
+{
+    Json::Value doc(Json::objectValue);
+    doc["BrandName"] = WideToUtf8(brandWord);
+    doc["ProjectName"] = WideToUtf8(project);
+    doc["RegDisplayVersion"] = "9.8.7.6";
+    doc["Publisher"] = "Test Publisher";
+    doc["DisplayName"] = WideToUtf8(display);
+    SetupBrand brand;
+    brand.LoadText(Json::FastWriter().write(doc).c_str());
+    return brand;
+}
+
+SetupBrand MakeTestBrand(const std::wstring& base)
+{
+    std::wstring project = UniqueName(base);
+    return MakeBrand(project + L"Brand", project, project + L" Display");
+}
+
+SetupPlaces MakeTestPlaces(const std::wstring& root)
+{
+    SetupPlaces places;
+    places.windowsDir = root + L"\\Windows";
+    places.systemDir = places.windowsDir + L"\\System32";
+    places.desktopDir = root + L"\\Desktop";
+    places.commonDesktopDir = root + L"\\CommonDesktop";
+    places.commonProgramsDir = root + L"\\Programs";
+    places.roamingDir = root + L"\\Roaming";
+    places.documentsDir = root + L"\\Documents";
+    places.programFilesDir = root + L"\\Program Files";
+    places.tempDir = root + L"\\Temp";
+    places.is64BitSystem = true;
+    places.osMajor = 10;
+    for (const std::wstring& f : {places.windowsDir, places.systemDir, places.windowsDir + L"\\SysWOW64", places.desktopDir,
+                                  places.commonDesktopDir, places.commonProgramsDir, places.roamingDir, places.documentsDir,
+                                  places.programFilesDir, places.tempDir})
+        CreateDirectoryChain(f);
+    return places;
+}
+
+std::wstring TestPayloadPath()
+{
+    return GetModuleDir() + L"\\fixtures\\setup_payload.zip";
+}
+
+const std::vector<uint8_t>& TestPayload()
+{
+    static std::vector<uint8_t> bytes;
+    if (bytes.empty())
+        ReadFileBytes(TestPayloadPath(), bytes);
+    return bytes;
+}
+
+// ---- MessageSink -----------------------------------------------------------------------
+
+MessageSink::MessageSink()
+{
+    static const wchar_t* cls = L"NorvexSetupTestSink";
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &MessageSink::Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = cls;
+    RegisterClassW(&wc);
+    hwnd_ = CreateWindowExW(0, cls, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+MessageSink::~MessageSink()
+{
+    if (hwnd_)
+        DestroyWindow(hwnd_);
+}
+
+LRESULT CALLBACK MessageSink::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<MessageSink*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && msg >= 1000 && msg < 0xC000) {
+        self->messages_.push_back({msg, wParam, lParam});
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+bool MessageSink::WaitFor(UINT message, DWORD timeoutMs)
+{
+    ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (!Of(message).empty())
+            return true;
+        ULONGLONG now = GetTickCount64();
+        if (now >= deadline)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 100)), QS_ALLINPUT);
+    }
+}
+
+std::vector<PostedMessage> MessageSink::Of(UINT message) const
+{
+    std::vector<PostedMessage> out;
+    for (const PostedMessage& m : messages_) {
+        if (m.message == message)
+            out.push_back(m);
+    }
+    return out;
+}
+
+// ---- tool records ------------------------------------------------------------------------
+
+uint64_t ToolRecord::launched() const
+{
+    return _wcsicmp(parent.c_str(), L"cmd.exe") == 0 ? parentStart : start;
+}
+
+std::vector<ToolRecord> ReadToolRecords(const std::wstring& log)
+{
+    std::vector<ToolRecord> out;
+    std::string text = ReadWholeFile(log);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> f;
+        size_t start = 0;
+        for (;;) {
+            size_t tab = line.find('\t', start);
+            f.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos)
+                break;
+            start = tab + 1;
+        }
+        if (f.size() < 7)
+            continue;
+        ToolRecord r;
+        r.exe = Utf8ToWide(f[0]);
+        r.args = Utf8ToWide(f[1]);
+        r.folder = Utf8ToWide(f[2]);
+        r.start = strtoull(f[3].c_str(), nullptr, 10);
+        r.parent = Utf8ToWide(f[4]);
+        r.parentStart = strtoull(f[5].c_str(), nullptr, 10);
+        r.end = strtoull(f[6].c_str(), nullptr, 10);
+        if (f.size() > 7)
+            r.path = Utf8ToWide(f[7]);
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<ToolRecord> InLaunchOrder(std::vector<ToolRecord> records)
+{
+    std::stable_sort(records.begin(), records.end(),
+                     [](const ToolRecord& a, const ToolRecord& b) { return a.launched() < b.launched(); });
+    return records;
+}
+
+ToolEnvironment::ToolEnvironment(const std::wstring& log, DWORD delayMs)
+{
+    SetEnvironmentVariableW(L"NORVEX_TOOL_LOG", log.c_str());
+    SetEnvironmentVariableW(L"NORVEX_TOOL_DELAY_MS", delayMs ? std::to_wstring(delayMs).c_str() : nullptr);
+}
+
+ToolEnvironment::~ToolEnvironment()
+{
+    SetEnvironmentVariableW(L"NORVEX_TOOL_LOG", nullptr);
+    SetEnvironmentVariableW(L"NORVEX_TOOL_DELAY_MS", nullptr);
+}
+
+// ---- registry ------------------------------------------------------------------------------
+
+std::wstring RegValue::Text() const
+{
+    std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t));
+    while (!text.empty() && text.back() == L'\0')
+        text.pop_back();
+    return text;
+}
+
+DWORD RegValue::Dword() const
+{
+    DWORD v = 0;
+    if (data.size() >= sizeof(v))
+        memcpy(&v, data.data(), sizeof(v));
+    return v;
+}
+
+RegValue ReadValueInView(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view)
+{
+    RegValue value;
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE | view, &k) != ERROR_SUCCESS)
+        return value;
+    DWORD type = 0, bytes = 0;
+    if (RegQueryValueExW(k, name.c_str(), nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS) {
+        value.data.resize(bytes);
+        if (RegQueryValueExW(k, name.c_str(), nullptr, &type, value.data.data(), &bytes) == ERROR_SUCCESS) {
+            value.found = true;
+            value.type = type;
+            value.data.resize(bytes);
+        }
+    }
+    RegCloseKey(k);
+    return value;
+}
+
+bool KeyExistsInView(HKEY root, const std::wstring& key, REGSAM view)
+{
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | view, &k) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(k);
+    return true;
+}
+
+void DeleteKeyInView(HKEY root, const std::wstring& key, REGSAM view)
+{
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_ALL_ACCESS | view, &k) == ERROR_SUCCESS) {
+        RegDeleteTreeW(k, nullptr);
+        RegCloseKey(k);
+    }
+    RegDeleteKeyExW(root, key.c_str(), view, 0);
+}
+
+// ---- files and archives -------------------------------------------------------------------------
+
+static void Walk(const std::wstring& root, const std::wstring& rel, std::vector<FileItem>* files, std::vector<std::wstring>* folders)
+{
+    WIN32_FIND_DATAW fd;
+    std::wstring base = rel.empty() ? root : root + L"\\" + rel;
+    HANDLE find = FindFirstFileW((base + L"\\*").c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        std::wstring r = rel.empty() ? name : rel + L"\\" + name;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (folders)
+                folders->push_back(r);
+            Walk(root, r, files, folders);
+        } else if (files) {
+            files->push_back({r, ReadWholeFile(root + L"\\" + r)});
+        }
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+}
+
+std::vector<FileItem> ListFiles(const std::wstring& folder)
+{
+    std::vector<FileItem> out;
+    Walk(folder, L"", &out, nullptr);
+    std::sort(out.begin(), out.end(), [](const FileItem& a, const FileItem& b) { return _wcsicmp(a.path.c_str(), b.path.c_str()) < 0; });
+    return out;
+}
+
+std::vector<std::wstring> ListFolders(const std::wstring& folder)
+{
+    std::vector<std::wstring> out;
+    Walk(folder, L"", nullptr, &out);
+    std::sort(out.begin(), out.end(), [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
+    return out;
+}
+
+std::vector<ZipItem> ReadZip(const std::vector<uint8_t>& archive)
+{
+    std::vector<ZipItem> out;
+    MemoryZip zip;
+    if (!zip.Open(archive.data(), archive.size()))
+        return out;
+    for (bool more = zip.First(); more; more = zip.Next()) {
+        ZipEntryInfo info;
+        zip.CurrentInfo(info);
+        ZipItem item;
+        item.name = info.name;
+        item.folder = info.isFolder;
+        if (!info.isFolder) {
+            std::vector<uint8_t> bytes;
+            zip.ReadCurrent(bytes);
+            item.bytes.assign(bytes.begin(), bytes.end());
+        }
+        out.push_back(item);
+    }
+    return out;
+}
+
+std::vector<uint8_t> MakeZip(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    TempDir dir(L"zip");
+    std::string path = WideToAnsi(dir.File(L"a.zip"));
+    zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    for (const auto& e : entries) {
+        zip_fileinfo info = {};
+        bool folder = !e.first.empty() && e.first.back() == '/';
+        info.external_fa = folder ? 0x10 : 0x20;
+        zipOpenNewFileInZip64(z, e.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, folder ? 0 : Z_DEFLATED,
+                              Z_DEFAULT_COMPRESSION, 0);
+        if (!e.second.empty())
+            zipWriteInFileInZip(z, e.second.data(), static_cast<unsigned>(e.second.size()));
+        zipCloseFileInZip(z);
+    }
+    zipClose(z, nullptr);
+    std::vector<uint8_t> bytes;
+    ReadFileBytes(dir.File(L"a.zip"), bytes);
+    return bytes;
+}

@@ -1,0 +1,108 @@
+#pragma once
+// Helpers of the setup tests: a brand of their own per test, system places inside a test
+// folder, the test payload, a window that collects posted messages, the records of the
+// stand-in tools, and registry reads in an explicit view.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "setup/common/SetupBrand.h"
+#include "setup/common/SetupPlaces.h"
+#include "setup/common/SetupRegistry.h"
+#include "support/TempDir.h"
+
+// A brand with names of its own: project "<base>_<pid>_<n>", display name "<project> Display".
+SetupUtil::SetupBrand MakeTestBrand(const std::wstring& base = L"NvxSetupTest");
+SetupUtil::SetupBrand MakeBrand(const std::wstring& brandWord, const std::wstring& project, const std::wstring& display);
+
+// Places inside root: Windows (with System32 and SysWOW64), Desktop, CommonDesktop,
+// Programs, Roaming, Documents, Program Files, Temp; a 64-bit Windows 10.
+SetupUtil::SetupPlaces MakeTestPlaces(const std::wstring& root);
+
+// The test payload built beside the test program.
+const std::vector<uint8_t>& TestPayload();
+std::wstring TestPayloadPath();
+
+struct PostedMessage {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// A message-only window that records the messages posted to it (1000 and above).
+class MessageSink {
+public:
+    MessageSink();
+    ~MessageSink();
+    MessageSink(const MessageSink&) = delete;
+    MessageSink& operator=(const MessageSink&) = delete;
+    HWND Window() const { return hwnd_; }
+    // Pumps until a message of that number arrived (true) or the time ran out.
+    bool WaitFor(UINT message, DWORD timeoutMs);
+    const std::vector<PostedMessage>& Messages() const { return messages_; }
+    std::vector<PostedMessage> Of(UINT message) const;
+
+private:
+    static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
+    HWND hwnd_ = nullptr;
+    std::vector<PostedMessage> messages_;
+};
+
+// One record of peer_setup_tool.
+struct ToolRecord {
+    std::wstring exe;
+    std::wstring args;
+    std::wstring folder;
+    uint64_t start = 0;
+    std::wstring parent;
+    uint64_t parentStart = 0;
+    uint64_t end = 0;
+    std::wstring path;  // the program's full path
+    // When the setup program started it: the batch file's interpreter for a tool a batch
+    // file runs, else the tool itself.
+    uint64_t launched() const;
+};
+std::vector<ToolRecord> ReadToolRecords(const std::wstring& log);
+// The records in the order their programs were started by the setup program.
+std::vector<ToolRecord> InLaunchOrder(std::vector<ToolRecord> records);
+
+// Sets NORVEX_TOOL_LOG (and optionally NORVEX_TOOL_DELAY_MS) for the programs this process
+// starts while it lives.
+class ToolEnvironment {
+public:
+    explicit ToolEnvironment(const std::wstring& log, DWORD delayMs = 0);
+    ~ToolEnvironment();
+};
+
+// A value read in an explicit registry view (KEY_WOW64_32KEY or KEY_WOW64_64KEY).
+struct RegValue {
+    bool found = false;
+    DWORD type = 0;
+    std::vector<uint8_t> data;
+    std::wstring Text() const;
+    DWORD Dword() const;
+};
+RegValue ReadValueInView(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view);
+bool KeyExistsInView(HKEY root, const std::wstring& key, REGSAM view);
+void DeleteKeyInView(HKEY root, const std::wstring& key, REGSAM view);
+
+// The files below a folder, as relative paths ("\\" separators) with their contents.
+struct FileItem {
+    std::wstring path;
+    std::string bytes;
+};
+std::vector<FileItem> ListFiles(const std::wstring& folder);
+std::vector<std::wstring> ListFolders(const std::wstring& folder);
+
+// The entries of a ZIP archive in memory (files with contents, folders with empty bytes and
+// a trailing "/").
+struct ZipItem {
+    std::string name;
+    std::string bytes;
+    bool folder = false;
+};
+std::vector<ZipItem> ReadZip(const std::vector<uint8_t>& archive);
+// Builds a ZIP archive in memory from (name, bytes) pairs; a name ending in "/" is a folder.
+std::vector<uint8_t> MakeZip(const std::vector<std::pair<std::string, std::string>>& entries);

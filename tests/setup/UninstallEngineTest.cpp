@@ -1,0 +1,219 @@
+// The uninstaller's engine after a real installation by the installer's engine: what it
+// removes, with progress, what stays, and what it refuses to touch.
+#include "EngineFixture.h"
+
+#include "common/Util.h"
+#include "setup/common/DriverPackages.h"
+#include "setup/install/InstallSteps.h"
+#include "setup/uninstall/UninstallEntry.h"
+#include "setup/uninstall/UninstallObj.h"
+
+using namespace SetupUtil;
+
+namespace {
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+class UninstallTest : public EngineFixture {
+protected:
+    // Runs the uninstaller's engine with the given brand; the messages it posted.
+    MessageSink& Uninstall(const SetupBrand& as)
+    {
+        SetupContext ctx{as, registry, places};
+        ZUninstallObj engine(ctx);
+        engine.SetToolWaitTimeout(30000);
+        EXPECT_TRUE(engine.StartUninstall(as.GetDisplayName(), false, sink.Window()));
+        EXPECT_TRUE(sink.WaitFor(UninstallDoneMsg, 60000));
+        removedFolder = engine.GetInstallDir();
+        return sink;
+    }
+    MessageSink sink;
+    std::wstring removedFolder;
+};
+
+} // namespace
+
+TEST_F(UninstallTest, RemovesTheInstallationWithProgressAndLeavesThePenSettings)
+{
+    ASSERT_TRUE(WriteWholeFile(places.windowsDir + L"\\System32\\wintab32.dll", "vendor x64"));
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    ASSERT_TRUE(WriteWholeFile(places.commonProgramsDir + L"\\unrelated.txt", "stays"));
+    DeleteFileW(log.c_str());
+    int installedFiles = 0;
+    ASSERT_TRUE(CountFiles(folder, installedFiles));
+
+    {
+        ToolEnvironment tools(log);
+        Uninstall(brand);
+    }
+    EXPECT_EQ(removedFolder, folder);
+    EXPECT_FALSE(Exists(folder));
+    for (const std::wstring& f : ListFolders(folder)) ADD_FAILURE() << "left: " << WideToUtf8(f);
+    if (Exists(folder)) for (const ProcessEntry& p : ListProcesses()) ADD_FAILURE() << "proc " << WideToUtf8(p.exeName);
+
+    for (const FileItem& f : ListFiles(folder)) ADD_FAILURE() << "left file: " << WideToUtf8(f.path);
+    EXPECT_FALSE(Exists(places.desktopDir + L"\\" + brand.GetDisplayName() + L".lnk"));
+    EXPECT_FALSE(Exists(places.commonProgramsDir + L"\\" + brand.GetDisplayName()));
+    EXPECT_TRUE(Exists(places.commonProgramsDir + L"\\unrelated.txt"));
+    EXPECT_FALSE(KeyExistsInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), KEY_WOW64_32KEY));
+    EXPECT_TRUE(KeyExistsInView(HKEY_LOCAL_MACHINE, kUninstallParentKey, KEY_WOW64_32KEY));
+    EXPECT_FALSE(KeyExistsInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), KEY_WOW64_64KEY));
+    EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).found);
+    for (const PenSetting& s : kPenSettings)
+        EXPECT_TRUE(ReadValueInView(s.root, s.key, s.name, KEY_WOW64_64KEY).found) << s.name;
+    EXPECT_EQ(ReadWholeFile(places.windowsDir + L"\\System32\\wintab32.dll"), "vendor x64");
+    EXPECT_FALSE(Exists(places.windowsDir + L"\\SysWOW64\\wintab32.dll"));
+
+    // Progress: every file of the folder and the start menu, plus the two links, in steps of one.
+    std::vector<PostedMessage> progress = sink.Of(UninstallProgressMsg);
+    ASSERT_FALSE(progress.empty());
+    const LPARAM total = progress[0].lParam;
+    // The WinTab records went with the drivers, before the counting.
+    EXPECT_EQ(total, installedFiles - 3 + 2 /* start-menu links */ + 2 /* desktop and pinned link */);
+    for (size_t i = 0; i < progress.size(); ++i) {
+        EXPECT_EQ(progress[i].wParam, i + 1);
+        EXPECT_EQ(progress[i].lParam, total);
+    }
+    EXPECT_EQ(static_cast<LPARAM>(progress.back().wParam), total);
+    EXPECT_EQ(sink.Of(UninstallDoneMsg).size(), 1u);
+
+    // The drivers went first, with the same tools and command lines as on reinstallation.
+    std::vector<ToolRecord> tools = InLaunchOrder(Tools());
+    ASSERT_EQ(tools.size(), 3u);
+    EXPECT_EQ(tools[0].args, L"/U PenCore.inf /S");
+    EXPECT_EQ(tools[1].args, L"remove norvex\\tablethid");
+    EXPECT_EQ(tools[2].exe, L"DIFxCmd.exe");
+}
+
+TEST_F(UninstallTest, TheRunValueStaysWhenItNoLongerPointsIntoTheFolder)
+{
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    UniqueRegKey run;
+    ASSERT_TRUE(registry.OpenKey(HKEY_LOCAL_MACHINE, kRunKey, RegView::Default, run));
+    const std::wstring other = L"\"" + dir.File(L"Other\\" + brand.GetProjectName()) + L".exe\" /tray";
+    ASSERT_TRUE(WriteRegString(run.Get(), brand.GetProjectName(), other));
+    run.Reset();
+
+    Uninstall(brand);
+    EXPECT_FALSE(Exists(folder));
+    EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).Text(), other);
+}
+
+TEST_F(UninstallTest, AnotherBrandsOrANamelessUninstallerRemovesNothing)
+{
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    SetupBrand other = MakeBrand(L"Other", brand.GetProjectName(), L"Other Display");
+    SetupBrand nameless = MakeBrand(L"", L"", L"");
+    for (const SetupBrand* as : {&other, &nameless}) {
+        sink.~MessageSink();
+        new (&sink) MessageSink();
+        Uninstall(*as);
+        EXPECT_TRUE(removedFolder.empty());
+        EXPECT_TRUE(sink.Of(UninstallProgressMsg).empty());
+        EXPECT_TRUE(Exists(folder + L"\\PenCore.exe"));
+        EXPECT_TRUE(Exists(places.desktopDir + L"\\" + brand.GetDisplayName() + L".lnk"));
+        EXPECT_TRUE(KeyExistsInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), KEY_WOW64_32KEY));
+        EXPECT_TRUE(KeyExistsInView(HKEY_LOCAL_MACHINE, kUninstallParentKey, KEY_WOW64_32KEY));
+        EXPECT_TRUE(ReadValueInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), L"InstallPath", KEY_WOW64_64KEY).found);
+    }
+}
+
+TEST_F(UninstallTest, AnEntryPointingOutsideAnInstallationFolderRemovesOnlyTheEntries)
+{
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    // The recorded folder is the parent of the installation: it must never be deleted.
+    UniqueRegKey entry;
+    ASSERT_TRUE(registry.OpenKey(HKEY_LOCAL_MACHINE, UninstallKeyName(), RegView::Default, entry));
+    ASSERT_TRUE(WriteRegString(entry.Get(), L"InstallPath", places.programFilesDir));
+    entry.Reset();
+
+    Uninstall(brand);
+    EXPECT_TRUE(removedFolder.empty());
+    EXPECT_TRUE(Exists(folder + L"\\PenCore.exe"));
+    EXPECT_FALSE(KeyExistsInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), KEY_WOW64_32KEY));
+    EXPECT_FALSE(Exists(places.desktopDir + L"\\" + brand.GetDisplayName() + L".lnk"));
+    EXPECT_TRUE(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).found);
+}
+
+TEST_F(UninstallTest, AReadOnlyFileStaysWithItsFoldersAndTheRestGoes)
+{
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    const std::wstring locked = folder + L"\\driver\\HID\\amd64\\vmulti.inf";
+    ASSERT_TRUE(SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+    Uninstall(brand);
+    EXPECT_TRUE(Exists(locked));
+    EXPECT_FALSE(Exists(folder + L"\\PenCore.exe"));
+    EXPECT_FALSE(Exists(folder + L"\\driver\\PenCore"));
+    std::vector<PostedMessage> progress = sink.Of(UninstallProgressMsg);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(static_cast<LPARAM>(progress.back().wParam), progress.back().lParam - 1);
+    SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(UninstallEntryCheck, OnlyTheBrandsOwnFolderMayBeRemoved)
+{
+    SetupBrand brand = MakeBrand(L"Norvex", L"NorvexTablet", L"NorvexTablet");
+    struct Case {
+        const wchar_t* folder;
+        bool own;
+    } cases[] = {
+        {L"C:\\Program Files\\NorvexTablet", true},
+        {L"D:\\\\NorvexTablet", true},  // a root typed with its backslash
+        {L"C:\\Program Files\\norvextablet", true},
+        {L"C:\\Program Files", false},
+        {L"C:\\", false},
+        {L"C:\\NorvexTablet\\..", false},
+        {L"C:\\Windows\\..\\NorvexTablet", false},
+        {L"\\NorvexTablet", false},
+        {L"\\\\server\\share\\NorvexTablet", false},
+        {L"NorvexTablet", false},
+        {L"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsOwnInstallFolder(c.folder, brand), c.own) << c.folder;
+    SetupBrand nameless = MakeBrand(L"", L"", L"");
+    EXPECT_FALSE(IsOwnInstallFolder(L"C:\\Program Files\\", nameless));
+    UninstallEntry entry;
+    EXPECT_FALSE(IsOwnEntry(entry, nameless));  // two empty names never match
+    entry.DisplayName = L"NorvexTablet";
+    EXPECT_TRUE(IsOwnEntry(entry, brand));
+    entry.DisplayName = L"norvextablet";
+    EXPECT_FALSE(IsOwnEntry(entry, brand));
+}
+
+TEST(UninstallFolders, CountingAndDeletingNeverEnterALinkedFolder)
+{
+    TempDir dir(L"tree");
+    std::wstring outside = dir.File(L"outside");
+    std::wstring root = dir.File(L"install");
+    CreateDirectoryChain(outside);
+    CreateDirectoryChain(root + L"\\sub");
+    ASSERT_TRUE(WriteWholeFile(outside + L"\\precious.txt", "keep"));
+    ASSERT_TRUE(WriteWholeFile(root + L"\\a.txt", "a"));
+    ASSERT_TRUE(WriteWholeFile(root + L"\\sub\\b.txt", "b"));
+    if (!CreateSymbolicLinkW((root + L"\\link").c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY))
+        GTEST_SKIP() << "this system makes no directory links (error " << GetLastError() << ")";
+
+    int count = 0;
+    ASSERT_TRUE(CountFiles(root + L"\\", count));
+    EXPECT_EQ(count, 2);
+    struct Notes : IDeleteFileNotify {
+        std::vector<std::wstring> paths;
+        void OnFileDeleted(const std::wstring& p) override { paths.push_back(p); }
+    } notes;
+    EXPECT_TRUE(DeleteFolderTree(root, &notes));
+    EXPECT_EQ(notes.paths.size(), 2u);
+    EXPECT_EQ(ReadWholeFile(outside + L"\\precious.txt"), "keep");
+    EXPECT_FALSE(Exists(root));
+    int none = 0;
+    EXPECT_FALSE(CountFiles(L"", none));
+    EXPECT_FALSE(CountFiles(root, none));
+}

@@ -1,0 +1,208 @@
+// The installer's frame and pages: a real window that never maximises and is dragged by
+// its background, labels and ring but not by its buttons and the folder edit; the close
+// button on every page; the page flow of the welcome page's buttons; the folder browser;
+// the progress page's messages; the licence option.
+#include "SetupUiFixture.h"
+
+#include "setup/common/ui/SetupControls.h"
+#include "support/Input.h"
+#include "support/Wait.h"
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+using namespace SetupUI;
+
+namespace {
+
+class InstallerWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetupUI::UseSkinResource(GetModuleHandleW(nullptr), kInstallSkin, L"ZIPRES");
+        Show(frame);
+        ASSERT_TRUE(IsWindow(frame.GetHWND()));
+    }
+    static void Show(Installer::ZMainFrame& f)
+    {
+        f.Create(nullptr, L"", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE);
+        SetWindowPos(f.GetHWND(), HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE);
+        ShowWindow(f.GetHWND(), SW_SHOW);
+        UpdateWindow(f.GetHWND());
+        PumpPending();
+    }
+    void TearDown() override
+    {
+        if (IsWindow(frame.GetHWND()))
+            DestroyWindow(frame.GetHWND());
+        PumpPending();
+    }
+    uikit::CPaintManagerUI& Manager() { return frame.GetPaintManager(); }
+    POINT CentreOf(const wchar_t* name) { return CentreIn(Manager(), name); }
+    static POINT CentreIn(uikit::CPaintManagerUI& manager, const wchar_t* name)
+    {
+        manager.UpdateLayout();
+        const RECT& r = manager.FindControl(name)->GetPos();
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    LRESULT HitAt(POINT client)
+    {
+        POINT screen = client;
+        ClientToScreen(frame.GetHWND(), &screen);
+        return SendMessageW(frame.GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    }
+    int Tab() { return frame.Pages()->GetCurSel(); }
+
+    SetupUiWorld world;
+    Installer::ZMainFrame frame{world.installPages};
+};
+
+} // namespace
+
+TEST_F(InstallerWindow, HasTheFixedSizeNoCaptionAndNeverMaximises)
+{
+    RECT r;
+    GetWindowRect(frame.GetHWND(), &r);
+    EXPECT_EQ(r.right - r.left, 690);
+    EXPECT_EQ(r.bottom - r.top, 418);
+    LONG style = GetWindowLongW(frame.GetHWND(), GWL_STYLE);
+    EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX), 0);
+    EXPECT_NE(style & WS_SYSMENU, 0);
+
+    SendMessageW(frame.GetHWND(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    SendMessageW(frame.GetHWND(), WM_SYSCOMMAND, SC_MAXIMIZE | 2, 0);  // the low bits are masked off
+    MouseDoubleClick(frame.GetHWND(), POINT{100, 100});
+    PumpPending();
+    EXPECT_FALSE(IsZoomed(frame.GetHWND()));
+    GetWindowRect(frame.GetHWND(), &r);
+    EXPECT_EQ(r.right - r.left, 690);
+}
+
+TEST_F(InstallerWindow, BackgroundLabelsAndRingDragButtonsAndTheFolderEditDoNot)
+{
+    EXPECT_EQ(HitAt(POINT{30, 30}), HTCAPTION);                           // background
+    EXPECT_EQ(HitAt(CentreOf(L"ZPage1_CButtonUI_OK")), HTCLIENT);         // button
+    EXPECT_EQ(HitAt(CentreOf(L"ZMainFrame_CButtonUI_Close")), HTCLIENT);  // close button
+    frame.Pages()->SelectItem(1);
+    EXPECT_EQ(HitAt(POINT{345, 110}), HTCAPTION);                         // welcome label
+    frame.Pages()->SelectItem(2);
+    EXPECT_EQ(HitAt(CentreOf(L"ZPage_CustomSet_CEditUI_InstallPath")), HTCLIENT);
+    frame.Pages()->SelectItem(3);
+    EXPECT_EQ(HitAt(CentreOf(L"ZProgress_InstallRate")), HTCAPTION);      // progress ring
+}
+
+TEST_F(InstallerWindow, WelcomeButtonsLeadToTheFolderPageOrStartTheInstallation)
+{
+    frame.Pages()->SelectItem(1);
+    PumpPending();
+    MouseClick(frame.GetHWND(), CentreOf(L"ZPage_License_CButtonUI_Custom"));
+    ASSERT_TRUE(PumpUntil([&] { return Tab() == 2; }, 5000));
+    auto* page = static_cast<Installer::ZPage_CustomSet*>(Manager().FindControl(L"ZPage2_CustomSet"));
+    EXPECT_EQ(page->GetInstallPathText(), world.places.DefaultInstallRoot());
+    EXPECT_EQ(page->GetInstallPathText().find(world.places.roamingDir), std::wstring::npos);
+
+    // The typed folder is taken as it is; the payload of this test installs nothing, so the
+    // engine reports the failure to the page, which ends the modal loop.
+    Manager().FindControl(L"ZPage_CustomSet_CEditUI_InstallPath")->SetText(world.dir.File(L"Chosen\\"));
+    bool told = false;
+    BackgroundTask dismiss([&] {
+        HWND box = WaitForWindow(L"#32770", nullptr, 20000);
+        told = box != nullptr;
+        if (box)
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    MouseClick(frame.GetHWND(), CentreOf(L"ZPage_CustomSet_CButtonUI_OnInstall"));
+    ASSERT_TRUE(PumpUntil([&] { return Tab() == 3; }, 5000));
+    EXPECT_TRUE(dismiss.Join(30000));
+    EXPECT_TRUE(told);
+    EXPECT_EQ(world.installEngine.GetInstallDir(), world.dir.File(L"Chosen\\\\") + world.brand.GetProjectName());
+}
+
+TEST_F(InstallerWindow, ProgressMessagesMoveTheRingAndCompletionShowsTheFinishPage)
+{
+    frame.Pages()->SelectItem(3);
+    auto* ring = static_cast<ZCircleProgressBarUI*>(Manager().FindControl(L"ZProgress_InstallRate"));
+    struct Step {
+        WPARAM index;
+        LPARAM count;
+        unsigned shown;
+    } steps[] = {{0, 101, 0}, {50, 101, 49}, {100, 101, 99}, {7, 0, 99}, {300, 100, 100}};
+    for (const Step& s : steps) {
+        PostMessageW(frame.GetHWND(), SetupUtil::InstallProgressMsg, s.index, s.count);
+        PumpPending();
+        EXPECT_EQ(ring->value, s.shown) << s.index << "/" << s.count;
+    }
+    PostMessageW(frame.GetHWND(), SetupUtil::InstallDoneMsg, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Tab() == 4; }, 5000));
+    EXPECT_EQ(ring->value, 100u);
+}
+
+TEST_F(InstallerWindow, TheLicenceOptionEnablesBothInstallButtons)
+{
+    auto* option = static_cast<uikit::COptionUI*>(Manager().FindControl(L"ZPage_License_COptionUI_License"));
+    uikit::CControlUI* install = Manager().FindControl(L"ZPage_License_CButtonUI_OK");
+    uikit::CControlUI* custom = Manager().FindControl(L"ZPage_License_CButtonUI_Custom");
+    ASSERT_TRUE(option && install && custom);
+    EXPECT_FALSE(option->IsVisible());  // its row is hidden: both buttons stay usable
+    EXPECT_TRUE(install->IsEnabled());
+    option->Selected(true);
+    option->Selected(false);
+    EXPECT_FALSE(install->IsEnabled());
+    EXPECT_FALSE(custom->IsEnabled());
+    option->Selected(true);
+    EXPECT_TRUE(install->IsEnabled());
+    EXPECT_TRUE(custom->IsEnabled());
+}
+
+TEST_F(InstallerWindow, TheCloseButtonEndsTheRunOnEveryPage)
+{
+    for (int page = 0; page < 5; ++page) {
+        Installer::ZMainFrame other(world.installPages);
+        Show(other);
+        other.Pages()->SelectItem(page);
+        PumpPending();
+        MouseClick(other.GetHWND(), CentreIn(other.GetPaintManager(), L"ZMainFrame_CButtonUI_Close"));
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(other.GetHWND()); }, 5000)) << "page " << page;
+        if (IsWindow(other.GetHWND()))
+            DestroyWindow(other.GetHWND());
+    }
+    EXPECT_TRUE(world.installEngine.GetInstallDir().empty()) << "closing installs nothing";
+}
+
+TEST_F(InstallerWindow, TheFolderBrowserReplacesTheFolderOnlyWithAChosenFolder)
+{
+    frame.Pages()->SelectItem(2);
+    PumpPending();
+    uikit::CControlUI* edit = Manager().FindControl(L"ZPage_CustomSet_CEditUI_InstallPath");
+    wchar_t desktop[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE));
+    // The shell's own dialog: cancelled, then with its first folder (the desktop) chosen.
+    struct Case {
+        WPARAM button;
+        std::wstring expected;
+    } cases[] = {{IDCANCEL, L"typed"}, {IDOK, desktop}};
+    for (const Case& c : cases) {
+        edit->SetText(L"typed");
+        bool shown = false;
+        BackgroundTask answer([&] {
+            HWND dialog = WaitForWindow(L"#32770", nullptr, 20000);
+            shown = dialog != nullptr;
+            if (!dialog)
+                return;
+            if (c.button == IDOK) {
+                HWND tree = nullptr;
+                PumpUntil([&] { return (tree = FindWindowExW(dialog, nullptr, WC_TREEVIEWW, nullptr)) != nullptr; }, 5000);
+                if (tree) {
+                    auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+                    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
+                }
+            }
+            PostMessageW(dialog, WM_COMMAND, c.button, 0);
+        });
+        MouseClick(frame.GetHWND(), CentreOf(L"ZPage_CustomSet_CButtonUI_Browse"));
+        EXPECT_TRUE(answer.Join(30000));
+        EXPECT_TRUE(shown);
+        PumpPending();
+        EXPECT_EQ(edit->GetText(), c.expected) << "button " << c.button;
+    }
+}

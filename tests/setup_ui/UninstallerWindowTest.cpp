@@ -1,0 +1,171 @@
+// The uninstaller's frame and pages: the ownership test when the window opens, the keys and
+// buttons of the first pages, and the progress page's messages.
+#include "SetupUiFixture.h"
+
+#include "SetupTestSupport.h"
+#include "common/Util.h"
+#include "setup/common/ScopedHandles.h"
+#include "setup/common/ui/SetupControls.h"
+#include "setup/install/InstallSteps.h"
+#include "support/Input.h"
+#include "support/Wait.h"
+
+using namespace SetupUI;
+
+namespace {
+
+class UninstallerWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A brand of this test and its uninstall entry (default view of a 32-bit program).
+        world.brand = MakeTestBrand(L"NvxUninstUi");
+        SetupUtil::UniqueRegKey key;
+        ASSERT_TRUE(world.registry.CreateKey(HKEY_LOCAL_MACHINE, SetupUtil::UninstallKey(world.brand), SetupUtil::RegView::Default, key));
+        SetupUtil::WriteRegString(key.Get(), L"DisplayName", entryName.empty() ? world.brand.GetDisplayName() : entryName);
+        SetupUtil::WriteRegString(key.Get(), L"InstallPath", L"C:\\Program Files\\" + world.brand.GetProjectName());
+    }
+    void TearDown() override
+    {
+        if (IsWindow(frame.GetHWND()))
+            DestroyWindow(frame.GetHWND());
+        PumpPending();
+        DeleteKeyInView(HKEY_LOCAL_MACHINE, SetupUtil::UninstallKey(world.brand), KEY_WOW64_32KEY);
+    }
+    // Opens the window; true when it stays open (the entry is this brand's).
+    bool Open()
+    {
+        SetupUI::UseSkinResource(GetModuleHandleW(nullptr), kUninstallSkin, L"ZIPRES");
+        frame.Create(nullptr, L"", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE);
+        SetWindowPos(frame.GetHWND(), HWND_TOPMOST, 60, 60, 0, 0, SWP_NOSIZE);
+        return !QuitPosted();
+    }
+    uikit::CPaintManagerUI& Manager() { return frame.GetPaintManager(); }
+    int Tab() { return static_cast<uikit::CTabLayoutUI*>(Manager().FindControl(L"CTabLayoutUI_Pages"))->GetCurSel(); }
+    // Dispatches what is queued; true when a quit message was among it.
+    bool QuitPosted()
+    {
+        MSG msg;
+        bool quit = false;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                quit = true;
+            else
+                DispatchMessageW(&msg);
+        }
+        return quit;
+    }
+
+    std::wstring entryName;
+    SetupUiWorld world;
+    Uninstaller::ZMainFrame frame{world.uninstallFrame};
+};
+
+class ForeignEntryWindow : public UninstallerWindow {
+protected:
+    void SetUp() override
+    {
+        entryName = L"Another Brand";
+        UninstallerWindow::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(UninstallerWindow, OpensOnThisBrandsEntryAndShowsItsFolder)
+{
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(frame.Entry().DisplayName, world.brand.GetDisplayName());
+    EXPECT_EQ(Manager().FindControl(L"CEditUI_软件所在目录")->GetText(), L"C:\\Program Files\\" + world.brand.GetProjectName());
+    RECT r;
+    GetWindowRect(frame.GetHWND(), &r);
+    EXPECT_EQ(r.right - r.left, 600);
+    EXPECT_EQ(r.bottom - r.top, 400);
+    // The folder edit does not stay clickable inside the caption: it drags the window.
+    Manager().UpdateLayout();
+    static_cast<uikit::CTabLayoutUI*>(Manager().FindControl(L"CTabLayoutUI_Pages"))->SelectItem(1);
+    Manager().UpdateLayout();
+    const RECT& e = Manager().FindControl(L"CEditUI_软件所在目录")->GetPos();
+    EXPECT_EQ(frame.HitTest(POINT{(e.left + e.right) / 2, (e.top + e.bottom) / 2}), HTCAPTION);
+}
+
+TEST_F(ForeignEntryWindow, AnotherBrandsEntryClosesTheWindowAtOnce)
+{
+    EXPECT_FALSE(Open());
+}
+
+TEST_F(UninstallerWindow, YesAndNoKeysWorkOnTheFirstPageOnly)
+{
+    ASSERT_TRUE(Open());
+    SetForegroundWindow(frame.GetHWND());
+    SendMessageW(frame.GetHWND(), WM_KEYDOWN, 'Y', 0);
+    EXPECT_EQ(Tab(), 1);
+    SendMessageW(frame.GetHWND(), WM_KEYDOWN, 'Y', 0);
+    SendMessageW(frame.GetHWND(), WM_KEYDOWN, 'N', 0);
+    EXPECT_EQ(Tab(), 1);
+    EXPECT_FALSE(QuitPosted());
+    static_cast<uikit::CTabLayoutUI*>(Manager().FindControl(L"CTabLayoutUI_Pages"))->SelectItem(0);
+    SendMessageW(frame.GetHWND(), WM_KEYDOWN, 'N', 0);
+    EXPECT_TRUE(QuitPosted());
+}
+
+TEST_F(UninstallerWindow, ClickedButtonsConfirmOrLeaveWithoutRemovingAnything)
+{
+    struct Case {
+        int tab;
+        const wchar_t* button;
+        bool quits;
+        int tabAfter;
+    } cases[] = {
+        {0, L"CButtonUI_是的,卸载", false, 1},
+        {0, L"CButtonUI_不卸载", true, 0},
+        {0, L"CButtonUI_关闭", true, 0},
+        {1, L"CButtonUI_关闭", true, 1},
+    };
+    ASSERT_TRUE(Open());
+    auto* pages = static_cast<uikit::CTabLayoutUI*>(Manager().FindControl(L"CTabLayoutUI_Pages"));
+    for (const Case& c : cases) {
+        pages->SelectItem(c.tab);
+        Manager().UpdateLayout();
+        const RECT& r = Manager().FindControl(c.button)->GetPos();
+        MouseClick(frame.GetHWND(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        bool quit = false;
+        const ULONGLONG deadline = GetTickCount64() + 3000;
+        while (!(quit = QuitPosted()) && Tab() == c.tab && GetTickCount64() < deadline)
+            MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        EXPECT_EQ(quit, c.quits) << WideToUtf8(c.button);
+        EXPECT_EQ(Tab(), c.tabAfter) << WideToUtf8(c.button);
+    }
+    EXPECT_TRUE(world.uninstallEngine.GetInstallDir().empty()) << "no removal was started";
+}
+
+TEST_F(UninstallerWindow, ProgressFillsTheBarAndCompletionShowsTheFinishButton)
+{
+    ASSERT_TRUE(Open());
+    static_cast<uikit::CTabLayoutUI*>(Manager().FindControl(L"CTabLayoutUI_Pages"))->SelectItem(2);
+    auto* bar = static_cast<ZInstallProgressUI*>(Manager().FindControl(L"ZInstallProgressUI_UninstallProgressBar"));
+    uikit::CControlUI* label = Manager().FindControl(L"CLabelUI_UninstallProgress");
+    const std::wstring before = label->GetText();
+    PostMessageW(frame.GetHWND(), SetupUtil::UninstallProgressMsg, 3, 0);  // no total: nothing
+    PumpPending();
+    EXPECT_EQ(label->GetText(), before);
+    struct Step {
+        WPARAM done;
+        LPARAM total;
+        int width;
+        const wchar_t* text;
+    } steps[] = {{1, 3, 150, L"已完成(33)了，请稍等一下下哦^_^"}, {3, 3, 443, L"已完成(100)了，请稍等一下下哦^_^"}};
+    for (const Step& s : steps) {
+        PostMessageW(frame.GetHWND(), SetupUtil::UninstallProgressMsg, s.done, s.total);
+        PumpPending();
+        EXPECT_EQ(bar->Fill()->GetFixedWidth(), s.width);
+        EXPECT_EQ(label->GetText(), s.text);
+    }
+    EXPECT_EQ(static_cast<uikit::CLabelUI*>(label)->GetTextColor(), 0xFF666666u);
+    PostMessageW(frame.GetHWND(), SetupUtil::UninstallDoneMsg, 0, 0);
+    PumpPending();
+    EXPECT_FALSE(bar->IsVisible());
+    EXPECT_FALSE(label->IsVisible());
+    EXPECT_TRUE(Manager().FindControl(L"CLabelUI_UninstallFinish")->IsVisible());
+    EXPECT_TRUE(Manager().FindControl(L"CButtonUI_FinishUninstall")->IsVisible());
+}
