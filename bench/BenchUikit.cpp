@@ -8,6 +8,7 @@
 // pointer on one button) as a picture. --check: a short run that fails (exit 1)
 // when the hover repaint touches more than the button or pictures are decoded again; the
 // times are only printed (they depend on the machine).
+#include "BenchClock.h"
 #include "KitFixtures.h"
 
 #include "uikit/UIlib.h"
@@ -21,22 +22,6 @@
 using namespace uikit;
 
 namespace {
-
-double NowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 std::vector<BYTE> SkinZip() {
     using kittest::MakePng;

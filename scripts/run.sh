@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fresh machine to a running suite: installs what is missing, builds the deliverables
 # of both architectures into build/x64/bin and build/x86/bin, and runs the suite's
-# main job under Wine.
+# main job under Wine (scripts/run-app.sh): NorvexTablet with its driver, on a virtual
+# display, with pictures of its main window in build/screens/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/setup-deps.sh"
@@ -9,8 +10,6 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/build.sh" x64
 echo "run: deliverables"
 ls -1 "$here"/build/x64/bin/*.exe "$here"/build/x64/bin/*.dll "$here"/build/x86/bin/*.exe "$here"/build/x86/bin/*.dll 2>/dev/null | grep -v -e '/test_' -e '/peer_' -e '/PenCoreSim\.exe' -e '/InstallTestPayload\.exe' -e '/UninstallOtherBrand\.exe' || true
-# The driver under Wine beside a settings-window stand-in, with its log.
-"$here/scripts/run-driver.sh" "$here/build/x64"
 # The finished product: the installer of the suite (32-bit, with the whole payload).
 if [ -f "$here/build/x86/bin/Install.exe" ]; then
   echo "run: the suite's installer is $here/build/x86/bin/Install.exe"
@@ -18,3 +17,6 @@ else
   echo "run: build/x86/bin/Install.exe was not built" >&2
   exit 1
 fi
+# The settings program and its driver under Wine on a virtual display, with a simulated
+# tablet plugged in; pictures in build/screens/.
+"$here/scripts/run-app.sh" "$here/build/x64"

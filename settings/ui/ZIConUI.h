@@ -8,6 +8,12 @@ public:
     explicit ZIConUI(HICON icon = nullptr) : hicon_(icon) {}
 
     HICON GetIcon() const { return hicon_; }
+    // Shows another icon (still the creator's); null paints the background image.
+    void SetIcon(HICON icon)
+    {
+        hicon_ = icon;
+        Invalidate();
+    }
     void PaintBkImage(HDC hDC) override;
 
 private:

@@ -657,31 +657,46 @@ private:
     std::deque<std::string> reachedMarks_;
 };
 
+// ---- start-up members --------------------------------------------------------------------
+// The "Sim..." members of the start-up: from the command-line JSON, else from
+// "SimStartup.json" beside the program (for a driver that a settings program starts with
+// its own command line).
+const Json::Value& SimStartup(const char* name)
+{
+    static const Json::Value* fromFile = [] {
+        auto* document = new Json::Value;
+        LoadJsonFile(GetModuleDir() + L"\\SimStartup.json", *document, 1);
+        return document;
+    }();
+    const Json::Value& member = JsonMember(g_CommandLineJson, name);
+    return member.isNull() ? JsonMember(*fromFile, name) : member;
+}
+
 // ---- the host: the driver on the simulated bus, with the control window --------------------
 class SimHost final : public IDriverHost {
 public:
     std::wstring InstanceMutexName() override
     {
         // A suffix of the test's own, so parallel tests each run their own driver.
-        return std::wstring(kPenCoreMutexName) + Utf8ToWide(JsonString(g_CommandLineJson, "SimInstance"));
+        return std::wstring(kPenCoreMutexName) + Utf8ToWide(JsonAsString(SimStartup("SimInstance")));
     }
 
     DriverSeams Seams() override
     {
         SimSeams& sim = TheSeams();
         // The start-up may set the screens and the virtual pen device's state.
-        sim.screens.Set(JsonMember(g_CommandLineJson, "SimScreens"));
-        const Json::Value& virtualPen = JsonMember(g_CommandLineJson, "SimVirtualPen");
+        sim.screens.Set(SimStartup("SimScreens"));
+        const Json::Value& virtualPen = SimStartup("SimVirtualPen");
         if (virtualPen.isObject())
             sim.SetVirtualPenState(virtualPen);
         // Tablets present from the start are found by the first scan.
-        const Json::Value& initial = JsonMember(g_CommandLineJson, "SimTablets");
+        const Json::Value& initial = SimStartup("SimTablets");
         for (Json::ArrayIndex i = 0; initial.isArray() && i < initial.size(); ++i)
             control_.AddTablet(initial[i], false);
 
         DriverSeams seams{Bus().Buses(), g_LogFile, g_CommandLineJson};
         // A monitor marker of the test's own, so parallel tests' monitors stay apart.
-        if (int64_t marker = JsonInt64(g_CommandLineJson, "SimMonitorMarker"))
+        if (int64_t marker = JsonAsInt64(SimStartup("SimMonitorMarker")))
             seams.monitorMarker = static_cast<INT_PTR>(marker);
         seams.input = &sim.injector;
         seams.virtualPenSystem = &sim.virtualPenSystem;

@@ -64,6 +64,9 @@
 // first scan.
 // "SimMonitorMarker" (an integer) replaces the value of the diagnostic monitor window's
 // property "WinTabMonitor" that the driver looks for.
+// A driver started by a settings program gets that program's command line; the same
+// members may then come from "SimStartup.json" (a UTF-8 JSON object) beside PenCoreSim.
+// A member on the command line wins over the file's.
 #include <windows.h>
 
 constexpr wchar_t kSimControlProp[] = L"PenCoreSimControl";
