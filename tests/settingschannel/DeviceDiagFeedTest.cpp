@@ -25,7 +25,8 @@ INT_PTR UniqueMarker()
 
 bool IsFeedText(const CopyDataRecord& r, const std::string& text)
 {
-    return r.wParam == 0 && r.dwData == 20200805 && r.cbData == text.size() + 1 && r.bytes == text + std::string(1, '\0');
+    return r.wParam == 0 && r.dwData == 20200805 && r.cbData == text.size() + 1 &&
+           r.bytes == text + std::string(1, '\0');
 }
 
 class DeviceDiagFeedTest : public ::testing::Test {
@@ -136,14 +137,21 @@ TEST(DeviceDiagFeedDriver, DiscoveryAndAnswersReachTheMonitor)
     ASSERT_TRUE(driver.SendCommand(3, ChannelDriver::Param(driver.cfg.Value(), path)));
     ASSERT_TRUE(PumpUntil([&]() { return driver.cfg.With(20200707).size() >= 2; }));
     const std::vector<ReceivedCopy> answers = driver.cfg.With(20200707);
-    std::vector<CopyDataRecord> records;
-    ASSERT_TRUE(PumpUntil([&]() {
-        records = monitor.Records();
-        return records.size() >= before + 2;
+    // The same texts as the settings window got, plus the NUL, in the same order; other
+    // feed lines (a rescan, a reader's line) may come between them.
+    size_t first = 0, second = 0;
+    EXPECT_TRUE(PumpUntil([&]() {
+        const std::vector<CopyDataRecord> records = monitor.Records();
+        first = second = 0;
+        for (size_t i = before; i < records.size(); ++i) {
+            if (!first && IsFeedText(records[i], answers[0].bytes))
+                first = i + 1;
+            else if (first && IsFeedText(records[i], answers[1].bytes))
+                second = i + 1;
+        }
+        return first && second;
     }));
-    // The same text as the settings window got, plus the NUL.
-    EXPECT_TRUE(IsFeedText(records[before], answers[0].bytes));
-    EXPECT_TRUE(IsFeedText(records[before + 1], answers[1].bytes));
+    EXPECT_LT(first, second);
     EXPECT_EQ(257, JsonInt(ParseChannelText(answers[0].bytes), "cmd"));
     EXPECT_EQ(258, JsonInt(ParseChannelText(answers[1].bytes), "cmd"));
 }

@@ -67,7 +67,7 @@ std::wstring RegText(const RegValue& v)
     return L"type" + std::to_wstring(v.type) + L":" + std::to_wstring(v.data.size()) + L" bytes";
 }
 
-} // namespace
+}  // namespace
 
 std::wstring BinFile(const std::wstring& name)
 {
@@ -184,16 +184,18 @@ MachineState CaptureMachineState(const std::wstring& folder)
             RegValue v = ReadValueInView(HKEY_LOCAL_MACHINE, uninstallKey, name, 0);
             if (std::wstring(name) == L"InstallDate") {
                 state.installDateLooksRight =
-                    v.type == REG_SZ && std::regex_match(WideToUtf8(v.Text()), std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})"));
+                    v.type == REG_SZ &&
+                    std::regex_match(WideToUtf8(v.Text()), std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})"));
                 continue;
             }
             state.values[L"uninstall|" + std::wstring(name)] = RegText(v);
         }
         RegCloseKey(key);
     }
-    state.values[L"run|NorvexTablet"] =
-        RegText(ReadValueInView(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"NorvexTablet", 0));
-    state.values[L"path|InstallPath"] = RegText(ReadValueInView(HKEY_LOCAL_MACHINE, L"Software\\NorvexTablet", L"InstallPath", 0));
+    state.values[L"run|NorvexTablet"] = RegText(
+        ReadValueInView(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"NorvexTablet", 0));
+    state.values[L"path|InstallPath"] =
+        RegText(ReadValueInView(HKEY_LOCAL_MACHINE, L"Software\\NorvexTablet", L"InstallPath", 0));
 
     SetupUtil::ComApartment com(COINIT_APARTMENTTHREADED);
     const std::wstring menu = CommonProgramsFolder() + L"\\NorvexTablet";
@@ -236,6 +238,20 @@ std::vector<std::string> Differences(const MachineState& expected, const Machine
     return out;
 }
 
+bool StartInstaller(PeerProcess& process, const std::wstring& installer, DWORD& error)
+{
+    // Wine may refuse a new process for a moment while the one killed just before is
+    // still being torn down; such a refusal is retried a few times, with its reason kept.
+    error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (process.Start(installer, L""))
+            return true;
+        error = GetLastError();
+        PumpFor(200);
+    }
+    return false;
+}
+
 int InstallByWizard(const std::wstring& installer, const std::wstring& toolLog, size_t toolRecordsBefore)
 {
     // On a step that does not come, the screen is kept beside the build's programs (the
@@ -249,16 +265,9 @@ int InstallByWizard(const std::wstring& installer, const std::wstring& toolLog, 
         ADD_FAILURE() << "installation by the wizard: " << step << " (screen: " << WideToUtf8(picture) << ")";
         return -1;
     };
-    // Wine may refuse a new process for a moment while the one killed just before is
-    // still being torn down; such a refusal is retried a few times, with its reason kept.
     PeerProcess process;
     DWORD startError = ERROR_SUCCESS;
-    bool started = false;
-    for (int attempt = 0; attempt < 5 && !(started = process.Start(installer, L"")); ++attempt) {
-        startError = GetLastError();
-        PumpFor(200);
-    }
-    if (!started) {
+    if (!StartInstaller(process, installer, startError)) {
         const std::string step = "the installer does not start (error " + std::to_string(startError) + ")";
         return fail(step.c_str());
     }
@@ -303,7 +312,8 @@ bool BeginDefaultInstall(HWND window, const std::wstring& toolLog)
         for (const wchar_t* first : {L"\\AD\\0.png", L"\\data.rs"}) {
             WIN32_FILE_ATTRIBUTE_DATA data;
             if (GetFileAttributesExW((DefaultInstallFolder() + first).c_str(), GetFileExInfoStandard, &data) &&
-                ((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime) >= since)
+                ((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                 data.ftLastWriteTime.dwLowDateTime) >= since)
                 return true;
         }
         return false;

@@ -43,10 +43,10 @@ bool ClickUntilEnded(HWND window, POINT client, HANDLE process);
 
 // Everything of an installation that a later run must reproduce exactly.
 struct MachineState {
-    std::map<std::wstring, std::string> files;        // relative path (lower case) -> bytes
-    std::map<std::wstring, std::wstring> values;      // "key|name" -> "type:data" (InstallDate left out)
-    std::map<std::wstring, std::wstring> shortcuts;   // link file -> target
-    std::string systemWinTab;                          // System32\wintab32.dll
+    std::map<std::wstring, std::string> files;       // relative path (lower case) -> bytes
+    std::map<std::wstring, std::wstring> values;     // "key|name" -> "type:data" (InstallDate left out)
+    std::map<std::wstring, std::wstring> shortcuts;  // link file -> target
+    std::string systemWinTab;                        // System32\wintab32.dll
     bool installDateLooksRight = false;
 };
 MachineState CaptureMachineState(const std::wstring& folder);
@@ -55,4 +55,8 @@ std::vector<std::string> Differences(const MachineState& expected, const Machine
 
 // Installs with the wizard's default path: tip page, welcome page's button, finish page.
 // Returns the installer's exit code (or -1 when a step did not come).
+// Starts the installer, trying again when Wine refuses the process for a moment; the last
+// refusal's error code is left in error.
+bool StartInstaller(PeerProcess& process, const std::wstring& installer, DWORD& error);
+
 int InstallByWizard(const std::wstring& installer, const std::wstring& toolLog, size_t toolRecordsBefore);

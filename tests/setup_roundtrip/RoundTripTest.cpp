@@ -77,7 +77,7 @@ protected:
     std::wstring folder;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SetupRoundTrip, InstallReinstallAnotherBrandsRefusalAndUninstall)
 {
@@ -91,15 +91,18 @@ TEST_F(SetupRoundTrip, InstallReinstallAnotherBrandsRefusalAndUninstall)
     // Running copies of the settings program: one with its window marker, one without.
     TempDir running(L"running");
     CreateDirectoryW(running.File(L"copy").c_str(), nullptr);
-    ASSERT_TRUE(CopyFileW(PeerExePath(L"peer_marker_window").c_str(), running.File(L"NorvexTablet.exe").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(PeerExePath(L"peer_sleeper").c_str(), running.File(L"copy\\NorvexTablet.exe").c_str(), FALSE));
+    ASSERT_TRUE(
+        CopyFileW(PeerExePath(L"peer_marker_window").c_str(), running.File(L"NorvexTablet.exe").c_str(), FALSE));
+    ASSERT_TRUE(
+        CopyFileW(PeerExePath(L"peer_sleeper").c_str(), running.File(L"copy\\NorvexTablet.exe").c_str(), FALSE));
     PeerProcess marked, stubborn;
-    ASSERT_TRUE(marked.Start(running.File(L"NorvexTablet.exe"), L"--top --prop NorvexWndMark=7 --timeout 120000", UniqueName(L"marked")));
+    ASSERT_TRUE(marked.Start(running.File(L"NorvexTablet.exe"), L"--top --prop NorvexWndMark=7 --timeout 120000",
+                             UniqueName(L"marked")));
     ASSERT_TRUE(stubborn.Start(running.File(L"copy\\NorvexTablet.exe"), L"--timeout 120000", UniqueName(L"stubborn")));
     // Traces of earlier releases.
     HKEY run = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &run, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &run, nullptr),
               ERROR_SUCCESS);
     WriteRegString(run, L"PenCore", L"C:\\old\\PenCore.exe");
     WriteRegString(run, L"VEDividu", L"C:\\old\\VEDividu.exe");
@@ -117,8 +120,10 @@ TEST_F(SetupRoundTrip, InstallReinstallAnotherBrandsRefusalAndUninstall)
     EXPECT_EQ(code, 0u) << "the marked copy is asked to close through its window first";
     ASSERT_TRUE(stubborn.WaitExit(10000, &code));
     EXPECT_EQ(code, 1981u);
-    EXPECT_FALSE(ReadValueInView(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"PenCore", 0).found);
-    EXPECT_FALSE(ReadValueInView(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"VEDividu", 0).found);
+    EXPECT_FALSE(
+        ReadValueInView(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"PenCore", 0).found);
+    EXPECT_FALSE(
+        ReadValueInView(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"VEDividu", 0).found);
     EXPECT_FALSE(Exists(legacyLink));
 
     MachineState first = CaptureMachineState(folder);
@@ -133,7 +138,8 @@ TEST_F(SetupRoundTrip, InstallReinstallAnotherBrandsRefusalAndUninstall)
     EXPECT_EQ(first.systemWinTab, "test stand-in of the 64-bit WinTab library\n");
 
     uint64_t compressed = 0, unpacked = 0;
-    ASSERT_TRUE(GetPayloadInstalledSize(PayloadBytes{TestPayload().data(), TestPayload().size()}, compressed, unpacked));
+    ASSERT_TRUE(
+        GetPayloadInstalledSize(PayloadBytes{TestPayload().data(), TestPayload().size()}, compressed, unpacked));
     const std::map<std::wstring, std::wstring> values = {
         {L"uninstall|DisplayName", L"sz:NorvexTablet"},
         {L"uninstall|Publisher", L"sz:Norvex"},
@@ -169,7 +175,8 @@ TEST_F(SetupRoundTrip, InstallReinstallAnotherBrandsRefusalAndUninstall)
     EXPECT_EQ(tools[1].exe, L"devcon.exe");
     EXPECT_EQ(tools[1].args, L"INSTALL vmulti.inf norvex\\tablethid");
     EXPECT_EQ(_wcsicmp(tools[1].folder.c_str(), layout.HidFolder().c_str()), 0);
-    EXPECT_EQ(_wcsicmp(tools[2].path.c_str(), (folder + L"\\NorvexTablet.exe").c_str()), 0) << "the settings program starts last";
+    EXPECT_EQ(_wcsicmp(tools[2].path.c_str(), (folder + L"\\NorvexTablet.exe").c_str()), 0)
+        << "the settings program starts last";
     EXPECT_EQ(tools[2].args, L"");
 
     // ---- 2. a second installation over the first, through the folder page -------------------
@@ -239,7 +246,8 @@ TEST_F(SetupRoundTrip, InstallReinstallAnotherBrandsRefusalAndUninstall)
 
         ClickAt(window, UninstallerPoint(0, L"CButtonUI_是的,卸载"));
         ClickAt(window, UninstallerPoint(1, L"CButtonUI_开始卸载"));
-        ASSERT_TRUE(PumpUntil([&] { return ReadToolRecords(log).size() >= 3 && !Exists(folder + L"\\PenCore.exe"); }, 120000));
+        ASSERT_TRUE(
+            PumpUntil([&] { return ReadToolRecords(log).size() >= 3 && !Exists(folder + L"\\PenCore.exe"); }, 120000));
         bool ended = ClickUntilEnded(window, UninstallerPoint(2, L"CButtonUI_FinishUninstall"), copy);
         CloseHandle(copy);
         ASSERT_TRUE(ended);
@@ -260,7 +268,8 @@ TEST_F(SetupRoundTrip, InstallReinstallAnotherBrandsRefusalAndUninstall)
     EXPECT_FALSE(Exists(CommonProgramsFolder() + L"\\NorvexTablet"));
     for (const auto& [name, value] : after.values)
         EXPECT_EQ(value, L"<missing>") << WideToUtf8(name);
-    EXPECT_FALSE(KeyExistsInView(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NorvexTablet", 0));
+    EXPECT_FALSE(KeyExistsInView(HKEY_LOCAL_MACHINE,
+                                 L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NorvexTablet", 0));
     EXPECT_FALSE(KeyExistsInView(HKEY_LOCAL_MACHINE, L"Software\\NorvexTablet", 0));
     EXPECT_EQ(after.systemWinTab, vendorWinTab) << "the other vendor's WinTab library is back";
     for (const PenSetting& s : kPenSettings)
@@ -296,7 +305,8 @@ TEST_F(SetupRoundTrip, AnInstallerKilledAnywhereInItsWorkIsCompletedByTheNextRun
         const uint64_t since = (static_cast<uint64_t>(started.dwHighDateTime) << 32) | started.dwLowDateTime;
         {
             PeerProcess installer;
-            ASSERT_TRUE(installer.Start(BinFile(kInstaller), L""));
+            DWORD startError = ERROR_SUCCESS;
+            ASSERT_TRUE(StartInstaller(installer, BinFile(kInstaller), startError)) << "error " << startError;
             HWND window = WaitForProgramWindow(L"ZMainFrame2");
             ASSERT_NE(window, nullptr);
             ASSERT_TRUE(BeginDefaultInstall(window, log));
@@ -322,7 +332,8 @@ TEST_F(SetupRoundTrip, AnInstallerKilledAnywhereInItsWorkIsCompletedByTheNextRun
         for (const std::string& d : differences)
             ADD_FAILURE() << "run " << run << " (killed after " << target << " files): " << d;
         printf("run %d: killed after %zu files at %llu ms, completed at %llu ms\n", run, target,
-               static_cast<unsigned long long>(killed - runStart), static_cast<unsigned long long>(GetTickCount64() - runStart));
+               static_cast<unsigned long long>(killed - runStart),
+               static_cast<unsigned long long>(GetTickCount64() - runStart));
         if (!differences.empty())
             break;
     }

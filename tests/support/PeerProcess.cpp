@@ -4,6 +4,7 @@
 #include "common/Util.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -20,7 +21,7 @@ int HexDigit(char c)
         return c - 'A' + 10;
     return -1;
 }
-} // namespace
+}  // namespace
 
 std::wstring PeerExePath(const std::wstring& peerName)
 {
@@ -53,7 +54,8 @@ PeerProcess::~PeerProcess()
     Kill();
 }
 
-bool PeerProcess::Start(const std::wstring& exe, const std::wstring& args, const std::wstring& readyEvent, DWORD timeoutMs)
+bool PeerProcess::Start(const std::wstring& exe, const std::wstring& args, const std::wstring& readyEvent,
+                        DWORD timeoutMs)
 {
     Kill();
     HANDLE ready = nullptr;
@@ -72,6 +74,8 @@ bool PeerProcess::Start(const std::wstring& exe, const std::wstring& args, const
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(exe.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        const DWORD error = GetLastError();
+        fprintf(stderr, "peer %ls does not start: error %lu\n", exe.c_str(), error);
         if (ready)
             CloseHandle(ready);
         return false;
@@ -86,6 +90,9 @@ bool PeerProcess::Start(const std::wstring& exe, const std::wstring& args, const
     CloseHandle(ready);
     if (wait == WAIT_OBJECT_0)
         return true;
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    fprintf(stderr, "peer %ls not ready: wait %lu, exit code %lu\n", exe.c_str(), wait, code);
     Kill();
     return false;
 }
@@ -149,9 +156,7 @@ std::vector<CopyDataRecord> ReadCopyDataRecords(const std::wstring& path)
     return records;
 }
 
-MarkerWindowPeer::MarkerWindowPeer() : quit_(UniqueName(L"nvx_peer_quit"))
-{
-}
+MarkerWindowPeer::MarkerWindowPeer() : quit_(UniqueName(L"nvx_peer_quit")) {}
 
 MarkerWindowPeer::~MarkerWindowPeer()
 {
@@ -170,8 +175,8 @@ bool MarkerWindowPeer::Start(const std::wstring& propName, INT_PTR value, bool t
     std::wstring args = L"--prop " + Quote(propName + L"=" + std::to_wstring(static_cast<long long>(value)));
     if (topLevel)
         args += L" --top";
-    args += L" --record " + Quote(recordFile) + L" --hwnd-file " + Quote(hwndFile_) + L" --quit " + Quote(quit_.Name()) +
-            L" --timeout 60000";
+    args += L" --record " + Quote(recordFile) + L" --hwnd-file " + Quote(hwndFile_) + L" --quit " +
+            Quote(quit_.Name()) + L" --timeout 60000";
     if (!extraArgs.empty())
         args += L" " + extraArgs;
     if (!process_.Start(PeerExePath(L"peer_marker_window"), args, UniqueName(L"nvx_peer_ready")))
