@@ -373,8 +373,8 @@ int main(int argc, char** argv)
     }
 
     const std::vector<Report> stroke = MakeStroke();
-    printf("pen road benchmark: %lld reports per road after %lld warm-up reports (stroke of %u reports)\n",
-           opt.reports, opt.warmup, static_cast<unsigned>(stroke.size()));
+    printf("pen road benchmark: %lld reports per road after %lld warm-up reports (stroke of %u reports)\n", opt.reports,
+           opt.warmup, static_cast<unsigned>(stroke.size()));
     printf("budget: %.0f ns and 0 allocations per report\n", kBudgetNs);
 
     bool allocOk = true;
@@ -385,9 +385,10 @@ int main(int argc, char** argv)
         const bool ok = r.reports > 0 && r.allocations == 0 && r.delivered > 0;
         if (!ok)
             allocOk = false;
-        printf("%-13s %9.1f ns/report  %.6f allocations/report (%lld in %lld)  %lld sink records  time %s  allocations %s\n",
-               r.name, r.nsPerReport, perReport, r.allocations, r.reports, r.delivered,
-               r.nsPerReport < kBudgetNs ? "ok" : "OVER BUDGET", r.allocations == 0 ? "ok" : "OVER BUDGET");
+        printf(
+            "%-13s %9.1f ns/report  %.6f allocations/report (%lld in %lld)  %lld sink records  time %s  allocations %s\n",
+            r.name, r.nsPerReport, perReport, r.allocations, r.reports, r.delivered,
+            r.nsPerReport < kBudgetNs ? "ok" : "OVER BUDGET", r.allocations == 0 ? "ok" : "OVER BUDGET");
         fflush(stdout);
     }
     if (opt.check && !allocOk) {

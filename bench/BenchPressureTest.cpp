@@ -152,7 +152,8 @@ int main(int argc, char** argv)
         OnWintabPacket(reader, kWintabPacketMessage, serial, 1);
         DeliverBus();
         const double t = serial * 0.15;
-        canvas->AddStrokePoint(POINT{static_cast<LONG>(100 + 90 * std::sin(t)), static_cast<LONG>(100 + 90 * std::sin(2 * t))});
+        canvas->AddStrokePoint(
+            POINT{static_cast<LONG>(100 + 90 * std::sin(t)), static_cast<LONG>(100 + 90 * std::sin(2 * t))});
         const RECT repainted = view.RenderInvalid();
         packetMs.push_back(NowMs() - start);
 

@@ -93,7 +93,8 @@ StartResult TimeStart(const std::wstring& exe, const std::wstring& args, const s
     }
     PROCESS_MEMORY_COUNTERS_EX memory = {};
     memory.cb = sizeof(memory);
-    if (GetProcessMemoryInfo(process.info.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory)))
+    if (GetProcessMemoryInfo(process.info.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                             sizeof(memory)))
         // Private bytes; Wine leaves PrivateUsage empty and reports the same figure as the
         // page-file usage.
         result.privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
@@ -140,8 +141,8 @@ int wmain(int argc, wchar_t** argv)
     bool failed = false;
     for (int i = 0; i < runs + 1; ++i) {
         // The first round warms the Wine server and the file cache for both.
-        const StartResult small = TimeStart(minimal, L"--top --prop NorvexBenchMinimal=1 --timeout 60000", bin,
-                                            kMinimalProp, 1);
+        const StartResult small =
+            TimeStart(minimal, L"--top --prop NorvexBenchMinimal=1 --timeout 60000", bin, kMinimalProp, 1);
         const StartResult app = TimeStart(program, L"", folder, GetWndMark(), GetWndMarkValue());
         if (!small.ok || !app.ok) {
             std::printf("bench_startup: round %d: a start failed (minimal %d, NorvexTablet %d)\n", i, small.ok, app.ok);

@@ -23,13 +23,15 @@ using namespace uikit;
 
 namespace {
 
-std::vector<BYTE> SkinZip() {
+std::vector<BYTE> SkinZip()
+{
     using kittest::MakePng;
     const auto rounded = [](int w, int h, DWORD fill, DWORD edge) {
         return MakePng(w, h, [=](int x, int y) {
             const bool border = x == 0 || y == 0 || x == w - 1 || y == h - 1;
             const bool corner = (x < 2 || x >= w - 2) && (y < 2 || y >= h - 2);
-            if (corner) return DWORD{0};
+            if (corner)
+                return DWORD{0};
             return border ? edge : fill;
         });
     };
@@ -45,7 +47,8 @@ std::vector<BYTE> SkinZip() {
         {"UI/btn_hot.png", rounded(40, 30, 0xFFE0F0FF, 0xFF3080E0)},
         {"UI/btn_pushed.png", rounded(40, 30, 0xFFC0D8F0, 0xFF2060C0)},
         {"UI/panel.png", rounded(60, 60, 0xFFFFFFFF, 0xFFD0D0D0)},
-        {"UI/caption.png", MakePng(8, 64, [](int, int y) { return DWORD{0xFF000000u | (0x20u + static_cast<DWORD>(y)) * 0x010101u}; })},
+        {"UI/caption.png",
+         MakePng(8, 64, [](int, int y) { return DWORD{0xFF000000u | (0x20u + static_cast<DWORD>(y)) * 0x010101u}; })},
         {"UI/icon_pen.png", icon(0xFFF75D1F)},
         {"UI/icon_tablet.png", icon(0xFF2B8CE0)},
         {"UI/icon_keys.png", icon(0xFF40A040)},
@@ -55,7 +58,8 @@ std::vector<BYTE> SkinZip() {
     });
 }
 
-CButtonUI* Button(const std::wstring& name, const std::wstring& text, int cx, int cy) {
+CButtonUI* Button(const std::wstring& name, const std::wstring& text, int cx, int cy)
+{
     auto* b = new CButtonUI;
     b->SetName(name);
     b->SetText(text);
@@ -72,7 +76,8 @@ CButtonUI* Button(const std::wstring& name, const std::wstring& text, int cx, in
 
 // The tree: caption bar, navigation column, a grid of buttons in panels, a row of check
 // options and a status bar.
-CControlUI* BuildTree(int& controls) {
+CControlUI* BuildTree(int& controls)
+{
     auto* root = new CVerticalLayoutUI;
     root->SetBkColor(0xFFE1E1E1);
     root->SetBorderColor(0xFF444444);
@@ -97,7 +102,8 @@ CControlUI* BuildTree(int& controls) {
     logo->SetBkImage(L"UI\\logo.png");
     add(caption, logo);
     add(caption, new CControlUI);
-    for (const wchar_t* name : {L"min", L"close"}) add(caption, Button(name, L"", 30, 28));
+    for (const wchar_t* name : {L"min", L"close"})
+        add(caption, Button(name, L"", 30, 28));
 
     auto* body = new CHorizontalLayoutUI;
     add(root, body);
@@ -183,7 +189,8 @@ struct Results {
     bool hoverOnlyButton = true;
 };
 
-Results Run(int repeats, const std::wstring& picture) {
+Results Run(int repeats, const std::wstring& picture)
+{
     Results r;
     kittest::SkinScope skin(SkinZip(), L"Images1\\");
     COffscreenWindow view(1100, 700);
@@ -244,19 +251,22 @@ Results Run(int repeats, const std::wstring& picture) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     bool check = false;
     int repeats = 200;
     std::wstring picture;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--check") == 0) check = true;
+        if (std::strcmp(argv[i], "--check") == 0)
+            check = true;
         else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
             const std::string path = argv[++i];
             picture.assign(path.begin(), path.end());
-        }
-        else if (std::strcmp(argv[i], "--repeats") == 0 && i + 1 < argc) repeats = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--repeats") == 0 && i + 1 < argc)
+            repeats = std::max(1, std::atoi(argv[++i]));
     }
-    if (check) repeats = std::min(repeats, 10);
+    if (check)
+        repeats = std::min(repeats, 10);
     kittest::GdiplusSession gdiplus;
     const Results r = Run(repeats, picture);
 
@@ -264,12 +274,13 @@ int main(int argc, char** argv) {
     std::printf("  first paint        %8.3f ms   (%zu pictures decoded by it and the first hover)\n", r.firstPaint,
                 r.decodesFirst);
     std::printf("  full repaint       %8.3f ms   budget 16 ms   ratio %.2f\n", r.fullRepaint, r.fullRepaint / 16.0);
-    std::printf("  hover repaint      %8.3f ms   budget  1 ms   ratio %.2f   %s\n", r.hoverRepaint, r.hoverRepaint / 1.0,
-                r.hoverOnlyButton ? "only the button's rectangle" : "MORE THAN THE BUTTON");
+    std::printf("  hover repaint      %8.3f ms   budget  1 ms   ratio %.2f   %s\n", r.hoverRepaint,
+                r.hoverRepaint / 1.0, r.hoverOnlyButton ? "only the button's rectangle" : "MORE THAN THE BUTTON");
     std::printf("  layout             %8.3f ms\n", r.layout);
     std::printf("  decodes in the repeated paints: %zu (budget 0)\n", r.decodesAfter);
     const bool structureOk = r.hoverOnlyButton && r.decodesAfter == 0;
-    if (check) return structureOk ? 0 : 1;
+    if (check)
+        return structureOk ? 0 : 1;
     const bool withinBudgets = structureOk && r.fullRepaint <= 16.0 && r.hoverRepaint <= 1.0;
     std::printf("%s\n", withinBudgets ? "within budgets" : "OVER BUDGET");
     return withinBudgets ? 0 : 1;

@@ -87,8 +87,13 @@ public:
         }
         case 3: {  // "cmd" and "param" of the wrong types
             Json::Value d;
-            const Json::Value odd[] = {Json::Value("2"), Json::Value(2.5), Json::Value(Json::arrayValue), Json::Value(true),
-                                       Json::Value(Json::nullValue), Json::Value(-1), Json::Value(Json::Int64(1) << 40)};
+            const Json::Value odd[] = {Json::Value("2"),
+                                       Json::Value(2.5),
+                                       Json::Value(Json::arrayValue),
+                                       Json::Value(true),
+                                       Json::Value(Json::nullValue),
+                                       Json::Value(-1),
+                                       Json::Value(Json::Int64(1) << 40)};
             d["cmd"] = odd[Pick(0, 6)];
             d["param"] = odd[Pick(0, 6)];
             m.bytes = Styled(d);
@@ -108,7 +113,8 @@ public:
             break;
         }
         case 7:  // handles that name no window, or the driver's own
-            m.bytes = Styled(Command(Pick(0, 1) ? 2 : 3, Param(Pick(0, 1) ? Handle(driver_) : Json::Int64(Pick(1, 0x7FFFFFFF)))));
+            m.bytes = Styled(
+                Command(Pick(0, 1) ? 2 : 3, Param(Pick(0, 1) ? Handle(driver_) : Json::Int64(Pick(1, 0x7FFFFFFF)))));
             break;
         case 8:  // empty
             break;

@@ -26,11 +26,13 @@ std::wstring BrandText(const char* member)
 
 bool LoadBrandConfigBytes(const void* data, size_t size)
 {
-    if (data == nullptr || size == 0) return false;
+    if (data == nullptr || size == 0)
+        return false;
     std::vector<char> text(size + 1, 0);
     std::memcpy(text.data(), data, size);
     Json::Value document;
-    if (!ParseJsonText(text.data(), document, 0)) return false;
+    if (!ParseJsonText(text.data(), document, 0))
+        return false;
     std::lock_guard<std::mutex> hold(g_brandLock);
     g_brand = document;
     return true;
@@ -38,22 +40,28 @@ bool LoadBrandConfigBytes(const void* data, size_t size)
 
 bool LoadBrandConfigResource(HMODULE module)
 {
-    if (module == nullptr) module = GetModuleHandleW(nullptr);
+    if (module == nullptr)
+        module = GetModuleHandleW(nullptr);
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(kBrandConfigResourceId), kBrandConfigResourceType);
-    if (!found) return false;
+    if (!found)
+        return false;
     DWORD size = SizeofResource(module, found);
     HGLOBAL loaded = LoadResource(module, found);
-    if (!loaded || size == 0) return false;
+    if (!loaded || size == 0)
+        return false;
     const void* bytes = LockResource(loaded);
-    if (!bytes) return false;
+    if (!bytes)
+        return false;
     return LoadBrandConfigBytes(bytes, size);
 }
 
 bool LoadBrandConfigFromBytes(const void* embedded, size_t size, const std::wstring& fileFolder)
 {
-    if (LoadBrandConfigBytes(embedded, size)) return true;
+    if (LoadBrandConfigBytes(embedded, size))
+        return true;
     Json::Value document;
-    if (!LoadJsonFile(fileFolder + L"\\" + kBrandConfigFileName, document, 1)) return false;
+    if (!LoadJsonFile(fileFolder + L"\\" + kBrandConfigFileName, document, 1))
+        return false;
     std::lock_guard<std::mutex> hold(g_brandLock);
     g_brand = document;
     return true;
@@ -61,7 +69,8 @@ bool LoadBrandConfigFromBytes(const void* embedded, size_t size, const std::wstr
 
 bool LoadBrandConfig(HMODULE module, const std::wstring& fileFolder)
 {
-    if (LoadBrandConfigResource(module)) return true;
+    if (LoadBrandConfigResource(module))
+        return true;
     return LoadBrandConfigFromBytes(nullptr, 0, fileFolder);
 }
 
@@ -82,14 +91,38 @@ void SetBrandConfig(const Json::Value& document)
     g_brand = document;
 }
 
-std::wstring GetProjectName() { return BrandText("ProjectName"); }
-std::wstring GetUpdateDescUrl() { return BrandText("UpdateDescUrl"); }
-std::wstring GetWndTitle() { return BrandText("WndTitle"); }
-std::wstring GetCompanyName() { return BrandText("CompanyName"); }
-std::wstring GetDeclaration() { return BrandText("Declaration"); }
-std::wstring GetProblemFeedbackUrl() { return BrandText("ProblemFeedbackUrl"); }
-std::wstring GetLicenceUrl() { return BrandText("LicenceUrl"); }
-std::wstring GetAdUrl() { return BrandText("AdUrl"); }
+std::wstring GetProjectName()
+{
+    return BrandText("ProjectName");
+}
+std::wstring GetUpdateDescUrl()
+{
+    return BrandText("UpdateDescUrl");
+}
+std::wstring GetWndTitle()
+{
+    return BrandText("WndTitle");
+}
+std::wstring GetCompanyName()
+{
+    return BrandText("CompanyName");
+}
+std::wstring GetDeclaration()
+{
+    return BrandText("Declaration");
+}
+std::wstring GetProblemFeedbackUrl()
+{
+    return BrandText("ProblemFeedbackUrl");
+}
+std::wstring GetLicenceUrl()
+{
+    return BrandText("LicenceUrl");
+}
+std::wstring GetAdUrl()
+{
+    return BrandText("AdUrl");
+}
 
 int GetWndMarkValue()
 {
@@ -100,7 +133,8 @@ int GetWndMarkValue()
 std::wstring GetBrandName()
 {
     std::wstring brand = BrandText("BrandName");
-    if (brand.empty()) brand = kDefaultBrandName;
+    if (brand.empty())
+        brand = kDefaultBrandName;
     return TrimWhiteSpace(brand);
 }
 
@@ -123,19 +157,24 @@ std::wstring ComposeUserDataDir(const std::wstring& appDataDir, const std::wstri
                                 const std::wstring& programDir, const std::wstring& brandName)
 {
     std::wstring base = appDataDir;
-    if (base.empty()) base = documentsDir;
-    if (base.empty()) base = programDir;
+    if (base.empty())
+        base = documentsDir;
+    if (base.empty())
+        base = programDir;
     return base + L"\\" + brandName + L"\\data";
 }
 
 std::wstring GetUserDataDir()
 {
     std::lock_guard<std::mutex> hold(g_dataDirLock);
-    if (!g_userDataDir.empty()) return g_userDataDir;
+    if (!g_userDataDir.empty())
+        return g_userDataDir;
     std::wstring appData;
-    if (!GetAppDataDir(appData)) appData.clear();
+    if (!GetAppDataDir(appData))
+        appData.clear();
     std::wstring documents;
-    if (appData.empty()) documents = GetDocumentsDir();
+    if (appData.empty())
+        documents = GetDocumentsDir();
     g_userDataDir = ComposeUserDataDir(appData, documents, GetModuleDir(), GetBrandName());
     return g_userDataDir;
 }

@@ -62,8 +62,8 @@ UINT g_pumpMessage = 0;
 
 bool IsBlank(wchar_t c)
 {
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f' ||
-           c == 0x00A0 || c == 0x3000;
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f' || c == 0x00A0 ||
+           c == 0x3000;
 }
 
 std::wstring TrimName(const std::wstring& name)

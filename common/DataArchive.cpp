@@ -16,8 +16,7 @@ Json::Value g_tabletCfg;  // the whole "TabletCfg.dt", null until loaded
 
 bool IsModelKeyChar(unsigned ch)
 {
-    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
-           ch == '_' || ch == '-';
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-';
 }
 
 const size_t kMaxModelKeyLength = 64;
@@ -27,7 +26,8 @@ struct UnzHandle {
     unzFile file = nullptr;
     ~UnzHandle()
     {
-        if (file) unzClose(file);
+        if (file)
+            unzClose(file);
     }
 };
 
@@ -36,12 +36,16 @@ struct UnzHandle {
 bool ReadCurrentMember(unzFile file, ByteBuffer& out)
 {
     unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
-    if (info.uncompressed_size == 0) return false;
-    if (info.uncompressed_size > static_cast<ZPOS64_T>(INT_MAX - 2)) return false;
+    if (unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    if (info.uncompressed_size == 0)
+        return false;
+    if (info.uncompressed_size > static_cast<ZPOS64_T>(INT_MAX - 2))
+        return false;
     const int32_t size = static_cast<int32_t>(info.uncompressed_size);
 
-    if (unzOpenCurrentFile(file) != UNZ_OK) return false;
+    if (unzOpenCurrentFile(file) != UNZ_OK)
+        return false;
     ByteBuffer buffer;
     if (!buffer.Alloc(size)) {
         unzCloseCurrentFile(file);
@@ -58,7 +62,8 @@ bool ReadCurrentMember(unzFile file, ByteBuffer& out)
         done += got;
     }
     int closeResult = unzCloseCurrentFile(file);
-    if (!ok || closeResult != UNZ_OK) return false;
+    if (!ok || closeResult != UNZ_OK)
+        return false;
     out = std::move(buffer);
     return true;
 }
@@ -73,13 +78,15 @@ std::wstring GetDataRsPath()
 bool ReadDataRsMember(const std::wstring& archivePath, const std::string& memberName, ByteBuffer& out)
 {
     out.Free();
-    if (archivePath.empty() || memberName.empty()) return false;
+    if (archivePath.empty() || memberName.empty())
+        return false;
 
     zlib_filefunc64_def io;
     fill_win32_filefunc64W(&io);
     UnzHandle zip;
     zip.file = unzOpen2_64(archivePath.c_str(), &io);
-    if (!zip.file) return false;
+    if (!zip.file)
+        return false;
 
     // Case-sensitive, exact lookup; a backslash name that is not stored as such is
     // tried once more with the ZIP separator.
@@ -87,10 +94,12 @@ bool ReadDataRsMember(const std::wstring& archivePath, const std::string& member
     if (found != UNZ_OK && memberName.find('\\') != std::string::npos) {
         std::string slashed = memberName;
         for (char& ch : slashed)
-            if (ch == '\\') ch = '/';
+            if (ch == '\\')
+                ch = '/';
         found = unzLocateFile(zip.file, slashed.c_str(), 1);
     }
-    if (found != UNZ_OK) return false;
+    if (found != UNZ_OK)
+        return false;
     return ReadCurrentMember(zip.file, out);
 }
 
@@ -103,17 +112,21 @@ bool ReadDataRsMember(const std::wstring& archivePath, const std::wstring& membe
 
 bool IsValidModelKey(const std::string& modelKey)
 {
-    if (modelKey.empty() || modelKey.size() > kMaxModelKeyLength) return false;
+    if (modelKey.empty() || modelKey.size() > kMaxModelKeyLength)
+        return false;
     for (unsigned char ch : modelKey)
-        if (!IsModelKeyChar(ch)) return false;
+        if (!IsModelKeyChar(ch))
+            return false;
     return true;
 }
 
 bool IsValidModelKey(const std::wstring& modelKey)
 {
-    if (modelKey.empty() || modelKey.size() > kMaxModelKeyLength) return false;
+    if (modelKey.empty() || modelKey.size() > kMaxModelKeyLength)
+        return false;
     for (wchar_t ch : modelKey)
-        if (!IsModelKeyChar(static_cast<unsigned>(ch))) return false;
+        if (!IsModelKeyChar(static_cast<unsigned>(ch)))
+            return false;
     return true;
 }
 
@@ -121,7 +134,8 @@ std::string SanitizeModelKey(const std::string& modelKey)
 {
     std::string result = modelKey;
     for (char& ch : result)
-        if (!IsModelKeyChar(static_cast<unsigned char>(ch))) ch = '_';
+        if (!IsModelKeyChar(static_cast<unsigned char>(ch)))
+            ch = '_';
     return result;
 }
 
@@ -129,7 +143,8 @@ std::wstring SanitizeModelKey(const std::wstring& modelKey)
 {
     std::wstring result = modelKey;
     for (wchar_t& ch : result)
-        if (!IsModelKeyChar(static_cast<unsigned>(ch))) ch = L'_';
+        if (!IsModelKeyChar(static_cast<unsigned>(ch)))
+            ch = L'_';
     return result;
 }
 
@@ -137,7 +152,8 @@ std::string ModelKeyToUpper(const std::string& modelKey)
 {
     std::string result = modelKey;
     for (char& ch : result)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
     return result;
 }
 
@@ -145,7 +161,8 @@ std::wstring ModelKeyToUpper(const std::wstring& modelKey)
 {
     std::wstring result = modelKey;
     for (wchar_t& ch : result)
-        if (ch >= L'a' && ch <= L'z') ch = static_cast<wchar_t>(ch - L'a' + L'A');
+        if (ch >= L'a' && ch <= L'z')
+            ch = static_cast<wchar_t>(ch - L'a' + L'A');
     return result;
 }
 
@@ -154,7 +171,8 @@ std::wstring ModelKeyToUpper(const std::wstring& modelKey)
 void ParseModelCaps(const Json::Value& entry, ModelCaps& caps)
 {
     caps = ModelCaps();
-    if (!entry.isObject()) return;
+    if (!entry.isObject())
+        return;
     caps.hkeyNum = JsonInt(entry, "hkeyNum");
     caps.skeyNum = JsonInt(entry, "skeyNum");
     caps.mkeyNum = JsonInt(entry, "mkeyNum");
@@ -181,8 +199,10 @@ void ParseModelCaps(const Json::Value& entry, ModelCaps& caps)
     // "mkeyNum" also gives the number of "MKeyConfig" entries read; a data value far
     // beyond any real device is not followed.
     int count = caps.mkeyNum;
-    if (count < 0) count = 0;
-    if (count > kMaxModelMKeys) count = kMaxModelMKeys;
+    if (count < 0)
+        count = 0;
+    if (count > kMaxModelMKeys)
+        count = kMaxModelMKeys;
     const Json::Value& config = JsonMember(entry, "MKeyConfig");
     for (int n = 0; n < count; ++n) {
         char name[32];
@@ -198,7 +218,8 @@ void ParseModelCaps(const Json::Value& entry, ModelCaps& caps)
 bool FindModelCaps(const Json::Value& document, const std::string& modelKey, ModelCaps& caps)
 {
     caps = ModelCaps();
-    if (!document.isObject() || !document.isMember(modelKey)) return false;
+    if (!document.isObject() || !document.isMember(modelKey))
+        return false;
     ParseModelCaps(document[modelKey], caps);
     return true;
 }
@@ -211,9 +232,11 @@ bool LoadTabletCfg()
 bool LoadTabletCfg(const std::wstring& archivePath)
 {
     ByteBuffer buffer;
-    if (!ReadDataRsMember(archivePath, "TabletCfg.dt", buffer)) return false;
+    if (!ReadDataRsMember(archivePath, "TabletCfg.dt", buffer))
+        return false;
     Json::Value document;
-    if (!ParseJsonText(buffer.data, document, 1)) return false;
+    if (!ParseJsonText(buffer.data, document, 1))
+        return false;
     std::lock_guard<std::mutex> hold(g_capsLock);
     g_tabletCfg = document;
     return true;
@@ -245,7 +268,8 @@ bool GetModelCaps(const std::wstring& modelKey, ModelCaps& caps)
 int GetModelLangs(const std::string& modelKey)
 {
     std::lock_guard<std::mutex> hold(g_capsLock);
-    if (!g_tabletCfg.isObject() || !g_tabletCfg.isMember(modelKey)) return 0;
+    if (!g_tabletCfg.isObject() || !g_tabletCfg.isMember(modelKey))
+        return 0;
     int langs = JsonInt(g_tabletCfg[modelKey], "Langs");
     return langs != 0 ? langs : -1;
 }

@@ -52,12 +52,12 @@ struct MKeyCaps {
 
 // One model's entry. Absent or null members read as false, 0 or empty.
 struct ModelCaps {
-    int hkeyNum = 0;         // "hkeyNum"
-    int skeyNum = 0;         // "skeyNum"
-    int mkeyNum = 0;         // "mkeyNum"
-    int penKeyCount = 0;     // "PenKeyCount"
-    std::vector<MKeyCaps> mkeys;   // "MKeyConfig"."MKey%d" for 0 .. mkeyNum-1 (missing ones read as 0)
-    Json::Value multimedia;  // "Multimedia", unchanged (null when absent)
+    int hkeyNum = 0;              // "hkeyNum"
+    int skeyNum = 0;              // "skeyNum"
+    int mkeyNum = 0;              // "mkeyNum"
+    int penKeyCount = 0;          // "PenKeyCount"
+    std::vector<MKeyCaps> mkeys;  // "MKeyConfig"."MKey%d" for 0 .. mkeyNum-1 (missing ones read as 0)
+    Json::Value multimedia;       // "Multimedia", unchanged (null when absent)
     bool bMultimedia = false;
     bool isTouchHKey = false;
     bool enablePenKey0 = false;
@@ -70,11 +70,11 @@ struct ModelCaps {
     bool dongle = false;
     bool wireless = false;
     bool passive = false;
-    bool hasTilt = false;    // "hasTitl"
-    std::string penModel;            // UTF-8
-    std::string productName;         // UTF-8
-    std::string productNameAbroad;   // UTF-8
-    int langs = 0;           // "Langs" as stored (0 when absent)
+    bool hasTilt = false;           // "hasTitl"
+    std::string penModel;           // UTF-8
+    std::string productName;        // UTF-8
+    std::string productNameAbroad;  // UTF-8
+    int langs = 0;                  // "Langs" as stored (0 when absent)
 };
 
 // Largest number of multi-function keys read from one entry.

@@ -21,18 +21,18 @@
 #include <vector>
 
 struct DisplayInfo {
-    int x = 0;            // position on the desktop (registry display settings)
+    int x = 0;  // position on the desktop (registry display settings)
     int y = 0;
-    int width = 0;        // resolution in pixels
+    int width = 0;  // resolution in pixels
     int height = 0;
-    int widthMm = 0;      // physical size from the EDID, 0 when unknown
+    int widthMm = 0;  // physical size from the EDID, 0 when unknown
     int heightMm = 0;
     std::wstring deviceName;  // monitor device name, e.g. \\.\DISPLAY1\Monitor0
 };
 
 struct MonitorInfo {
     HMONITOR monitor = nullptr;
-    std::wstring deviceName;  // e.g. \\.\DISPLAY1
+    std::wstring deviceName;          // e.g. \\.\DISPLAY1
     RECT enumRect = {0, 0, 0, 0};     // rectangle passed with the enumeration (zero when none)
     RECT monitorRect = {0, 0, 0, 0};  // monitor rectangle on the desktop
     RECT workRect = {0, 0, 0, 0};     // work area (without task bar)

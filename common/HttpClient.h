@@ -22,7 +22,7 @@
 
 // The parts of a URL as the system's URL cracking splits them.
 struct HttpUrlParts {
-    std::wstring scheme;      // as written in the URL ("http", "HTTPS", ...)
+    std::wstring scheme;  // as written in the URL ("http", "HTTPS", ...)
     std::wstring host;
     std::wstring objectPath;  // path and query ("/" when the URL has no path)
     unsigned short port = 0;  // the URL's port, or the scheme's default
@@ -48,8 +48,16 @@ protected:
 // Collects a streamed body into one string.
 class HttpStringSink : public IHttpBodySink {
 public:
-    bool OnBodyStart(int64_t) override { body.clear(); return true; }
-    bool OnBodyData(const char* data, size_t size) override { body.append(data, size); return true; }
+    bool OnBodyStart(int64_t) override
+    {
+        body.clear();
+        return true;
+    }
+    bool OnBodyData(const char* data, size_t size) override
+    {
+        body.append(data, size);
+        return true;
+    }
     std::string body;
 };
 
@@ -76,8 +84,7 @@ public:
     // length fails like a broken connection, and a sink that refuses data ends the
     // request with lastErrorText "已取消".
     bool GetToSink(const std::wstring& url, IHttpBodySink& sink, const std::wstring& headers = std::wstring());
-    bool GetWinHttpToSink(const std::wstring& url, IHttpBodySink& sink,
-                          const std::wstring& headers = std::wstring());
+    bool GetWinHttpToSink(const std::wstring& url, IHttpBodySink& sink, const std::wstring& headers = std::wstring());
 
     // lastErrorText = message + the calling thread's last system error code,
     // "%s【系统错误码:%u】".
@@ -95,9 +102,9 @@ public:
     static bool SplitUrl(const std::wstring& url, HttpUrlParts& parts);
 
     std::wstring lastErrorText;
-    std::wstring host;        // filled by the WinINet path only
+    std::wstring host;  // filled by the WinINet path only
     std::wstring objectPath;
-    unsigned short port = 80; // callers preset 80; the URL's own port replaces it
+    unsigned short port = 80;  // callers preset 80; the URL's own port replaces it
 
     // Time-out of each network stage (connect, send, receive and, for WinHTTP,
     // resolve) in milliseconds.

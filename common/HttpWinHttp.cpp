@@ -18,24 +18,32 @@ const DWORD kReadChunk = 64 * 1024;
 class WinHttpHandle {
 public:
     explicit WinHttpHandle(HINTERNET h = nullptr) : h_(h) {}
-    ~WinHttpHandle() { if (h_) WinHttpCloseHandle(h_); }
+    ~WinHttpHandle()
+    {
+        if (h_)
+            WinHttpCloseHandle(h_);
+    }
     WinHttpHandle(const WinHttpHandle&) = delete;
     WinHttpHandle& operator=(const WinHttpHandle&) = delete;
     HINTERNET Get() const { return h_; }
     explicit operator bool() const { return h_ != nullptr; }
+
 private:
     HINTERNET h_;
 };
 
 void FreeIeProxyConfig(WINHTTP_CURRENT_USER_IE_PROXY_CONFIG& config)
 {
-    if (config.lpszAutoConfigUrl) GlobalFree(config.lpszAutoConfigUrl);
-    if (config.lpszProxy) GlobalFree(config.lpszProxy);
-    if (config.lpszProxyBypass) GlobalFree(config.lpszProxyBypass);
+    if (config.lpszAutoConfigUrl)
+        GlobalFree(config.lpszAutoConfigUrl);
+    if (config.lpszProxy)
+        GlobalFree(config.lpszProxy);
+    if (config.lpszProxyBypass)
+        GlobalFree(config.lpszProxyBypass);
     config = WINHTTP_CURRENT_USER_IE_PROXY_CONFIG();
 }
 
-} // namespace
+}  // namespace
 
 // ---- WinHttpClient -----------------------------------------------------------------
 
@@ -62,8 +70,7 @@ bool WinHttpClient::SplitUrl(const std::wstring& requestUrl, HttpUrlParts& parts
         SetLastError(ERROR_WINHTTP_INVALID_URL);
         return false;
     }
-    std::vector<wchar_t> scheme(32), hostName(kCrackBufferChars), path(kCrackBufferChars),
-        extra(kCrackBufferChars);
+    std::vector<wchar_t> scheme(32), hostName(kCrackBufferChars), path(kCrackBufferChars), extra(kCrackBufferChars);
     URL_COMPONENTS uc = {};
     uc.dwStructSize = sizeof(uc);
     uc.lpszScheme = scheme.data();
@@ -196,8 +203,7 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
     // accepts and never answers cannot stall each attempt.
     if (receiveTimeout > 0) {
         DWORD headerWait = static_cast<DWORD>(receiveTimeout);
-        WinHttpSetOption(request.Get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headerWait,
-                         sizeof(headerWait));
+        WinHttpSetOption(request.Get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headerWait, sizeof(headerWait));
     }
 
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -207,8 +213,8 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
         DWORD disable = WINHTTP_DISABLE_REDIRECTS;
         WinHttpSetOption(request.Get(), WINHTTP_OPTION_DISABLE_FEATURE, &disable, sizeof(disable));
 
-        BOOL sent = WinHttpSendRequest(request.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
-                                       WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
+        BOOL sent =
+            WinHttpSendRequest(request.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
         if (!sent) {
             lastError = GetLastError();
             // The direct way failed: try the user's configured proxy.
@@ -225,12 +231,14 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
                 WINHTTP_PROXY_INFO proxy = {};
                 if (WinHttpGetProxyForUrl(root, url.c_str(), &options, &proxy)) {
                     WinHttpSetOption(request.Get(), WINHTTP_OPTION_PROXY, &proxy, sizeof(proxy));
-                    if (proxy.lpszProxy) GlobalFree(proxy.lpszProxy);
-                    if (proxy.lpszProxyBypass) GlobalFree(proxy.lpszProxyBypass);
+                    if (proxy.lpszProxy)
+                        GlobalFree(proxy.lpszProxy);
+                    if (proxy.lpszProxyBypass)
+                        GlobalFree(proxy.lpszProxyBypass);
                 }
                 FreeIeProxyConfig(ie);
-                sent = WinHttpSendRequest(request.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
-                                          WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
+                sent = WinHttpSendRequest(request.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0,
+                                          0, 0);
                 if (!sent) {
                     lastError = GetLastError();
                     continue;
@@ -256,8 +264,8 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
 
         wchar_t status[32] = {};
         DWORD statusSize = sizeof(status);
-        if (WinHttpQueryHeaders(request.Get(), WINHTTP_QUERY_STATUS_CODE, WINHTTP_HEADER_NAME_BY_INDEX,
-                                status, &statusSize, WINHTTP_NO_HEADER_INDEX))
+        if (WinHttpQueryHeaders(request.Get(), WINHTTP_QUERY_STATUS_CODE, WINHTTP_HEADER_NAME_BY_INDEX, status,
+                                &statusSize, WINHTTP_NO_HEADER_INDEX))
             statusText.assign(status, statusSize / sizeof(wchar_t));
         else
             statusText.clear();
@@ -269,8 +277,8 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
         wchar_t lengthText[32] = {};
         DWORD lengthSize = sizeof(lengthText) - sizeof(wchar_t);
         const int64_t announced =
-            WinHttpQueryHeaders(request.Get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
-                                lengthText, &lengthSize, WINHTTP_NO_HEADER_INDEX)
+            WinHttpQueryHeaders(request.Get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, lengthText,
+                                &lengthSize, WINHTTP_NO_HEADER_INDEX)
                 ? ParseContentLength(lengthText)
                 : -1;
         if (!out.OnBodyStart(announced)) {

@@ -10,12 +10,22 @@ namespace {
 class InetHandle {
 public:
     explicit InetHandle(HINTERNET h = nullptr) : h_(h) {}
-    ~InetHandle() { if (h_) InternetCloseHandle(h_); }
+    ~InetHandle()
+    {
+        if (h_)
+            InternetCloseHandle(h_);
+    }
     InetHandle(const InetHandle&) = delete;
     InetHandle& operator=(const InetHandle&) = delete;
-    void Reset(HINTERNET h) { if (h_) InternetCloseHandle(h_); h_ = h; }
+    void Reset(HINTERNET h)
+    {
+        if (h_)
+            InternetCloseHandle(h_);
+        h_ = h;
+    }
     HINTERNET Get() const { return h_; }
     explicit operator bool() const { return h_ != nullptr; }
+
 private:
     HINTERNET h_;
 };
@@ -40,7 +50,7 @@ std::wstring ProgramAgentName()
     return name.empty() ? std::wstring(L"NorvexHttp") : name;
 }
 
-} // namespace
+}  // namespace
 
 bool ZHttpObj::SplitUrl(const std::wstring& url, HttpUrlParts& parts)
 {
@@ -100,8 +110,7 @@ bool ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring& heade
 {
     const bool secure = IsSecureUrl(url);
 
-    InetHandle root(InternetOpenW(ProgramAgentName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG,
-                                  nullptr, nullptr, 0));
+    InetHandle root(InternetOpenW(ProgramAgentName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!root) {
         SetErrorText(L"连接服务器失败");
         return false;
@@ -132,8 +141,8 @@ bool ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring& heade
     // Connection.
     InetHandle connection;
     try {
-        connection.Reset(InternetConnectW(root.Get(), host.c_str(), port, nullptr, nullptr,
-                                          INTERNET_SERVICE_HTTP, 0, 0));
+        connection.Reset(
+            InternetConnectW(root.Get(), host.c_str(), port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
         if (!connection) {
             SetErrorText(L"连接服务器失败");
             return false;
@@ -149,8 +158,8 @@ bool ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring& heade
         DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
         if (secure)
             flags |= INTERNET_FLAG_SECURE;
-        request.Reset(HttpOpenRequestW(connection.Get(), L"GET", objectPath.c_str(), L"HTTP/1.1",
-                                       nullptr, nullptr, flags, 0));
+        request.Reset(
+            HttpOpenRequestW(connection.Get(), L"GET", objectPath.c_str(), L"HTTP/1.1", nullptr, nullptr, flags, 0));
         if (!request) {
             SetErrorText(L"OpenRequest失败");
             return false;
@@ -165,8 +174,7 @@ bool ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring& heade
     // Send.
     try {
         const std::wstring sendHeaders = headers.empty() ? BuildHeaders() : headers;
-        if (!HttpSendRequestW(request.Get(), sendHeaders.c_str(), static_cast<DWORD>(sendHeaders.size()),
-                              nullptr, 0)) {
+        if (!HttpSendRequestW(request.Get(), sendHeaders.c_str(), static_cast<DWORD>(sendHeaders.size()), nullptr, 0)) {
             SetErrorText(L"SendRequest失败");
             return false;
         }
@@ -177,8 +185,7 @@ bool ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring& heade
 
     DWORD status = 0;
     DWORD statusSize = sizeof(status);
-    if (!HttpQueryInfoW(request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
-                        &statusSize, nullptr))
+    if (!HttpQueryInfoW(request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &statusSize, nullptr))
         status = 0;
     if (status < 200 || status > 299) {
         SetErrorText(L"请求状态错误：" + std::to_wstring(status));
@@ -187,10 +194,9 @@ bool ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring& heade
 
     wchar_t lengthText[32] = {};
     DWORD lengthSize = sizeof(lengthText) - sizeof(wchar_t);
-    const int64_t announced =
-        HttpQueryInfoW(request.Get(), HTTP_QUERY_CONTENT_LENGTH, lengthText, &lengthSize, nullptr)
-            ? ParseContentLength(lengthText)
-            : -1;
+    const int64_t announced = HttpQueryInfoW(request.Get(), HTTP_QUERY_CONTENT_LENGTH, lengthText, &lengthSize, nullptr)
+                                  ? ParseContentLength(lengthText)
+                                  : -1;
     if (!sink.OnBodyStart(announced)) {
         SetLastError(ERROR_CANCELLED);
         lastErrorText = L"已取消";

@@ -21,10 +21,31 @@ bool JsonAsBool(const Json::Value& v, bool def = false);
 std::string JsonAsString(const Json::Value& v, const std::string& def = std::string());
 
 // The same, for a member of an object.
-inline int JsonInt(const Json::Value& obj, const char* key, int def = 0) { return JsonAsInt(JsonMember(obj, key), def); }
-inline unsigned JsonUInt(const Json::Value& obj, const char* key, unsigned def = 0) { return JsonAsUInt(JsonMember(obj, key), def); }
-inline int64_t JsonInt64(const Json::Value& obj, const char* key, int64_t def = 0) { return JsonAsInt64(JsonMember(obj, key), def); }
-inline uint64_t JsonUInt64(const Json::Value& obj, const char* key, uint64_t def = 0) { return JsonAsUInt64(JsonMember(obj, key), def); }
-inline double JsonDouble(const Json::Value& obj, const char* key, double def = 0.0) { return JsonAsDouble(JsonMember(obj, key), def); }
-inline bool JsonBool(const Json::Value& obj, const char* key, bool def = false) { return JsonAsBool(JsonMember(obj, key), def); }
-inline std::string JsonString(const Json::Value& obj, const char* key, const std::string& def = std::string()) { return JsonAsString(JsonMember(obj, key), def); }
+inline int JsonInt(const Json::Value& obj, const char* key, int def = 0)
+{
+    return JsonAsInt(JsonMember(obj, key), def);
+}
+inline unsigned JsonUInt(const Json::Value& obj, const char* key, unsigned def = 0)
+{
+    return JsonAsUInt(JsonMember(obj, key), def);
+}
+inline int64_t JsonInt64(const Json::Value& obj, const char* key, int64_t def = 0)
+{
+    return JsonAsInt64(JsonMember(obj, key), def);
+}
+inline uint64_t JsonUInt64(const Json::Value& obj, const char* key, uint64_t def = 0)
+{
+    return JsonAsUInt64(JsonMember(obj, key), def);
+}
+inline double JsonDouble(const Json::Value& obj, const char* key, double def = 0.0)
+{
+    return JsonAsDouble(JsonMember(obj, key), def);
+}
+inline bool JsonBool(const Json::Value& obj, const char* key, bool def = false)
+{
+    return JsonAsBool(JsonMember(obj, key), def);
+}
+inline std::string JsonString(const Json::Value& obj, const char* key, const std::string& def = std::string())
+{
+    return JsonAsString(JsonMember(obj, key), def);
+}

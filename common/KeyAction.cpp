@@ -13,15 +13,18 @@ const wchar_t* const kUndefinedText = L"未定义";
 
 void RemoveAll(std::wstring& text, const std::wstring& what)
 {
-    if (what.empty()) return;
+    if (what.empty())
+        return;
     size_t pos = 0;
-    while ((pos = text.find(what, pos)) != std::wstring::npos) text.erase(pos, what.size());
+    while ((pos = text.find(what, pos)) != std::wstring::npos)
+        text.erase(pos, what.size());
 }
 
 std::wstring TrimSemicolons(const std::wstring& text)
 {
     size_t first = text.find_first_not_of(L';');
-    if (first == std::wstring::npos) return std::wstring();
+    if (first == std::wstring::npos)
+        return std::wstring();
     size_t last = text.find_last_not_of(L';');
     return text.substr(first, last - first + 1);
 }
@@ -40,7 +43,8 @@ const wchar_t* MouseText(int mouseFunction)
 {
     static const wchar_t* const texts[] = {L"鼠标左键", L"鼠标中键", L"鼠标右键",
                                            L"向前滚轮", L"向后滚轮", L"左键双击"};
-    if (mouseFunction < 0 || mouseFunction >= 6) return nullptr;
+    if (mouseFunction < 0 || mouseFunction >= 6)
+        return nullptr;
     return texts[mouseFunction];
 }
 
@@ -55,21 +59,23 @@ const wchar_t* SwitchText(int switchFunction)
 
 const wchar_t* MediaText(int mediaFunction)
 {
-    static const wchar_t* const texts[] = {L"静音", L"音量增大", L"音量减小",
-                                           L"上一首", L"暂停/播放", L"下一首"};
-    if (mediaFunction < 0 || mediaFunction >= 6) return nullptr;
+    static const wchar_t* const texts[] = {L"静音", L"音量增大", L"音量减小", L"上一首", L"暂停/播放", L"下一首"};
+    if (mediaFunction < 0 || mediaFunction >= 6)
+        return nullptr;
     return texts[mediaFunction];
 }
 
 void AppendTranslated(std::wstring& out, const wchar_t* source)
 {
-    if (source != nullptr) out += Translate(source);
+    if (source != nullptr)
+        out += Translate(source);
 }
 
 // The display text for a record whose custom name is already trimmed.
 std::wstring BuildDisplayText(const KeyAction& a, const std::wstring& trimmedName)
 {
-    if (a.flags & KeyFuncNextGroup) return std::wstring();
+    if (a.flags & KeyFuncNextGroup)
+        return std::wstring();
 
     std::wstring text;
     if (a.flags & KeyFuncShow) {
@@ -99,8 +105,10 @@ std::wstring BuildDisplayText(const KeyAction& a, const std::wstring& trimmedNam
     }
 
     text = TrimSemicolons(text);
-    if (text.empty()) text = Translate(kUndefinedText);
-    if (!trimmedName.empty()) text = L"(" + trimmedName + L")" + text;
+    if (text.empty())
+        text = Translate(kUndefinedText);
+    if (!trimmedName.empty())
+        text = L"(" + trimmedName + L")" + text;
     return text;
 }
 
@@ -118,12 +126,17 @@ std::string FormatName(const char* prefix, long n)
 std::wstring KeyAction::GetComboText() const
 {
     std::wstring text;
-    if (modifiers & KeyModCtrl) text += L"Ctrl+";
-    if (modifiers & KeyModShift) text += L"Shift+";
-    if (modifiers & KeyModAlt) text += L"Alt+";
-    if (modifiers & KeyModWin) text += L"Win+";
+    if (modifiers & KeyModCtrl)
+        text += L"Ctrl+";
+    if (modifiers & KeyModShift)
+        text += L"Shift+";
+    if (modifiers & KeyModAlt)
+        text += L"Alt+";
+    if (modifiers & KeyModWin)
+        text += L"Win+";
     for (uint8_t code : keys) {
-        if (!IsCapturableKey(code)) continue;
+        if (!IsCapturableKey(code))
+            continue;
         text += GetVirtualKeyName(code).GetName();
         text += L' ';
     }
@@ -146,8 +159,7 @@ bool KeyAction::operator==(const KeyAction& o) const
 {
     return flags == o.flags && mouseFunction == o.mouseFunction && switchFunction == o.switchFunction &&
            mediaFunction == o.mediaFunction && showFunction == o.showFunction && mekIndex == o.mekIndex &&
-           modifiers == o.modifiers && keys == o.keys && programPath == o.programPath &&
-           customName == o.customName;
+           modifiers == o.modifiers && keys == o.keys && programPath == o.programPath && customName == o.customName;
 }
 
 bool ReadKeyAction(const Json::Value& json, KeyAction& out)
@@ -160,7 +172,8 @@ bool ReadKeyAction(const Json::Value& json, KeyAction& out)
     out.mekIndex = JsonInt(json, "mekIndex", 0);
     out.modifiers = static_cast<uint16_t>(JsonUInt(json, "CombKeyMask", 0) & 0xFFFFu);
     const Json::Value& keyValue = JsonMember(json, "KeyValue");
-    if (keyValue.isUInt64()) out.keys.push_back(static_cast<uint8_t>(keyValue.asUInt64() & 0xFFu));
+    if (keyValue.isUInt64())
+        out.keys.push_back(static_cast<uint8_t>(keyValue.asUInt64() & 0xFFu));
     out.mouseFunction = JsonInt(json, "MouseKeyFun", 0);
     out.switchFunction = JsonInt(json, "SwitchFun", 0);
     out.mediaFunction = JsonInt(json, "Multimedia", 0);
@@ -196,7 +209,8 @@ std::string KeyMap::KeyName(long n)
 bool KeyMap::GetKey(long n, KeyAction& out) const
 {
     auto found = find(KeyName(n));
-    if (found == end()) return false;
+    if (found == end())
+        return false;
     out = found->second;
     return true;
 }
@@ -204,7 +218,8 @@ bool KeyMap::GetKey(long n, KeyAction& out) const
 bool KeyMap::SetKey(long n, const KeyAction& action)
 {
     auto found = find(KeyName(n));
-    if (found == end()) return false;
+    if (found == end())
+        return false;
     found->second = action;
     return true;
 }
@@ -212,7 +227,8 @@ bool KeyMap::SetKey(long n, const KeyAction& action)
 std::wstring KeyMap::GetFirstKeyText() const
 {
     auto found = find("key0");
-    if (found == end()) return Translate(kUndefinedText);
+    if (found == end())
+        return Translate(kUndefinedText);
     return found->second.GetDisplayText();
 }
 
@@ -243,7 +259,8 @@ KeyMap* MKeyConfig::GetGroup(long n)
 bool MKeyConfig::CopyGroup(long n, KeyMap& out) const
 {
     const KeyMap* group = GetGroup(n);
-    if (group == nullptr) return false;
+    if (group == nullptr)
+        return false;
     out = *group;
     return true;
 }
@@ -257,7 +274,8 @@ bool MKeyConfig::GetKey(long group, long key, KeyAction& out) const
 std::wstring MKeyConfig::GetGroupText() const
 {
     const KeyMap* group = GetGroup(currentGroup);
-    if (group == nullptr) return std::wstring();
+    if (group == nullptr)
+        return std::wstring();
     return group->GetFirstKeyText();
 }
 
@@ -268,19 +286,28 @@ std::wstring GetGestureName(uint32_t keyType, int index)
     static const wchar_t* const slide[] = {L"上划", L"下划"};
     static const wchar_t* const turn[] = {L"左旋", L"右旋"};
     static const wchar_t* const touch[] = {
-        L"单指单击", L"双指单击", L"双指左划", L"双指右划", L"双指上划",
-        L"双指下划", L"双指向外划", L"双指向内划", L"双指顺时针旋转", L"双指逆时针旋转",
-        L"三指左划", L"三指右划", L"四指单击"};
+        L"单指单击",   L"双指单击",       L"双指左划",       L"双指右划", L"双指上划", L"双指下划", L"双指向外划",
+        L"双指向内划", L"双指顺时针旋转", L"双指逆时针旋转", L"三指左划", L"三指右划", L"四指单击"};
 
     const wchar_t* const* names = nullptr;
     int count = 0;
     switch (keyType) {
-    case 1: names = slide; count = 2; break;
+    case 1:
+        names = slide;
+        count = 2;
+        break;
     case 2:
-    case 4: names = turn; count = 2; break;
-    case 32: names = touch; count = 13; break;
+    case 4:
+        names = turn;
+        count = 2;
+        break;
+    case 32:
+        names = touch;
+        count = 13;
+        break;
     default: return std::wstring();
     }
-    if (index < 0 || index >= count) return std::wstring();
+    if (index < 0 || index >= count)
+        return std::wstring();
     return Translate(names[index]);
 }

@@ -68,16 +68,16 @@ enum {
 };
 
 struct KeyAction {
-    uint32_t flags = 0;           // "EKFunc" (written as an unsigned number)
-    int mouseFunction = 0;        // "MouseKeyFun"
-    int switchFunction = 0;       // "SwitchFun"
-    int mediaFunction = 0;        // "Multimedia"
+    uint32_t flags = 0;                       // "EKFunc" (written as an unsigned number)
+    int mouseFunction = 0;                    // "MouseKeyFun"
+    int switchFunction = 0;                   // "SwitchFun"
+    int mediaFunction = 0;                    // "Multimedia"
     int showFunction = ShowFuncKeyValueView;  // "ShowFunc"
-    int mekIndex = 0;             // "mekIndex", carried and written back unchanged
-    uint16_t modifiers = 0;       // "CombKeyMask"
-    std::vector<uint8_t> keys;    // "KeyValue": JSON holds the first code (0 when empty)
-    std::wstring programPath;     // "AppPath"
-    std::wstring customName;      // "CustomName"
+    int mekIndex = 0;                         // "mekIndex", carried and written back unchanged
+    uint16_t modifiers = 0;                   // "CombKeyMask"
+    std::vector<uint8_t> keys;                // "KeyValue": JSON holds the first code (0 when empty)
+    std::wstring programPath;                 // "AppPath"
+    std::wstring customName;                  // "CustomName"
 
     // Modifier texts ("Ctrl+", "Shift+", "Alt+", "Win+"), then the name of every
     // capturable key followed by one blank, with every "Numpad" removed.
@@ -119,9 +119,9 @@ public:
 
 // One multi-function key ("MKey%d") with its function groups ("group%d").
 struct MKeyConfig {
-    int number = 0;          // n of "MKey%d" ("Number")
-    int currentGroup = 0;    // "CurGroupIndex"
-    uint32_t keyType = 0;    // "MKeyType": 1 slid, 2/4 turned, 32 touch surface
+    int number = 0;                        // n of "MKey%d" ("Number")
+    int currentGroup = 0;                  // "CurGroupIndex"
+    uint32_t keyType = 0;                  // "MKeyType": 1 slid, 2/4 turned, 32 touch surface
     std::map<std::string, KeyMap> groups;  // "group%d" -> key group
 
     static std::string GroupName(long n);  // "group%ld"

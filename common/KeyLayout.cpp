@@ -18,7 +18,8 @@ std::map<std::wstring, TabletLayout>* g_layoutCache;  // upper-case key -> layou
 
 std::map<std::wstring, TabletLayout>& LayoutCache()
 {
-    if (!g_layoutCache) g_layoutCache = new std::map<std::wstring, TabletLayout>();
+    if (!g_layoutCache)
+        g_layoutCache = new std::map<std::wstring, TabletLayout>();
     return *g_layoutCache;
 }
 
@@ -94,9 +95,11 @@ bool LoadTabletLayout()
 bool LoadTabletLayout(const std::wstring& archivePath)
 {
     ByteBuffer buffer;
-    if (!ReadDataRsMember(archivePath, "TabletLayout.dt", buffer)) return false;
+    if (!ReadDataRsMember(archivePath, "TabletLayout.dt", buffer))
+        return false;
     Json::Value document;
-    if (!ParseJsonText(buffer.data, document, 1)) return false;
+    if (!ParseJsonText(buffer.data, document, 1))
+        return false;
     SetTabletLayoutDocument(document);
     return true;
 }
@@ -127,22 +130,24 @@ void ParseTabletLayout(const Json::Value& layout, const std::wstring& modelKeyUp
     const Json::Value& hardKeys = JsonMember(layout, "HKeys");
     for (int n = 0; n < kMaxLayoutHardKeys; ++n) {
         const std::string name = KeyMemberName(n);
-        if (!hardKeys.isObject() || !hardKeys.isMember(name)) continue;
+        if (!hardKeys.isObject() || !hardKeys.isMember(name))
+            continue;
         const Json::Value& entry = hardKeys[name];
         out.hardKeys.push_back(LayoutKey{MakeHKeyName(n), ReadRect(JsonMember(entry, "Pos"))});
     }
     const Json::Value& multiKeys = JsonMember(layout, "MKeys");
     for (int n = 0; n < kMaxLayoutMultiKeys; ++n) {
         const std::string name = KeyMemberName(n);
-        if (!multiKeys.isObject() || !multiKeys.isMember(name)) continue;
+        if (!multiKeys.isObject() || !multiKeys.isMember(name))
+            continue;
         const Json::Value& entry = multiKeys[name];
         out.multiKeys.push_back(LayoutKey{MakeMKeyName(n), ReadRect(JsonMember(entry, "Pos"))});
     }
     if (layout.isObject() && layout.isMember("SKeyArea")) {
         const Json::Value& strip = layout["SKeyArea"];
         RECT pos = ReadRect(JsonMember(strip, "Pos"));
-        std::vector<RECT> pieces = (pos.right - pos.left) < (pos.bottom - pos.top) ? SplitRectVertically(pos)
-                                                                                   : SplitRectHorizontally(pos);
+        std::vector<RECT> pieces =
+            (pos.right - pos.left) < (pos.bottom - pos.top) ? SplitRectVertically(pos) : SplitRectHorizontally(pos);
         for (int i = 0; i < static_cast<int>(pieces.size()); ++i)
             out.softKeys.push_back(LayoutKey{MakeSKeyName(i), pieces[i]});
     }
@@ -151,17 +156,20 @@ void ParseTabletLayout(const Json::Value& layout, const std::wstring& modelKeyUp
 bool FindTabletLayout(const Json::Value& document, const std::wstring& modelKey, TabletLayout& out)
 {
     // The key comes from the tablet and names picture paths: only plain keys pass.
-    if (!IsValidModelKey(modelKey)) return false;
+    if (!IsValidModelKey(modelKey))
+        return false;
     const std::wstring upper = ModelKeyToUpper(modelKey);
     const std::string member = WideToUtf8(upper);
-    if (!document.isObject() || !document.isMember(member) || member == "EKeyView") return false;
+    if (!document.isObject() || !document.isMember(member) || member == "EKeyView")
+        return false;
     ParseTabletLayout(document[member], upper, out);
     return true;
 }
 
 bool ReadTabletLayout(const std::wstring& modelKey, TabletLayout& out)
 {
-    if (!IsValidModelKey(modelKey)) return false;
+    if (!IsValidModelKey(modelKey))
+        return false;
     const std::wstring upper = ModelKeyToUpper(modelKey);
     std::lock_guard<std::mutex> hold(g_layoutLock);
     auto& cache = LayoutCache();
@@ -171,7 +179,8 @@ bool ReadTabletLayout(const std::wstring& modelKey, TabletLayout& out)
         return true;
     }
     TabletLayout layout;
-    if (!FindTabletLayout(g_layoutDoc, modelKey, layout)) return false;
+    if (!FindTabletLayout(g_layoutDoc, modelKey, layout))
+        return false;
     cache[upper] = layout;
     out = layout;
     return true;
@@ -184,7 +193,8 @@ bool ReadTabletLayout(const std::string& modelKey, TabletLayout& out)
 
 std::wstring GetDevImagePath(const std::wstring& modelKey)
 {
-    if (!IsValidModelKey(modelKey)) return std::wstring();
+    if (!IsValidModelKey(modelKey))
+        return std::wstring();
     return DevImgFolder(modelKey) + modelKey + L".png";
 }
 
@@ -195,26 +205,23 @@ std::wstring GetDevImagePath(const std::string& modelKey)
 
 std::wstring GetLayoutStatusImage(int kind, const std::wstring& modelKey, int index)
 {
-    if (!IsValidModelKey(modelKey)) return std::wstring();
+    if (!IsValidModelKey(modelKey))
+        return std::wstring();
     const std::string member = WideToUtf8(modelKey);
     std::string fileName;
     {
         std::lock_guard<std::mutex> hold(g_layoutLock);
-        if (!g_layoutDoc.isObject() || !g_layoutDoc.isMember(member) || member == "EKeyView") return std::wstring();
+        if (!g_layoutDoc.isObject() || !g_layoutDoc.isMember(member) || member == "EKeyView")
+            return std::wstring();
         const Json::Value& layout = g_layoutDoc[member];
         const Json::Value* entry = nullptr;
         switch (kind) {
-        case kLayoutImageHardKey:
-            entry = &JsonMember(JsonMember(layout, "HKeys"), KeyMemberName(index).c_str());
-            break;
+        case kLayoutImageHardKey: entry = &JsonMember(JsonMember(layout, "HKeys"), KeyMemberName(index).c_str()); break;
         case kLayoutImageMultiKey:
             entry = &JsonMember(JsonMember(layout, "MKeys"), KeyMemberName(index).c_str());
             break;
-        case kLayoutImageSoftKeyArea:
-            entry = &JsonMember(layout, "SKeyArea");
-            break;
-        default:
-            return std::wstring();
+        case kLayoutImageSoftKeyArea: entry = &JsonMember(layout, "SKeyArea"); break;
+        default: return std::wstring();
         }
         fileName = JsonString(*entry, "StatuImg");
     }
@@ -231,7 +238,8 @@ bool ReadEKeyView(const std::string& modelKey, Json::Value& out)
     out = Json::Value();
     std::lock_guard<std::mutex> hold(g_layoutLock);
     const Json::Value& views = JsonMember(g_layoutDoc, "EKeyView");
-    if (!views.isObject() || !views.isMember(modelKey)) return false;
+    if (!views.isObject() || !views.isMember(modelKey))
+        return false;
     out = views[modelKey];
     return true;
 }
@@ -243,12 +251,14 @@ bool ReadEKeyView(const std::wstring& modelKey, Json::Value& out)
 
 bool FindEKeyViewEntry(const Json::Value& array, int type, int number, Json::Value& out)
 {
-    if (!array.isArray()) return false;
+    if (!array.isArray())
+        return false;
     for (Json::ArrayIndex i = 0; i < array.size(); ++i) {
         const Json::Value& entry = array[i];
         const Json::Value& entryType = JsonMember(entry, "EKeyType");
         const Json::Value& entryNumber = JsonMember(entry, "nNum");
-        if (!entryType.isInt() || !entryNumber.isInt()) continue;
+        if (!entryType.isInt() || !entryNumber.isInt())
+            continue;
         if (entryType.asInt() == type && entryNumber.asInt() == number) {
             out = entry;
             return true;
@@ -257,12 +267,30 @@ bool FindEKeyViewEntry(const Json::Value& array, int type, int number, Json::Val
     return false;
 }
 
-std::wstring MakeHKeyName(int n) { return NumberedName(L"HKey", n); }
-std::wstring MakeSKeyName(int n) { return NumberedName(L"SKey", n); }
-std::wstring MakeMKeyName(int n) { return NumberedName(L"MKey", n); }
-std::string MakeHKeyNameUtf8(int n) { return NumberedNameUtf8("HKey", n); }
-std::string MakeSKeyNameUtf8(int n) { return NumberedNameUtf8("SKey", n); }
-std::string MakeMKeyNameUtf8(int n) { return NumberedNameUtf8("MKey", n); }
+std::wstring MakeHKeyName(int n)
+{
+    return NumberedName(L"HKey", n);
+}
+std::wstring MakeSKeyName(int n)
+{
+    return NumberedName(L"SKey", n);
+}
+std::wstring MakeMKeyName(int n)
+{
+    return NumberedName(L"MKey", n);
+}
+std::string MakeHKeyNameUtf8(int n)
+{
+    return NumberedNameUtf8("HKey", n);
+}
+std::string MakeSKeyNameUtf8(int n)
+{
+    return NumberedNameUtf8("SKey", n);
+}
+std::string MakeMKeyNameUtf8(int n)
+{
+    return NumberedNameUtf8("MKey", n);
+}
 
 std::vector<RECT> SplitRectHorizontally(const RECT& strip)
 {

@@ -16,16 +16,16 @@ const int kMaxLayoutHardKeys = 50;   // "HKeys" entries key0 .. key49
 const int kMaxLayoutMultiKeys = 10;  // "MKeys" entries key0 .. key9
 
 struct LayoutKey {
-    std::wstring name;   // "HKey%d", "SKey%d" or "MKey%d"
+    std::wstring name;  // "HKey%d", "SKey%d" or "MKey%d"
     RECT rect{0, 0, 0, 0};
 };
 
 struct TabletLayout {
-    int width = 0;                 // "Size"."width"
-    int height = 0;                // "Size"."height"
-    RECT workArea{0, 0, 0, 0};     // "WorkArea"."Pos"
-    std::wstring modelKey;         // upper case
-    std::wstring deviceImagePath;  // GetDevImagePath(modelKey)
+    int width = 0;                     // "Size"."width"
+    int height = 0;                    // "Size"."height"
+    RECT workArea{0, 0, 0, 0};         // "WorkArea"."Pos"
+    std::wstring modelKey;             // upper case
+    std::wstring deviceImagePath;      // GetDevImagePath(modelKey)
     std::vector<LayoutKey> hardKeys;   // present "HKeys" entries, in key-number order
     std::vector<LayoutKey> softKeys;   // the 16 pieces of "SKeyArea", or empty
     std::vector<LayoutKey> multiKeys;  // present "MKeys" entries, in key-number order

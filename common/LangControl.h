@@ -15,4 +15,3 @@ public:
     virtual void SetTextNoHook(const std::wstring& text) = 0;
     virtual void SetToolTip(const std::wstring& text) = 0;
 };
-

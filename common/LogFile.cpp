@@ -35,8 +35,8 @@ std::wstring FormatStamp(const SYSTEMTIME& utc, bool colon)
 {
     SYSTEMTIME t = ToStampTime(utc);
     wchar_t buf[64];
-    swprintf(buf, 64, colon ? L"%d-%02d-%02d-%02d-%02d-%02d:" : L"%d-%02d-%02d-%02d-%02d-%02d", t.wYear, t.wMonth, t.wDay,
-             t.wHour, t.wMinute, t.wSecond);
+    swprintf(buf, 64, colon ? L"%d-%02d-%02d-%02d-%02d-%02d:" : L"%d-%02d-%02d-%02d-%02d-%02d", t.wYear, t.wMonth,
+             t.wDay, t.wHour, t.wMinute, t.wSecond);
     return buf;
 }
 
@@ -56,7 +56,7 @@ void WriteAll(HANDLE file, const char* bytes, size_t count)
         count -= put;
     }
 }
-} // namespace
+}  // namespace
 
 CLogFile::CLogFile() = default;
 

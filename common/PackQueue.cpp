@@ -4,9 +4,7 @@
 
 using QueueLock = std::lock_guard<CriticalSection>;
 
-ZPackQueue::ZPackQueue()
-{
-}
+ZPackQueue::ZPackQueue() {}
 
 ZPackQueue::~ZPackQueue()
 {

@@ -22,8 +22,8 @@ constexpr wchar_t kPenCoreMutexName[] = L"NorvexPenCoreApp";
 constexpr UINT kPenCoreCmdMsg = 3005;
 
 // WM_COPYDATA traffic of the driver's main window.
-constexpr WPARAM kWinTabRequestWParam = 32;         // wParam of every WinTab request
-constexpr ULONG_PTR kSettingsProtocol = 20200707;   // dwData (and the driver's wParam) of settings commands
+constexpr WPARAM kWinTabRequestWParam = 32;        // wParam of every WinTab request
+constexpr ULONG_PTR kSettingsProtocol = 20200707;  // dwData (and the driver's wParam) of settings commands
 
 // Period of the driver's settings-window watchdog.
 constexpr UINT kPenCoreWatchdogMs = 2000;

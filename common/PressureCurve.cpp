@@ -31,8 +31,10 @@ Cubic PowerForm(float p0, float p1, float p2, float p3)
 
 float EvalPressureCurve(const POINT* points, size_t count, int x)
 {
-    if (points == nullptr || count < 4) return static_cast<float>(x);
-    if (x == 0) return 0.0f;
+    if (points == nullptr || count < 4)
+        return static_cast<float>(x);
+    if (x == 0)
+        return 0.0f;
 
     const float x0 = static_cast<float>(points[0].x), y0 = static_cast<float>(points[0].y);
     const float x1 = static_cast<float>(points[1].x), y1 = static_cast<float>(points[1].y);
@@ -48,11 +50,14 @@ float EvalPressureCurve(const POINT* points, size_t count, int x)
     for (int step = 0; std::fabs(error) > kTolerance && step < kPressureCurveMaxSteps; ++step) {
         const float u = 1.0f - t;
         const float slope = 3.0f * u * u * (x1 - x0) + 6.0f * u * t * (x2 - x1) + 3.0f * t * t * (x3 - x2);
-        if (!(std::fabs(slope) > 0.0f) || !std::isfinite(slope)) break;  // flat here: no Newton step
+        if (!(std::fabs(slope) > 0.0f) || !std::isfinite(slope))
+            break;  // flat here: no Newton step
         float next = t - error / slope;
-        if (!std::isfinite(next)) break;
+        if (!std::isfinite(next))
+            break;
         next = std::min(std::max(next, kMinT), kMaxT);
-        if (next == t) break;  // pinned at the edge of the search interval
+        if (next == t)
+            break;  // pinned at the edge of the search interval
         t = next;
         error = cx.At(t) - target;
     }
@@ -60,7 +65,8 @@ float EvalPressureCurve(const POINT* points, size_t count, int x)
     float y = cy.At(t);
     const float low = std::min(std::min(y0, y1), std::min(y2, y3));
     const float high = std::max(std::max(y0, y1), std::max(y2, y3));
-    if (std::isnan(y)) y = std::min(std::max(target, low), high);
+    if (std::isnan(y))
+        y = std::min(std::max(target, low), high);
     return std::min(std::max(y, low), high);
 }
 

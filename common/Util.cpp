@@ -86,7 +86,8 @@ std::wstring GetFileVersionString(const std::wstring& path, bool fileVersion)
         return std::wstring();
 
     wchar_t query[80];
-    swprintf(query, 80, fileVersion ? L"\\StringFileInfo\\%04x%04x\\FileVersion" : L"\\StringFileInfo\\%04x%04x\\ProductVersion",
+    swprintf(query, 80,
+             fileVersion ? L"\\StringFileInfo\\%04x%04x\\FileVersion" : L"\\StringFileInfo\\%04x%04x\\ProductVersion",
              pairs[0].language, pairs[0].codePage);
     wchar_t* value = nullptr;
     UINT valueLen = 0;
@@ -195,24 +196,30 @@ bool MoveFileReplace(const std::wstring& source, const std::wstring& target)
 // target's place; the target is either the old or the new file.
 bool WriteFileReplacing(const std::wstring& path, const void* bytes, size_t size)
 {
-    if (size > 0x7FFFFFF0u) return false;
+    if (size > 0x7FFFFFF0u)
+        return false;
     std::wstring folder = GetParentDir(path);
-    if (folder.empty()) folder = L".";
+    if (folder.empty())
+        folder = L".";
     wchar_t temp[MAX_PATH + 1] = {};
-    if (!GetTempFileNameW(folder.c_str(), L"nvx", 0, temp)) return false;
+    if (!GetTempFileNameW(folder.c_str(), L"nvx", 0, temp))
+        return false;
     return WriteFileReplacingVia(path, temp, bytes, size);
 }
 
 bool WriteFileReplacingVia(const std::wstring& path, const std::wstring& temp, const void* bytes, size_t size)
 {
-    if (size > 0x7FFFFFF0u) return false;
+    if (size > 0x7FFFFFF0u)
+        return false;
     ByteBuffer buffer;
     bool written = false;
     if (size == 0 || buffer.Alloc(static_cast<int32_t>(size))) {
-        if (size > 0) std::memcpy(buffer.data, bytes, size);
+        if (size > 0)
+            std::memcpy(buffer.data, bytes, size);
         written = buffer.SaveFile(temp);
     }
-    if (written && MoveFileReplace(temp, path)) return true;
+    if (written && MoveFileReplace(temp, path))
+        return true;
     DeleteFileW(temp.c_str());
     return false;
 }
@@ -269,8 +276,8 @@ bool ByteBuffer::Alloc(int32_t n)
 bool ByteBuffer::LoadFile(const std::wstring& path)
 {
     Free();
-    UniqueHandle owner(
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle owner(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!owner)
         return false;
     const HANDLE file = owner.Get();
@@ -295,7 +302,8 @@ bool ByteBuffer::LoadFile(const std::wstring& path)
 
 bool ByteBuffer::SaveFile(const std::wstring& path) const
 {
-    UniqueHandle owner(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle owner(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!owner)
         return false;
     const HANDLE file = owner.Get();

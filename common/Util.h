@@ -101,7 +101,8 @@ void CloseSingleInstanceMutex();
 // ---- windows and messages -----------------------------------------------------------------
 HWND FindWindowByProp(const std::wstring& propertyName, INT_PTR value);
 void SendJsonToWindow(HWND window, ULONG_PTR code, const Json::Value& json);
-void SendJsonToWindowsWithProp(const std::wstring& propertyName, INT_PTR value, ULONG_PTR code, const Json::Value& json);
+void SendJsonToWindowsWithProp(const std::wstring& propertyName, INT_PTR value, ULONG_PTR code,
+                               const Json::Value& json);
 std::wstring EncodeCommandLineJson(const std::string& jsonText);
 
 // ---- low-level input hook ------------------------------------------------------------------

@@ -163,8 +163,8 @@ bool IsUserAdmin()
         if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, token.Put()))
             break;
         SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
-        if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                      &adminSid))
+        if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
+                                      0, 0, &adminSid))
             break;
         const DWORD accessRead = 1, accessWrite = 2;
         DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(adminSid) - sizeof(DWORD);
@@ -172,7 +172,8 @@ bool IsUserAdmin()
         sd = LocalAlloc(LPTR, SECURITY_DESCRIPTOR_MIN_LENGTH);
         if (!acl || !sd)
             break;
-        if (!InitializeSecurityDescriptor(sd, SECURITY_DESCRIPTOR_REVISION) || !InitializeAcl(acl, aclSize, ACL_REVISION2) ||
+        if (!InitializeSecurityDescriptor(sd, SECURITY_DESCRIPTOR_REVISION) ||
+            !InitializeAcl(acl, aclSize, ACL_REVISION2) ||
             !AddAccessAllowedAce(acl, ACL_REVISION2, accessRead | accessWrite, adminSid) ||
             !SetSecurityDescriptorDacl(sd, TRUE, acl, FALSE))
             break;
@@ -204,7 +205,7 @@ bool IsUserAdmin()
 namespace {
 // The process-wide instance lock; released and closed at exit if still held.
 NamedMutex g_instanceMutex;
-} // namespace
+}  // namespace
 
 void ReleaseSingleInstanceMutex()
 {
@@ -235,11 +236,13 @@ static bool HasMarker(HWND window, const std::wstring& propertyName, INT_PTR val
 
 HWND FindWindowByProp(const std::wstring& propertyName, INT_PTR value)
 {
-    for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w; w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) {
+    for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
+         w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) {
         if (HasMarker(w, propertyName, value))
             return w;
     }
-    for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, nullptr); w; w = FindWindowExW(nullptr, w, nullptr, nullptr)) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, nullptr); w;
+         w = FindWindowExW(nullptr, w, nullptr, nullptr)) {
         if (HasMarker(w, propertyName, value))
             return w;
     }
@@ -270,7 +273,8 @@ void SendJsonToWindowsWithProp(const std::wstring& propertyName, INT_PTR value, 
         if (HasMarker(w, propertyName, value))
             targets.push_back(w);
     }
-    for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w; w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) {
+    for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
+         w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) {
         if (HasMarker(w, propertyName, value))
             targets.push_back(w);
     }
@@ -298,7 +302,8 @@ bool Hook_Start(ZLowLevelHook& holder, HOOKPROC hookProcedure)
 {
     if (holder.hook)
         return true;
-    holder.hook = SetWindowsHookExW(holder.mouse ? WH_MOUSE_LL : WH_KEYBOARD_LL, hookProcedure, GetModuleHandleW(nullptr), 0);
+    holder.hook =
+        SetWindowsHookExW(holder.mouse ? WH_MOUSE_LL : WH_KEYBOARD_LL, hookProcedure, GetModuleHandleW(nullptr), 0);
     if (!holder.hook) {
         g_LogFile.WriteLine(L"Hook_Start fail:" + std::to_wstring(GetLastError()));
         return false;

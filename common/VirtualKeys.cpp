@@ -26,14 +26,13 @@ std::map<uint8_t, std::wstring> BuildKeyNameTable()
         uint8_t code;
         const wchar_t* name;
     } named[] = {
-        {0x08, L"Backspace"}, {0x09, L"Tab"}, {0x0D, L"Enter"}, {0x1B, L"Esc"}, {0x20, L"Space"},
-        {0x21, L"PageUp"}, {0x22, L"PageDown"}, {0x23, L"End"}, {0x24, L"Home"},
-        {0x25, L"\u2190"}, {0x26, L"\u2191"}, {0x27, L"\u2192"}, {0x28, L"\u2193"},
-        {0x2C, L"PrintScreen"}, {0x2D, L"Insert"}, {0x2E, L"Delete"},
-        {0x6A, L"Numpad*"}, {0x6B, L"Numpad+"}, {0x6D, L"Numpad-"}, {0x6E, L"Numpad."}, {0x6F, L"Numpad/"},
-        {0xBA, L";"}, {0xBB, L"="}, {0xBC, L","}, {0xBD, L"-"}, {0xBE, L"."}, {0xBF, L"/"},
-        {0xC0, L"`"},
-        {0xDB, L"["}, {0xDC, L"\\"}, {0xDD, L"]"}, {0xDE, L"'"}, {0xDF, L"!"}, {0xE2, L"<"},
+        {0x08, L"Backspace"}, {0x09, L"Tab"},      {0x0D, L"Enter"},   {0x1B, L"Esc"},         {0x20, L"Space"},
+        {0x21, L"PageUp"},    {0x22, L"PageDown"}, {0x23, L"End"},     {0x24, L"Home"},        {0x25, L"\u2190"},
+        {0x26, L"\u2191"},    {0x27, L"\u2192"},   {0x28, L"\u2193"},  {0x2C, L"PrintScreen"}, {0x2D, L"Insert"},
+        {0x2E, L"Delete"},    {0x6A, L"Numpad*"},  {0x6B, L"Numpad+"}, {0x6D, L"Numpad-"},     {0x6E, L"Numpad."},
+        {0x6F, L"Numpad/"},   {0xBA, L";"},        {0xBB, L"="},       {0xBC, L","},           {0xBD, L"-"},
+        {0xBE, L"."},         {0xBF, L"/"},        {0xC0, L"`"},       {0xDB, L"["},           {0xDC, L"\\"},
+        {0xDD, L"]"},         {0xDE, L"'"},        {0xDF, L"!"},       {0xE2, L"<"},
     };
     for (const auto& entry : named)
         table[entry.code] = entry.name;
@@ -67,9 +66,8 @@ bool IsCapturableKey(unsigned code)
 {
     if (IsModifierKey(code))
         return true;
-    return code == 8 || code == 9 || code == 13 || code == 27 ||
-           (code >= 32 && code <= 40) || (code >= 44 && code <= 46) ||
-           (code >= 48 && code <= 57) || (code >= 65 && code <= 90) ||
+    return code == 8 || code == 9 || code == 13 || code == 27 || (code >= 32 && code <= 40) ||
+           (code >= 44 && code <= 46) || (code >= 48 && code <= 57) || (code >= 65 && code <= 90) ||
            (code >= 96 && code <= 123) || (code >= 186 && code <= 226);
 }
 
@@ -155,10 +153,17 @@ DeviceRecord ReadDeviceInfo(const Json::Value& description)
         uint32_t bit;
         const char* member;
     } flags[] = {
-        {DevCapMonitor, "bMonitor"}, {DevCapOSD, "bOSD"}, {DevCapHasTitle, "bHasTitl"},
-        {DevCapPassive, "bPassive"}, {DevCapWireless, "bWireless"}, {DevCapBluetooth, "bBluetooth"},
-        {DevCapDongle, "bDongle"}, {DevCapBattery, "bBattery"}, {DevCapLED, "bLED"},
-        {DevCapMultimedia, "bMultimedia"}, {DevCapTouchHKey, "bIsTouchHKey"},
+        {DevCapMonitor, "bMonitor"},
+        {DevCapOSD, "bOSD"},
+        {DevCapHasTitle, "bHasTitl"},
+        {DevCapPassive, "bPassive"},
+        {DevCapWireless, "bWireless"},
+        {DevCapBluetooth, "bBluetooth"},
+        {DevCapDongle, "bDongle"},
+        {DevCapBattery, "bBattery"},
+        {DevCapLED, "bLED"},
+        {DevCapMultimedia, "bMultimedia"},
+        {DevCapTouchHKey, "bIsTouchHKey"},
         {DevCapTouchMonitor, "bIsTouchMonitor"},
     };
     for (const auto& flag : flags) {

@@ -57,14 +57,14 @@ struct DeviceRecord {
     int multiKeyCount = 0;  // number of "MKeyCfg" entries, at most 5
     int penKeyCount = 0;    // "pbtnNum"
     uint32_t capabilityFlags = 0;
-    std::wstring deviceType;     // "sDevType", the model key
-    std::wstring penType;        // "sPenType"
-    std::wstring deviceVersion;  // "sDevVer"
-    std::wstring uuid;           // "UUID"
+    std::wstring deviceType;                             // "sDevType", the model key
+    std::wstring penType;                                // "sPenType"
+    std::wstring deviceVersion;                          // "sDevVer"
+    std::wstring uuid;                                   // "UUID"
     int multiKeyTypes[kMaxMultiKeys] = {0, 0, 0, 0, 0};  // "MKeyType" of the first entries
-    Json::Value multimedia;      // "Multimedia", kept whole (null when absent)
-    std::wstring productName;        // "sProductName"
-    std::wstring productNameAbroad;  // "sProductName_Abroad"
+    Json::Value multimedia;                              // "Multimedia", kept whole (null when absent)
+    std::wstring productName;                            // "sProductName"
+    std::wstring productNameAbroad;                      // "sProductName_Abroad"
 
     bool HasCapability(uint32_t bit) const { return (capabilityFlags & bit) != 0; }
 

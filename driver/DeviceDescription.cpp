@@ -5,7 +5,6 @@
 
 #include "common/Util.h"
 
-
 Json::Value MakeDeviceDescription(const DeviceInfo& info, const ModelCaps& caps)
 {
     Json::Value d(Json::objectValue);

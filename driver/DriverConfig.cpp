@@ -135,7 +135,8 @@ bool DriverConfig::LoadTabletCfg()
 {
     Json::Value document;
     ByteBuffer buffer;
-    bool ok = ReadDataRsMember(archivePath_, std::string("TabletCfg.dt"), buffer) && ParseJsonText(buffer.data, document, 1);
+    bool ok =
+        ReadDataRsMember(archivePath_, std::string("TabletCfg.dt"), buffer) && ParseJsonText(buffer.data, document, 1);
     if (!ok)
         document = Json::Value();
     DriverConfigLock lock(*this);

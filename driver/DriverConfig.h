@@ -162,8 +162,8 @@ public:
 
 private:
     struct AppEntry {
-        std::wstring path;        // trimmed "AppPath"
-        Json::ArrayIndex index;   // position in "Apps"
+        std::wstring path;       // trimmed "AppPath"
+        Json::ArrayIndex index;  // position in "Apps"
     };
     struct ModelCache {
         bool hasRotate = false;

@@ -13,9 +13,7 @@
 
 #include <string>
 
-ZMainFrame::ZMainFrame(const MainFrameParts& parts) : parts_(parts), m_timer(this)
-{
-}
+ZMainFrame::ZMainFrame(const MainFrameParts& parts) : parts_(parts), m_timer(this) {}
 
 ZMainFrame::~ZMainFrame()
 {
@@ -25,11 +23,8 @@ ZMainFrame::~ZMainFrame()
 LRESULT ZMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CREATE:
-        OnCreate();
-        return 0;
-    case WM_DEVICECHANGE:
-        return parts_.devices.OnDeviceChange(wParam, lParam);
+    case WM_CREATE: OnCreate(); return 0;
+    case WM_DEVICECHANGE: return parts_.devices.OnDeviceChange(wParam, lParam);
     case WM_COPYDATA: {
         const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         if (!data)
@@ -38,8 +33,7 @@ LRESULT ZMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return parts_.winTab.DispatchRequest(m_hWnd, *data);
         return OnCopyData(wParam, data);
     }
-    default:
-        break;
+    default: break;
     }
     if (message == kPenCoreCmdMsg)
         return DispatchCmdMsg(wParam);

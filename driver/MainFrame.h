@@ -22,11 +22,11 @@ class ZSettingsChannel;
 // The parts of the driver the main window hands its messages to; all of them outlive
 // the window.
 struct MainFrameParts {
-    DeviceRegistry& devices;       // device changes; the first scan starts at creation
-    ZSettingsChannel& settings;    // every WM_COPYDATA whose wParam is not 32
-    WinTabServer& winTab;          // WM_COPYDATA with wParam 32; "SendMsg_CTXOVERLAP"
-    DriverConfig& config;          // loaded when the window is created
-    MonitorWindow& monitor;        // looked for at creation and on every tick
+    DeviceRegistry& devices;         // device changes; the first scan starts at creation
+    ZSettingsChannel& settings;      // every WM_COPYDATA whose wParam is not 32
+    WinTabServer& winTab;            // WM_COPYDATA with wParam 32; "SendMsg_CTXOVERLAP"
+    DriverConfig& config;            // loaded when the window is created
+    MonitorWindow& monitor;          // looked for at creation and on every tick
     const Json::Value& commandLine;  // "CfgWnd", the settings window watched
 };
 

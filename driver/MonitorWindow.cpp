@@ -2,7 +2,6 @@
 
 #include "common/Util.h"
 
-
 MonitorWindow::MonitorWindow(INT_PTR marker) : marker_(marker)
 {
     // A kept window that is gone is forgotten, so that the next tick looks again.

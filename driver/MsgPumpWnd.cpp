@@ -18,9 +18,7 @@ LRESULT ZMsgPumpWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(m_hWnd, message, wParam, lParam);
 }
 
-void ZMsgPumpWnd::OnFinalMessage(HWND)
-{
-}
+void ZMsgPumpWnd::OnFinalMessage(HWND) {}
 
 bool ZMsgPumpWnd::Create()
 {

@@ -1,8 +1,6 @@
 #include "driver/PeerOutbox.h"
 
-PeerOutbox::PeerOutbox(DWORD timeoutMs, size_t limitBytes) : timeoutMs_(timeoutMs), limitBytes_(limitBytes)
-{
-}
+PeerOutbox::PeerOutbox(DWORD timeoutMs, size_t limitBytes) : timeoutMs_(timeoutMs), limitBytes_(limitBytes) {}
 
 PeerOutbox::~PeerOutbox()
 {

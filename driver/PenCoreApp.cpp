@@ -31,13 +31,9 @@ std::wstring MakeDriverLogPath(const std::wstring& dataFolder)
     return path;
 }
 
-CPenCoreApp::CPenCoreApp(IDriverHost& host) : CWinApp(L"PenCore"), host_(host)
-{
-}
+CPenCoreApp::CPenCoreApp(IDriverHost& host) : CWinApp(L"PenCore"), host_(host) {}
 
-CPenCoreApp::~CPenCoreApp()
-{
-}
+CPenCoreApp::~CPenCoreApp() {}
 
 BOOL CPenCoreApp::InitInstance()
 {

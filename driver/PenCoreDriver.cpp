@@ -12,21 +12,15 @@ std::unique_ptr<ITabletReader> PenCoreDriver::Readers::CreateReader(const Device
 }
 
 PenCoreDriver::PenCoreDriver(const DriverSeams& seams)
-    : seams_(seams),
-      ownVirtualPenSystem_(seams.log),
-      input_(seams.input ? *seams.input : ownInput_),
-      screens_(seams.screens ? *seams.screens : ownScreens_),
-      clock_(seams.clock ? *seams.clock : ownClock_),
-      monitor_(seams.monitorMarker),
-      config_(seams.dataFolder, seams.archivePath, screens_),
-      winTab_(WinTabServerParts{monitor_, clock_, seams.winTabBlockName}),
-      foreground_(MakeForeground()),
+    : seams_(seams), ownVirtualPenSystem_(seams.log), input_(seams.input ? *seams.input : ownInput_),
+      screens_(seams.screens ? *seams.screens : ownScreens_), clock_(seams.clock ? *seams.clock : ownClock_),
+      monitor_(seams.monitorMarker), config_(seams.dataFolder, seams.archivePath, screens_),
+      winTab_(WinTabServerParts{monitor_, clock_, seams.winTabBlockName}), foreground_(MakeForeground()),
       virtualPen_(seams.virtualPenSystem ? *seams.virtualPenSystem : ownVirtualPenSystem_),
       output_(PenOutputParts{config_, winTab_, input_, clock_, brushes_, virtualPen_, heldButtons_}),
       keys_(KeyActionParts{config_, input_, foreground_, seams.keySystem ? *seams.keySystem : ownKeySystem_, brushes_,
                            heldButtons_}),
-      readers_(MakeRoad(), seams_),
-      devices_(seams.buses, monitor_, readers_),
+      readers_(MakeRoad(), seams_), devices_(seams.buses, monitor_, readers_),
       settings_(SettingsChannelParts{devices_, config_, monitor_, seams.beforeRelaunch})
 {
     // Temporary settings files of a driver or settings program killed in the middle of
@@ -54,9 +48,9 @@ IForegroundApp& PenCoreDriver::MakeForeground()
 
 TabletRoad PenCoreDriver::MakeRoad()
 {
-    return TabletRoad{seams_.buses, config_,   output_, keys_,
-                      screens_,     foreground_, clock_,
-                      seams_.calibration ? *seams_.calibration : ownCalibration_, roadShared_};
+    return TabletRoad{seams_.buses, config_,     output_, keys_,
+                      screens_,     foreground_, clock_,  seams_.calibration ? *seams_.calibration : ownCalibration_,
+                      roadShared_};
 }
 
 MainFrameParts PenCoreDriver::FrameParts()

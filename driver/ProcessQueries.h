@@ -26,4 +26,3 @@ std::wstring GetForegroundProcessPath();
 // Whether the named Windows service is running; false when the service manager or
 // the service cannot be opened or its status cannot be read.
 bool IsServiceRunning(const std::wstring& serviceName);
-

@@ -68,37 +68,23 @@ Json::Value BuildDeviceListAnswer(const std::vector<DeviceEntry>& devices)
 void ZSettingsChannel::OnSettingsCommand(HWND mainWindow, WPARAM, int cmd, const Json::Value& param)
 {
     switch (cmd) {
-    case CmdRegisterCfgWnd:
-        OnRegisterCfgWnd(param);
-        break;
-    case CmdGetDevInfo:
-        OnGetDevInfo(param);
-        break;
-    case CmdReloadSettings:
-        OnReloadSettings(param);
-        break;
+    case CmdRegisterCfgWnd: OnRegisterCfgWnd(param); break;
+    case CmdGetDevInfo: OnGetDevInfo(param); break;
+    case CmdReloadSettings: OnReloadSettings(param); break;
     case CmdExitDriver:
     case CmdExitDriverOnStop:
         if (mainWindow)
             PostMessageW(mainWindow, WM_CLOSE, 0, 0);
         break;
-    case CmdStartCalibrate:
-        OnStartCalibrate(param);
-        break;
-    case CmdStopCalibrate:
-        OnStopCalibrate(param);
-        break;
-    case CmdRestartAsAdmin:
-        RestartAsAdmin(parts_.beforeRelaunch);
-        break;
+    case CmdStartCalibrate: OnStartCalibrate(param); break;
+    case CmdStopCalibrate: OnStopCalibrate(param); break;
+    case CmdRestartAsAdmin: RestartAsAdmin(parts_.beforeRelaunch); break;
     case CmdSetMultimediaOff:
     case CmdSetMultimediaOn:
     case CmdSetDialKeysOn:
     case CmdSetDialKeysOff:
     case CmdSetTouchMonitorOn:
-    case CmdSetTouchMonitorOff:
-        OnDeviceCommand(cmd, param);
-        break;
+    case CmdSetTouchMonitorOff: OnDeviceCommand(cmd, param); break;
     default:
         // 8, 17, 23 and anything else: nothing to do on this side.
         break;
@@ -149,12 +135,13 @@ void ZSettingsChannel::OnStartCalibrate(const Json::Value& param)
     if (!window)
         return;
     parts_.devices.WithTablet(SettingsCommandPath(param),
-                      [window](ITabletReader& tablet) { tablet.StartCalibrationStream(window); });
+                              [window](ITabletReader& tablet) { tablet.StartCalibrationStream(window); });
 }
 
 void ZSettingsChannel::OnStopCalibrate(const Json::Value& param)
 {
-    parts_.devices.WithTablet(SettingsCommandPath(param), [](ITabletReader& tablet) { tablet.StopCalibrationStream(); });
+    parts_.devices.WithTablet(SettingsCommandPath(param),
+                              [](ITabletReader& tablet) { tablet.StopCalibrationStream(); });
 }
 
 void ZSettingsChannel::OnDeviceCommand(int cmd, const Json::Value& param)

@@ -117,4 +117,3 @@ std::wstring SettingsCommandPath(const Json::Value& param);
 // The answer 257 for a device list: {"cmd": 257, "param": {"devs": [{"UUID",
 // "sDevType"}, ...]}}, or {"cmd": 257} alone when the list is empty.
 Json::Value BuildDeviceListAnswer(const std::vector<DeviceEntry>& devices);
-

@@ -184,7 +184,7 @@ private:
     ZPackQueue queue_;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<IDownLoader> CreateDownLoader(const FetchOptions& options)
 {

@@ -88,8 +88,8 @@ private:
         }
 
         const std::wstring tempPath = TemporaryNameFor(localPath);
-        UniqueHandle file(CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        UniqueHandle file(
+            CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) {
             SetError(L"cannot create " + tempPath + L": " + std::to_wstring(GetLastError()));
             return errCode::FileError;
@@ -150,7 +150,7 @@ private:
     std::atomic<int64_t> lastTaskId_{0};
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<ISynDownObj> CreateSynDownObj(const FetchOptions& options)
 {

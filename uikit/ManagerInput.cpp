@@ -15,43 +15,58 @@
 
 namespace uikit {
 // ---- focus and capture -------------------------------------------------------------------------------
-void CPaintManagerUI::SetFocus(CControlUI* control) {
-    if (control == m_pFocus) return;
-    if (control && (control->GetManager() != this || !control->IsVisible() || !control->IsEnabled())) return;
+void CPaintManagerUI::SetFocus(CControlUI* control)
+{
+    if (control == m_pFocus)
+        return;
+    if (control && (control->GetManager() != this || !control->IsVisible() || !control->IsEnabled()))
+        return;
     if (m_hWndPaint) {
         // A native child window of ours (an edit) gives the keys back to the window.
         HWND focus = ::GetFocus();
-        if (focus && focus != m_hWndPaint && IsChild(m_hWndPaint, focus)) ::SetFocus(m_hWndPaint);
+        if (focus && focus != m_hWndPaint && IsChild(m_hWndPaint, focus))
+            ::SetFocus(m_hWndPaint);
     }
     DispatchGuard depth(this);
     CControlUI* old = m_pFocus;
     m_pFocus = nullptr;
     if (old) {
         FireEvent(old, UiEvent::KillFocus, m_ptLastMousePos);
-        if (m_pFocus == nullptr && old->GetManager() == this) SendNotify(old, notify::kKillFocus);
+        if (m_pFocus == nullptr && old->GetManager() == this)
+            SendNotify(old, notify::kKillFocus);
     }
     if (control && control->GetManager() == this && m_pFocus == nullptr) {
         m_pFocus = control;
         FireEvent(control, UiEvent::SetFocus, m_ptLastMousePos);
-        if (m_pFocus == control) SendNotify(control, notify::kSetFocus);
+        if (m_pFocus == control)
+            SendNotify(control, notify::kSetFocus);
     }
 }
 
-void CPaintManagerUI::SetFocusNeeded(CControlUI* control) { SetFocus(control); }
+void CPaintManagerUI::SetFocusNeeded(CControlUI* control)
+{
+    SetFocus(control);
+}
 
-void CPaintManagerUI::SetCapture() {
-    if (m_hWndPaint) ::SetCapture(m_hWndPaint);
+void CPaintManagerUI::SetCapture()
+{
+    if (m_hWndPaint)
+        ::SetCapture(m_hWndPaint);
     m_bMouseCapture = true;
 }
 
-void CPaintManagerUI::ReleaseCapture() {
-    if (!m_bMouseCapture) return;
+void CPaintManagerUI::ReleaseCapture()
+{
+    if (!m_bMouseCapture)
+        return;
     m_bMouseCapture = false;
-    if (m_hWndPaint && ::GetCapture() == m_hWndPaint) ::ReleaseCapture();
+    if (m_hWndPaint && ::GetCapture() == m_hWndPaint)
+        ::ReleaseCapture();
 }
 
 // ---- tooltips ---------------------------------------------------------------------------------------------------------
-void CPaintManagerUI::ShowTooltip(CControlUI* control, POINT pt) {
+void CPaintManagerUI::ShowTooltip(CControlUI* control, POINT pt)
+{
     const std::wstring text = control ? control->GetToolTip() : std::wstring();
     if (text.empty()) {
         HideTooltip();
@@ -59,7 +74,8 @@ void CPaintManagerUI::ShowTooltip(CControlUI* control, POINT pt) {
     }
     m_pTooltipControl = control;
     m_sTooltipText = text;
-    if (!m_hWndPaint) return;
+    if (!m_hWndPaint)
+        return;
     TOOLINFOW ti{};
     ti.cbSize = TTTOOLINFOW_V2_SIZE;
     ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
@@ -69,10 +85,11 @@ void CPaintManagerUI::ShowTooltip(CControlUI* control, POINT pt) {
     if (!m_hwndTooltip) {
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
         InitCommonControlsEx(&icc);
-        m_hwndTooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWndPaint,
-                                        nullptr, GetInstance(), nullptr);
-        if (!m_hwndTooltip) return;
+        m_hwndTooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                        WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, m_hWndPaint, nullptr, GetInstance(), nullptr);
+        if (!m_hwndTooltip)
+            return;
         ::SendMessageW(m_hwndTooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
     ::SendMessageW(m_hwndTooltip, TTM_SETMAXTIPWIDTH, 0, control->GetToolTipWidth());
@@ -83,9 +100,11 @@ void CPaintManagerUI::ShowTooltip(CControlUI* control, POINT pt) {
     ::SendMessageW(m_hwndTooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
 }
 
-void CPaintManagerUI::HideTooltip() {
+void CPaintManagerUI::HideTooltip()
+{
     m_pTooltipControl = nullptr;
-    if (m_sTooltipText.empty()) return;
+    if (m_sTooltipText.empty())
+        return;
     m_sTooltipText.clear();
     if (m_hwndTooltip && m_hWndPaint) {
         TOOLINFOW ti{};
@@ -98,8 +117,10 @@ void CPaintManagerUI::HideTooltip() {
 
 // ---- input -------------------------------------------------------------------------------------------------------------
 void CPaintManagerUI::FireEvent(CControlUI* control, UiEvent type, POINT pt, WPARAM wParam, LPARAM lParam,
-                                WORD keyState, wchar_t key) {
-    if (!control) return;
+                                WORD keyState, wchar_t key)
+{
+    if (!control)
+        return;
     TEventUI event;
     event.Type = type;
     event.pSender = control;
@@ -113,8 +134,10 @@ void CPaintManagerUI::FireEvent(CControlUI* control, UiEvent type, POINT pt, WPA
     control->Event(event);
 }
 
-void CPaintManagerUI::TrackLeave() {
-    if (!m_hWndPaint) return;
+void CPaintManagerUI::TrackLeave()
+{
+    if (!m_hWndPaint)
+        return;
     TRACKMOUSEEVENT tme{};
     tme.cbSize = sizeof(tme);
     tme.dwFlags = TME_LEAVE | TME_HOVER;
@@ -123,19 +146,24 @@ void CPaintManagerUI::TrackLeave() {
     m_bMouseTracking = TrackMouseEvent(&tme) != FALSE;
 }
 
-void CPaintManagerUI::OnMouseMove(POINT pt, WPARAM keys) {
-    if (!m_bMouseTracking) TrackLeave();
+void CPaintManagerUI::OnMouseMove(POINT pt, WPARAM keys)
+{
+    if (!m_bMouseTracking)
+        TrackLeave();
     m_ptLastMousePos = pt;
     CControlUI* hover = FindControl(pt);
-    if (hover && hover->GetManager() != this) hover = nullptr;
+    if (hover && hover->GetManager() != this)
+        hover = nullptr;
     if (hover != m_pEventHover) {
         CControlUI* old = m_pEventHover;
         m_pEventHover = nullptr;
         HideTooltip();
-        if (old) FireEvent(old, UiEvent::MouseLeave, pt, 0, 0, static_cast<WORD>(keys));
+        if (old)
+            FireEvent(old, UiEvent::MouseLeave, pt, 0, 0, static_cast<WORD>(keys));
         // The tree may have changed in the handler.
         hover = FindControl(pt);
-        if (hover && hover->GetManager() != this) hover = nullptr;
+        if (hover && hover->GetManager() != this)
+            hover = nullptr;
         m_pEventHover = hover;
         if (hover) {
             FireEvent(hover, UiEvent::MouseEnter, pt, 0, 0, static_cast<WORD>(keys));
@@ -150,23 +178,30 @@ void CPaintManagerUI::OnMouseMove(POINT pt, WPARAM keys) {
         FireEvent(m_pEventHover, UiEvent::MouseMove, pt, 0, 0, static_cast<WORD>(keys));
 }
 
-void CPaintManagerUI::OnMouseLeave() {
+void CPaintManagerUI::OnMouseLeave()
+{
     m_bMouseTracking = false;
     HideTooltip();
-    if (m_pEventClick) return;  // the pressed control keeps the pointer until release
+    if (m_pEventClick)
+        return;  // the pressed control keeps the pointer until release
     CControlUI* old = m_pEventHover;
     m_pEventHover = nullptr;
-    if (old) FireEvent(old, UiEvent::MouseLeave, POINT{-1, -1});
+    if (old)
+        FireEvent(old, UiEvent::MouseLeave, POINT{-1, -1});
 }
 
-void CPaintManagerUI::OnButtonDown(UINT uMsg, POINT pt, WPARAM keys) {
-    if (m_hWndPaint && ::GetFocus() != m_hWndPaint) ::SetFocus(m_hWndPaint);
+void CPaintManagerUI::OnButtonDown(UINT uMsg, POINT pt, WPARAM keys)
+{
+    if (m_hWndPaint && ::GetFocus() != m_hWndPaint)
+        ::SetFocus(m_hWndPaint);
     m_ptLastMousePos = pt;
     CControlUI* control = FindControl(pt);
-    if (!control || control->GetManager() != this) return;
+    if (!control || control->GetManager() != this)
+        return;
     m_pEventClick = control;
     control->SetFocus();
-    if (m_pEventClick != control) return;  // the focus change took it away
+    if (m_pEventClick != control)
+        return;  // the focus change took it away
     // The press holds the mouse until the release, unless the window holds it already.
     m_bPressCapture = !m_bMouseCapture;
     SetCapture();
@@ -174,19 +209,24 @@ void CPaintManagerUI::OnButtonDown(UINT uMsg, POINT pt, WPARAM keys) {
               static_cast<WORD>(keys));
 }
 
-void CPaintManagerUI::OnButtonUp(POINT pt, WPARAM keys) {
+void CPaintManagerUI::OnButtonUp(POINT pt, WPARAM keys)
+{
     m_ptLastMousePos = pt;
-    if (m_bPressCapture) ReleaseCapture();
+    if (m_bPressCapture)
+        ReleaseCapture();
     m_bPressCapture = false;
     CControlUI* control = m_pEventClick;
     m_pEventClick = nullptr;
-    if (control) FireEvent(control, UiEvent::ButtonUp, pt, 0, 0, static_cast<WORD>(keys));
+    if (control)
+        FireEvent(control, UiEvent::ButtonUp, pt, 0, 0, static_cast<WORD>(keys));
 }
 
-void CPaintManagerUI::OnMouseWheel(POINT pt, WPARAM wParam) {
+void CPaintManagerUI::OnMouseWheel(POINT pt, WPARAM wParam)
+{
     const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
     CControlUI* control = FindControl(pt);
-    if (!control || control->GetManager() != this) return;
+    if (!control || control->GetManager() != this)
+        return;
     FireEvent(control, UiEvent::ScrollWheel, pt, delta < 0 ? SB_LINEDOWN : SB_LINEUP, delta,
               GET_KEYSTATE_WPARAM(wParam));
 }
@@ -194,10 +234,12 @@ void CPaintManagerUI::OnMouseWheel(POINT pt, WPARAM wParam) {
 // ---- messages ------------------------------------------------------------------------------------------------------------
 namespace {
 // Offers a message to a list of filters (which may change meanwhile); true when one took it.
-bool RunFilters(const std::vector<IMessageFilterUI*>& live, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+bool RunFilters(const std::vector<IMessageFilterUI*>& live, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
+{
     const std::vector<IMessageFilterUI*> filters = live;
     for (IMessageFilterUI* filter : filters) {
-        if (!ListContains(live, filter)) continue;
+        if (!ListContains(live, filter))
+            continue;
         bool handled = false;
         const LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, handled);
         if (handled) {
@@ -209,8 +251,10 @@ bool RunFilters(const std::vector<IMessageFilterUI*>& live, UINT uMsg, WPARAM wP
 }
 }  // namespace
 
-bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
-    if (!IsLive()) return false;
+bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
+{
+    if (!IsLive())
+        return false;
     const unsigned long long dispatch = detail::CurrentDispatchId();
     if (dispatch != 0 && dispatch == m_declinedDispatch && uMsg == m_declinedMsg && wParam == m_declinedWParam &&
         lParam == m_declinedLParam)
@@ -219,14 +263,15 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     bool handled = false;
     {
         DispatchGuard depth(this);
-        handled = RunFilters(m_preFilters, uMsg, wParam, lParam, lRes) ||
-                  RunFilters(m_filters, uMsg, wParam, lParam, lRes);
+        handled =
+            RunFilters(m_preFilters, uMsg, wParam, lParam, lRes) || RunFilters(m_filters, uMsg, wParam, lParam, lRes);
         if (!handled && IsLive()) {
             handled = true;
             lRes = 0;
             // Input that arrives before the first paint finds the controls in place.
-            if (m_bUpdateNeeded && m_pRoot && ((uMsg >= WM_MOUSEFIRST && uMsg <= WM_MOUSELAST) ||
-                                               (uMsg >= WM_KEYFIRST && uMsg <= WM_KEYLAST) || uMsg == WM_MOUSEHOVER))
+            if (m_bUpdateNeeded && m_pRoot &&
+                ((uMsg >= WM_MOUSEFIRST && uMsg <= WM_MOUSELAST) || (uMsg >= WM_KEYFIRST && uMsg <= WM_KEYLAST) ||
+                 uMsg == WM_MOUSEHOVER))
                 DoLayout();
             const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             switch (uMsg) {
@@ -241,9 +286,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
                 Render(reinterpret_cast<HDC>(wParam), MakeRect(0, 0, client.cx, client.cy));
                 break;
             }
-            case WM_ERASEBKGND:
-                lRes = 1;
-                break;
+            case WM_ERASEBKGND: lRes = 1; break;
             case WM_SIZE:
                 if (m_pRoot) {
                     m_bUpdateNeeded = true;
@@ -265,21 +308,19 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
                 }
                 break;
             }
-            case WM_MOUSEMOVE:
-                OnMouseMove(pt, wParam);
-                break;
-            case WM_MOUSELEAVE:
-                OnMouseLeave();
-                break;
+            case WM_MOUSEMOVE: OnMouseMove(pt, wParam); break;
+            case WM_MOUSELEAVE: OnMouseLeave(); break;
             case WM_MOUSEHOVER: {
                 m_bMouseTracking = false;
                 CControlUI* control = FindControl(pt);
                 if (control && control->GetManager() == this) {
                     FireEvent(control, UiEvent::MouseHover, pt, 0, 0, static_cast<WORD>(wParam));
-                    if (m_pEventHover == control && !m_pEventClick) ShowTooltip(control, pt);
+                    if (m_pEventHover == control && !m_pEventClick)
+                        ShowTooltip(control, pt);
                 }
                 TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, m_hWndPaint, 0};
-                if (m_hWndPaint) m_bMouseTracking = TrackMouseEvent(&tme) != FALSE;
+                if (m_hWndPaint)
+                    m_bMouseTracking = TrackMouseEvent(&tme) != FALSE;
                 break;
             }
             case WM_LBUTTONDOWN:
@@ -287,9 +328,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
                 HideTooltip();
                 OnButtonDown(uMsg, pt, wParam);
                 break;
-            case WM_LBUTTONUP:
-                OnButtonUp(pt, wParam);
-                break;
+            case WM_LBUTTONUP: OnButtonUp(pt, wParam); break;
             case WM_RBUTTONDOWN: {
                 HideTooltip();
                 m_ptLastMousePos = pt;
@@ -303,7 +342,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             }
             case WM_CONTEXTMENU: {
                 POINT client = pt;
-                if (m_hWndPaint) ScreenToClient(m_hWndPaint, &client);
+                if (m_hWndPaint)
+                    ScreenToClient(m_hWndPaint, &client);
                 CControlUI* control = FindControl(client);
                 if (control && control->GetManager() == this)
                     FireEvent(control, UiEvent::ContextMenu, client, wParam, lParam);
@@ -322,7 +362,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
                     }
                 }
                 POINT client = pt;
-                if (m_hWndPaint) ScreenToClient(m_hWndPaint, &client);
+                if (m_hWndPaint)
+                    ScreenToClient(m_hWndPaint, &client);
                 HideTooltip();
                 OnMouseWheel(client, wParam);
                 break;
@@ -353,7 +394,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
                 break;
             case WM_SETCURSOR: {
                 handled = false;
-                if (!m_hWndPaint || LOWORD(lParam) != HTCLIENT) break;
+                if (!m_hWndPaint || LOWORD(lParam) != HTCLIENT)
+                    break;
                 POINT cursor;
                 GetCursorPos(&cursor);
                 ScreenToClient(m_hWndPaint, &cursor);
@@ -372,17 +414,17 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
                     m_bMouseCapture = false;
                     CControlUI* control = m_pEventClick;
                     m_pEventClick = nullptr;
-                    if (control) FireEvent(control, UiEvent::ButtonUp, POINT{-1, -1});
+                    if (control)
+                        FireEvent(control, UiEvent::ButtonUp, POINT{-1, -1});
                 }
                 break;
             case WM_CTLCOLOREDIT:
             case WM_CTLCOLORSTATIC:
-            case WM_COMMAND:
-                handled = detail::HandleNativeEditParentMessage(uMsg, wParam, lParam, lRes);
-                break;
+            case WM_COMMAND: handled = detail::HandleNativeEditParentMessage(uMsg, wParam, lParam, lRes); break;
             case WM_CLOSE:
                 HideTooltip();
-                if (m_pFocus) SetFocus(nullptr);
+                if (m_pFocus)
+                    SetFocus(nullptr);
                 if (m_pEventHover) {
                     CControlUI* old = m_pEventHover;
                     m_pEventHover = nullptr;
@@ -394,7 +436,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
                 break;
             case WM_DESTROY:
                 HideTooltip();
-                if (m_hwndTooltip && IsWindow(m_hwndTooltip)) DestroyWindow(m_hwndTooltip);
+                if (m_hwndTooltip && IsWindow(m_hwndTooltip))
+                    DestroyWindow(m_hwndTooltip);
                 m_hwndTooltip = nullptr;
                 RemoveAllTimers();
                 m_pEventHover = m_pEventClick = m_pEventKey = nullptr;

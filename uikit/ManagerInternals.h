@@ -12,7 +12,8 @@ inline constexpr UINT kAsyncNotifyMessage = WM_APP + 0x0F1;
 
 // Lists of notifiers and filters change while they are called: each is checked again.
 template <class T>
-bool ListContains(const std::vector<T*>& list, T* item) {
+bool ListContains(const std::vector<T*>& list, T* item)
+{
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 

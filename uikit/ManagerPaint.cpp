@@ -7,37 +7,50 @@
 
 namespace uikit {
 
-void CPaintManagerUI::AddInvalid(const RECT& rcItem) {
+void CPaintManagerUI::AddInvalid(const RECT& rcItem)
+{
     RECT rc = rcItem;
-    if (rc.right <= rc.left || rc.bottom <= rc.top) return;
-    if (m_hWndPaint) InvalidateRect(m_hWndPaint, &rc, FALSE);
+    if (rc.right <= rc.left || rc.bottom <= rc.top)
+        return;
+    if (m_hWndPaint)
+        InvalidateRect(m_hWndPaint, &rc, FALSE);
     if (m_rcInvalid.right <= m_rcInvalid.left || m_rcInvalid.bottom <= m_rcInvalid.top)
         m_rcInvalid = rc;
     else
         UnionRect(&m_rcInvalid, &m_rcInvalid, &rc);
 }
 
-void CPaintManagerUI::Invalidate(const RECT& rcItem) { AddInvalid(rcItem); }
+void CPaintManagerUI::Invalidate(const RECT& rcItem)
+{
+    AddInvalid(rcItem);
+}
 
-void CPaintManagerUI::Invalidate() {
+void CPaintManagerUI::Invalidate()
+{
     const SIZE client = GetClientSize();
     AddInvalid(MakeRect(0, 0, client.cx, client.cy));
 }
 
-void CPaintManagerUI::Render(HDC hdc, const RECT& rcPaint) {
-    if (!hdc) return;
+void CPaintManagerUI::Render(HDC hdc, const RECT& rcPaint)
+{
+    if (!hdc)
+        return;
     UpdateLayout();
     RECT rc = rcPaint;
-    if (rc.right <= rc.left || rc.bottom <= rc.top) return;
+    if (rc.right <= rc.left || rc.bottom <= rc.top)
+        return;
     DispatchGuard depth(this);
     CRenderClip clip(hdc, rc);
     CRenderEngine::DrawColor(hdc, rc, 0xFFFFFFFF);
-    if (m_pRoot) m_pRoot->DoPaint(hdc, rc);
+    if (m_pRoot)
+        m_pRoot->DoPaint(hdc, rc);
     const SIZE client = GetClientSize();
-    if (rc.left <= 0 && rc.top <= 0 && rc.right >= client.cx && rc.bottom >= client.cy) m_rcInvalid = RECT{0, 0, 0, 0};
+    if (rc.left <= 0 && rc.top <= 0 && rc.right >= client.cx && rc.bottom >= client.cy)
+        m_rcInvalid = RECT{0, 0, 0, 0};
 }
 
-RECT CPaintManagerUI::RenderInvalid(HDC hdc) {
+RECT CPaintManagerUI::RenderInvalid(HDC hdc)
+{
     UpdateLayout();
     const SIZE client = GetClientSize();
     const RECT clientRc{0, 0, client.cx, client.cy};
@@ -51,35 +64,44 @@ RECT CPaintManagerUI::RenderInvalid(HDC hdc) {
     return rc;
 }
 
-void CPaintManagerUI::EnsureBackBuffer(int cx, int cy) {
-    if (m_hDcBack && m_szBack.cx == cx && m_szBack.cy == cy) return;
+void CPaintManagerUI::EnsureBackBuffer(int cx, int cy)
+{
+    if (m_hDcBack && m_szBack.cx == cx && m_szBack.cy == cy)
+        return;
     ReleaseBackBuffer();
-    if (cx <= 0 || cy <= 0) return;
+    if (cx <= 0 || cy <= 0)
+        return;
     void* bits = nullptr;
     m_hbmpBack = CRenderEngine::CreateDib32(cx, cy, &bits);
-    if (!m_hbmpBack) return;
+    if (!m_hbmpBack)
+        return;
     m_hDcBack = CreateCompatibleDC(nullptr);
     m_hbmpBackOld = SelectObject(m_hDcBack, m_hbmpBack);
     m_szBack = MakeSize(cx, cy);
 }
 
-void CPaintManagerUI::ReleaseBackBuffer() {
+void CPaintManagerUI::ReleaseBackBuffer()
+{
     if (m_hDcBack) {
         SelectObject(m_hDcBack, m_hbmpBackOld);
         DeleteDC(m_hDcBack);
     }
-    if (m_hbmpBack) DeleteObject(m_hbmpBack);
+    if (m_hbmpBack)
+        DeleteObject(m_hbmpBack);
     m_hDcBack = nullptr;
     m_hbmpBack = nullptr;
     m_hbmpBackOld = nullptr;
     m_szBack = MakeSize(0, 0);
 }
 
-void CPaintManagerUI::PaintWindow() {
-    if (m_pRoot && m_bUpdateNeeded) DoLayout();
+void CPaintManagerUI::PaintWindow()
+{
+    if (m_pRoot && m_bUpdateNeeded)
+        DoLayout();
     PAINTSTRUCT ps;
     HDC hdc = BeginPaint(m_hWndPaint, &ps);
-    if (!hdc) return;
+    if (!hdc)
+        return;
     const RECT rcPaint = ps.rcPaint;
     if (rcPaint.right > rcPaint.left && rcPaint.bottom > rcPaint.top) {
         const SIZE client = GetClientSize();

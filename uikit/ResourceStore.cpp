@@ -9,15 +9,19 @@
 namespace uikit {
 namespace {
 
-bool IsAbsolutePath(const std::wstring& name) {
-    if (name.size() >= 2 && name[1] == L':') return true;
+bool IsAbsolutePath(const std::wstring& name)
+{
+    if (name.size() >= 2 && name[1] == L':')
+        return true;
     return name.size() >= 2 && (name[0] == L'\\' || name[0] == L'/') && (name[1] == L'\\' || name[1] == L'/');
 }
 
-bool ReadFileBytes(const std::wstring& path, std::vector<BYTE>& out) {
+bool ReadFileBytes(const std::wstring& path, std::vector<BYTE>& out)
+{
     out.clear();
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
     LARGE_INTEGER size{};
     bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
               static_cast<unsigned long long>(size.QuadPart) <= kMaxPictureBytes;
@@ -27,43 +31,58 @@ bool ReadFileBytes(const std::wstring& path, std::vector<BYTE>& out) {
         ok = ReadFile(file, out.data(), static_cast<DWORD>(out.size()), &read, nullptr) && read == out.size();
     }
     CloseHandle(file);
-    if (!ok) out.clear();
+    if (!ok)
+        out.clear();
     return ok;
 }
 
-bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
-    if (prefix.empty() || text.size() < prefix.size()) return false;
+bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix)
+{
+    if (prefix.empty() || text.size() < prefix.size())
+        return false;
     return ZipArchive::NormalizeName(text.substr(0, prefix.size())) == ZipArchive::NormalizeName(prefix);
 }
 
 }  // namespace
 
-ResourceStore::~ResourceStore() { Clear(); }
+ResourceStore::~ResourceStore()
+{
+    Clear();
+}
 
-HINSTANCE ResourceStore::GetInstance() const {
+HINSTANCE ResourceStore::GetInstance() const
+{
     return m_instance ? m_instance : GetModuleHandleW(nullptr);
 }
 
-void ResourceStore::SetResourcePath(const std::wstring& path) {
+void ResourceStore::SetResourcePath(const std::wstring& path)
+{
     m_resourcePath = path;
     ClearCaches();
 }
 
-void ResourceStore::SetArchive(const void* data, size_t length) {
+void ResourceStore::SetArchive(const void* data, size_t length)
+{
     m_archive.Close();
     ClearCaches();
-    if (data && length > 0) m_archive.Open(data, length);
+    if (data && length > 0)
+        m_archive.Open(data, length);
 }
 
-bool ResourceStore::ReadBytes(const std::wstring& name, std::vector<BYTE>& out) {
+bool ResourceStore::ReadBytes(const std::wstring& name, std::vector<BYTE>& out)
+{
     out.clear();
-    if (name.empty()) return false;
-    if (IsAbsolutePath(name)) return ReadFileBytes(name, out);
+    if (name.empty())
+        return false;
+    if (IsAbsolutePath(name))
+        return ReadFileBytes(name, out);
     if (m_archive.IsOpen()) {
-        if (m_archive.Read(name, out, kMaxPictureBytes)) return true;
+        if (m_archive.Read(name, out, kMaxPictureBytes))
+            return true;
         const std::wstring& prefix = m_resourcePath;
         if (!prefix.empty()) {
-            if (StartsWithNoCase(name, prefix)) return m_archive.Read(name.substr(prefix.size()), out, kMaxPictureBytes);
+            if (StartsWithNoCase(name, prefix))
+                return m_archive.Read(name.substr(prefix.size()), out, kMaxPictureBytes);
             return m_archive.Read(prefix + name, out, kMaxPictureBytes);
         }
         return false;
@@ -76,10 +95,13 @@ bool ResourceStore::ReadBytes(const std::wstring& name, std::vector<BYTE>& out) 
     return ReadFileBytes(folder + name, out);
 }
 
-std::unique_ptr<TImageInfo> ResourceStore::Decode(const std::vector<BYTE>& bytes) {
-    if (bytes.empty() || bytes.size() > kMaxPictureBytes) return nullptr;
+std::unique_ptr<TImageInfo> ResourceStore::Decode(const std::vector<BYTE>& bytes)
+{
+    if (bytes.empty() || bytes.size() > kMaxPictureBytes)
+        return nullptr;
     IStream* stream = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
-    if (!stream) return nullptr;
+    if (!stream)
+        return nullptr;
     std::unique_ptr<TImageInfo> result;
     {
         Gdiplus::Bitmap bitmap(stream, FALSE);
@@ -123,11 +145,14 @@ std::unique_ptr<TImageInfo> ResourceStore::Decode(const std::vector<BYTE>& bytes
     return result;
 }
 
-const TImageInfo* ResourceStore::GetImage(const std::wstring& file) {
-    if (file.empty()) return nullptr;
+const TImageInfo* ResourceStore::GetImage(const std::wstring& file)
+{
+    if (file.empty())
+        return nullptr;
     const std::wstring key = ZipArchive::NormalizeName(file);
     auto it = m_images.find(key);
-    if (it != m_images.end()) return it->second.get();
+    if (it != m_images.end())
+        return it->second.get();
     std::vector<BYTE> bytes;
     std::unique_ptr<TImageInfo> image;
     const bool read = ReadBytes(file, bytes);
@@ -136,28 +161,35 @@ const TImageInfo* ResourceStore::GetImage(const std::wstring& file) {
         image = Decode(bytes);
     }
     // A missing disk file may still appear later; everything else is remembered.
-    if (!read && (IsAbsolutePath(file) || !m_archive.IsOpen())) return nullptr;
+    if (!read && (IsAbsolutePath(file) || !m_archive.IsOpen()))
+        return nullptr;
     const TImageInfo* result = image.get();
     m_images.emplace(key, std::move(image));
     return result;
 }
 
-const TDrawInfo& ResourceStore::GetDrawInfo(const std::wstring& description) {
+const TDrawInfo& ResourceStore::GetDrawInfo(const std::wstring& description)
+{
     auto it = m_drawInfos.find(description);
-    if (it != m_drawInfos.end()) return it->second;
+    if (it != m_drawInfos.end())
+        return it->second;
     // A cache of descriptions seen; a program uses a bounded set of them.
-    if (m_drawInfos.size() > 20000) m_drawInfos.clear();
+    if (m_drawInfos.size() > 20000)
+        m_drawInfos.clear();
     return m_drawInfos.emplace(description, ParseImageDescription(description)).first->second;
 }
 
-void ResourceStore::ClearCaches() {
+void ResourceStore::ClearCaches()
+{
     for (auto& entry : m_images)
-        if (entry.second && entry.second->hBitmap) DeleteObject(entry.second->hBitmap);
+        if (entry.second && entry.second->hBitmap)
+            DeleteObject(entry.second->hBitmap);
     m_images.clear();
     m_drawInfos.clear();
 }
 
-void ResourceStore::Clear() {
+void ResourceStore::Clear()
+{
     ClearCaches();
     m_archive.Close();
 }

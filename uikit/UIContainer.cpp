@@ -12,12 +12,18 @@
 namespace uikit {
 namespace {
 
-UINT ParseAlign(const std::wstring& v) {
-    if (attr::NameIs(v, L"center")) return DT_CENTER;
-    if (attr::NameIs(v, L"right")) return DT_RIGHT;
-    if (attr::NameIs(v, L"vcenter")) return DT_VCENTER;
-    if (attr::NameIs(v, L"bottom")) return DT_BOTTOM;
-    if (attr::NameIs(v, L"top")) return DT_TOP;
+UINT ParseAlign(const std::wstring& v)
+{
+    if (attr::NameIs(v, L"center"))
+        return DT_CENTER;
+    if (attr::NameIs(v, L"right"))
+        return DT_RIGHT;
+    if (attr::NameIs(v, L"vcenter"))
+        return DT_VCENTER;
+    if (attr::NameIs(v, L"bottom"))
+        return DT_BOTTOM;
+    if (attr::NameIs(v, L"top"))
+        return DT_TOP;
     return DT_LEFT;
 }
 
@@ -26,46 +32,64 @@ UINT ParseAlign(const std::wstring& v) {
 // ---- CContainerUI ------------------------------------------------------------------------------
 CContainerUI::CContainerUI() = default;
 
-CContainerUI::~CContainerUI() {
+CContainerUI::~CContainerUI()
+{
     m_bDelayedDestroy = false;
     if (m_bAutoDestroy)
-        for (CControlUI* item : m_items) delete item;
+        for (CControlUI* item : m_items)
+            delete item;
     m_items.clear();
     delete m_pVerticalScrollBar;
     delete m_pHorizontalScrollBar;
 }
 
-const wchar_t* CContainerUI::GetClass() const { return L"ContainerUI"; }
+const wchar_t* CContainerUI::GetClass() const
+{
+    return L"ContainerUI";
+}
 
-void* CContainerUI::GetInterface(const wchar_t* name) {
-    if (name && _wcsicmp(name, L"Container") == 0) return this;
+void* CContainerUI::GetInterface(const wchar_t* name)
+{
+    if (name && _wcsicmp(name, L"Container") == 0)
+        return this;
     return CControlUI::GetInterface(name);
 }
 
-CControlUI* CContainerUI::GetItemAt(int index) const {
-    if (index < 0 || index >= GetCount()) return nullptr;
+CControlUI* CContainerUI::GetItemAt(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
     return m_items[static_cast<size_t>(index)];
 }
 
-int CContainerUI::GetItemIndex(CControlUI* control) const {
+int CContainerUI::GetItemIndex(CControlUI* control) const
+{
     for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i] == control) return static_cast<int>(i);
+        if (m_items[i] == control)
+            return static_cast<int>(i);
     return -1;
 }
 
-bool CContainerUI::SetItemIndex(CControlUI* control, int index) {
+bool CContainerUI::SetItemIndex(CControlUI* control, int index)
+{
     const int current = GetItemIndex(control);
-    if (current < 0 || index < 0 || index >= GetCount()) return false;
+    if (current < 0 || index < 0 || index >= GetCount())
+        return false;
     m_items.erase(m_items.begin() + current);
     m_items.insert(m_items.begin() + index, control);
     NeedUpdate();
     return true;
 }
 
-bool CContainerUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
+bool CContainerUI::Add(CControlUI* control)
+{
+    return AddAt(control, GetCount());
+}
 
-bool CContainerUI::AddAt(CControlUI* control, int index) {
-    if (!control || control == this || index < 0 || index > GetCount() || GetItemIndex(control) >= 0) return false;
+bool CContainerUI::AddAt(CControlUI* control, int index)
+{
+    if (!control || control == this || index < 0 || index > GetCount() || GetItemIndex(control) >= 0)
+        return false;
     m_items.insert(m_items.begin() + index, control);
     control->SetManager(m_pManager, this, m_pManager != nullptr);
     control->SetInternVisible(IsVisible());
@@ -73,62 +97,79 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
     return true;
 }
 
-void CContainerUI::DestroyChild(CControlUI* control) {
+void CContainerUI::DestroyChild(CControlUI* control)
+{
     if (m_bDelayedDestroy && m_pManager)
         m_pManager->DelayedDelete(control);
     else
         delete control;
 }
 
-bool CContainerUI::Remove(CControlUI* control, bool doNotDestroy) {
+bool CContainerUI::Remove(CControlUI* control, bool doNotDestroy)
+{
     const int index = GetItemIndex(control);
-    if (index < 0) return false;
+    if (index < 0)
+        return false;
     return RemoveAt(index, doNotDestroy);
 }
 
-bool CContainerUI::RemoveAt(int index, bool doNotDestroy) {
+bool CContainerUI::RemoveAt(int index, bool doNotDestroy)
+{
     CControlUI* control = GetItemAt(index);
-    if (!control) return false;
+    if (!control)
+        return false;
     m_items.erase(m_items.begin() + index);
-    if (m_pManager) m_pManager->ReapObjects(control);
-    if (m_bAutoDestroy && !doNotDestroy) DestroyChild(control);
+    if (m_pManager)
+        m_pManager->ReapObjects(control);
+    if (m_bAutoDestroy && !doNotDestroy)
+        DestroyChild(control);
     NeedUpdate();
     return true;
 }
 
-void CContainerUI::RemoveAll() {
+void CContainerUI::RemoveAll()
+{
     std::vector<CControlUI*> items;
     items.swap(m_items);
     for (CControlUI* control : items) {
-        if (m_pManager) m_pManager->ReapObjects(control);
-        if (m_bAutoDestroy) DestroyChild(control);
+        if (m_pManager)
+            m_pManager->ReapObjects(control);
+        if (m_bAutoDestroy)
+            DestroyChild(control);
     }
-    if (m_pVerticalScrollBar) m_pVerticalScrollBar->SetScrollPos(0);
-    if (m_pHorizontalScrollBar) m_pHorizontalScrollBar->SetScrollPos(0);
+    if (m_pVerticalScrollBar)
+        m_pVerticalScrollBar->SetScrollPos(0);
+    if (m_pHorizontalScrollBar)
+        m_pHorizontalScrollBar->SetScrollPos(0);
     NeedUpdate();
 }
 
-void CContainerUI::SetInset(const RECT& inset) {
+void CContainerUI::SetInset(const RECT& inset)
+{
     m_rcInset = inset;
     NeedUpdate();
 }
 
-void CContainerUI::SetChildPadding(int padding) {
+void CContainerUI::SetChildPadding(int padding)
+{
     m_iChildPadding = padding;
     NeedUpdate();
 }
 
-void CContainerUI::SetChildAlign(UINT align) {
+void CContainerUI::SetChildAlign(UINT align)
+{
     m_uChildAlign = align;
     NeedUpdate();
 }
 
-void CContainerUI::SetChildVAlign(UINT align) {
+void CContainerUI::SetChildVAlign(UINT align)
+{
     m_uChildVAlign = align;
     NeedUpdate();
 }
 
-void CContainerUI::EnableScrollBar(bool enableVertical, bool enableHorizontal) {
+void CContainerUI::EnableScrollBar(bool enableVertical, bool enableHorizontal)
+{
     if (enableVertical && !m_pVerticalScrollBar) {
         m_pVerticalScrollBar = new CScrollBarUI;
         m_pVerticalScrollBar->SetOwner(this);
@@ -151,22 +192,28 @@ void CContainerUI::EnableScrollBar(bool enableVertical, bool enableHorizontal) {
     NeedUpdate();
 }
 
-SIZE CContainerUI::GetScrollPos() const {
+SIZE CContainerUI::GetScrollPos() const
+{
     SIZE pos{0, 0};
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible()) pos.cy = m_pVerticalScrollBar->GetScrollPos();
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible()) pos.cx = m_pHorizontalScrollBar->GetScrollPos();
+    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+        pos.cy = m_pVerticalScrollBar->GetScrollPos();
+    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
+        pos.cx = m_pHorizontalScrollBar->GetScrollPos();
     return pos;
 }
 
-SIZE CContainerUI::GetScrollRange() const {
+SIZE CContainerUI::GetScrollRange() const
+{
     SIZE range{0, 0};
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible()) range.cy = m_pVerticalScrollBar->GetScrollRange();
+    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+        range.cy = m_pVerticalScrollBar->GetScrollRange();
     if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
         range.cx = m_pHorizontalScrollBar->GetScrollRange();
     return range;
 }
 
-void CContainerUI::SetScrollPos(SIZE pos) {
+void CContainerUI::SetScrollPos(SIZE pos)
+{
     const SIZE old = GetScrollPos();
     if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible()) {
         m_pVerticalScrollBar->SetOwner(nullptr);  // no call back into us while we set it
@@ -179,68 +226,80 @@ void CContainerUI::SetScrollPos(SIZE pos) {
         m_pHorizontalScrollBar->SetOwner(this);
     }
     const SIZE now = GetScrollPos();
-    if (now.cx == old.cx && now.cy == old.cy) return;
+    if (now.cx == old.cx && now.cy == old.cy)
+        return;
     SetPos(m_rcItem, false);
     Invalidate();
-    if (m_pManager) m_pManager->SendNotify(this, notify::kScroll);
+    if (m_pManager)
+        m_pManager->SendNotify(this, notify::kScroll);
 }
 
-void CContainerUI::LineUp() {
+void CContainerUI::LineUp()
+{
     const int line = m_pVerticalScrollBar ? m_pVerticalScrollBar->GetLineSize() : 8;
     SIZE pos = GetScrollPos();
     pos.cy -= line;
     SetScrollPos(pos);
 }
 
-void CContainerUI::LineDown() {
+void CContainerUI::LineDown()
+{
     const int line = m_pVerticalScrollBar ? m_pVerticalScrollBar->GetLineSize() : 8;
     SIZE pos = GetScrollPos();
     pos.cy += line;
     SetScrollPos(pos);
 }
 
-void CContainerUI::PageUp() {
+void CContainerUI::PageUp()
+{
     const RECT inner = GetInnerRect();
     SIZE pos = GetScrollPos();
     pos.cy -= std::max<int>(1, inner.bottom - inner.top);
     SetScrollPos(pos);
 }
 
-void CContainerUI::PageDown() {
+void CContainerUI::PageDown()
+{
     const RECT inner = GetInnerRect();
     SIZE pos = GetScrollPos();
     pos.cy += std::max<int>(1, inner.bottom - inner.top);
     SetScrollPos(pos);
 }
 
-void CContainerUI::HomeUp() {
+void CContainerUI::HomeUp()
+{
     SIZE pos = GetScrollPos();
     pos.cy = 0;
     SetScrollPos(pos);
 }
 
-void CContainerUI::EndDown() {
+void CContainerUI::EndDown()
+{
     SIZE pos = GetScrollPos();
     pos.cy = GetScrollRange().cy;
     SetScrollPos(pos);
 }
 
-void CContainerUI::LineLeft() {
+void CContainerUI::LineLeft()
+{
     const int line = m_pHorizontalScrollBar ? m_pHorizontalScrollBar->GetLineSize() : 8;
     SIZE pos = GetScrollPos();
     pos.cx -= line;
     SetScrollPos(pos);
 }
 
-void CContainerUI::LineRight() {
+void CContainerUI::LineRight()
+{
     const int line = m_pHorizontalScrollBar ? m_pHorizontalScrollBar->GetLineSize() : 8;
     SIZE pos = GetScrollPos();
     pos.cx += line;
     SetScrollPos(pos);
 }
 
-void CContainerUI::EnsureVisible(CControlUI* control) {
-    if (!control || GetItemIndex(control) < 0) return;
+void CContainerUI::EnsureVisible(CControlUI* control)
+{
+    if (!control || GetItemIndex(control) < 0)
+        return;
     const RECT inner = GetInnerRect();
     const RECT rc = control->GetPos();
     SIZE pos = GetScrollPos();
@@ -251,51 +310,69 @@ void CContainerUI::EnsureVisible(CControlUI* control) {
     SetScrollPos(pos);
 }
 
-void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
+void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init)
+{
     CControlUI::SetManager(manager, parent, init);
-    for (CControlUI* item : m_items) item->SetManager(manager, this, init);
-    if (m_pVerticalScrollBar) m_pVerticalScrollBar->SetManager(manager, nullptr, false);
-    if (m_pHorizontalScrollBar) m_pHorizontalScrollBar->SetManager(manager, nullptr, false);
+    for (CControlUI* item : m_items)
+        item->SetManager(manager, this, init);
+    if (m_pVerticalScrollBar)
+        m_pVerticalScrollBar->SetManager(manager, nullptr, false);
+    if (m_pHorizontalScrollBar)
+        m_pHorizontalScrollBar->SetManager(manager, nullptr, false);
 }
 
-void CContainerUI::SetVisible(bool visible) {
-    if (m_bVisible == visible) return;
+void CContainerUI::SetVisible(bool visible)
+{
+    if (m_bVisible == visible)
+        return;
     CControlUI::SetVisible(visible);
-    for (CControlUI* item : m_items) item->SetInternVisible(IsVisible());
+    for (CControlUI* item : m_items)
+        item->SetInternVisible(IsVisible());
 }
 
-void CContainerUI::SetInternVisible(bool visible) {
+void CContainerUI::SetInternVisible(bool visible)
+{
     CControlUI::SetInternVisible(visible);
-    for (CControlUI* item : m_items) item->SetInternVisible(IsVisible());
+    for (CControlUI* item : m_items)
+        item->SetInternVisible(IsVisible());
 }
 
-void CContainerUI::SetMouseEnabled(bool enabled) {
-    if (m_pVerticalScrollBar) m_pVerticalScrollBar->SetMouseEnabled(enabled);
-    if (m_pHorizontalScrollBar) m_pHorizontalScrollBar->SetMouseEnabled(enabled);
+void CContainerUI::SetMouseEnabled(bool enabled)
+{
+    if (m_pVerticalScrollBar)
+        m_pVerticalScrollBar->SetMouseEnabled(enabled);
+    if (m_pHorizontalScrollBar)
+        m_pHorizontalScrollBar->SetMouseEnabled(enabled);
     CControlUI::SetMouseEnabled(enabled);
 }
 
-RECT CContainerUI::GetInnerRect() const {
+RECT CContainerUI::GetInnerRect() const
+{
     RECT rc = m_rcItem;
     rc.left += m_rcInset.left;
     rc.top += m_rcInset.top;
     rc.right -= m_rcInset.right;
     rc.bottom -= m_rcInset.bottom;
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible()) rc.right -= m_pVerticalScrollBar->GetFixedWidth();
+    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+        rc.right -= m_pVerticalScrollBar->GetFixedWidth();
     if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
         rc.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
-    if (rc.right < rc.left) rc.right = rc.left;
-    if (rc.bottom < rc.top) rc.bottom = rc.top;
+    if (rc.right < rc.left)
+        rc.right = rc.left;
+    if (rc.bottom < rc.top)
+        rc.bottom = rc.top;
     return rc;
 }
 
-void CContainerUI::SetPos(RECT rc, bool needInvalidate) {
+void CContainerUI::SetPos(RECT rc, bool needInvalidate)
+{
     CControlUI::SetPos(rc, needInvalidate);
     const RECT inner = GetInnerRect();
     const SIZE scroll = GetScrollPos();
     for (size_t i = 0; i < m_items.size(); ++i) {
         CControlUI* item = m_items[i];
-        if (!item->IsVisible()) continue;
+        if (!item->IsVisible())
+            continue;
         if (item->IsFloat()) {
             SetFloatPos(static_cast<int>(i));
             continue;
@@ -306,16 +383,20 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate) {
         rcItem.top += pad.top - scroll.cy;
         rcItem.right -= pad.right + scroll.cx;
         rcItem.bottom -= pad.bottom + scroll.cy;
-        if (rcItem.right < rcItem.left) rcItem.right = rcItem.left;
-        if (rcItem.bottom < rcItem.top) rcItem.bottom = rcItem.top;
+        if (rcItem.right < rcItem.left)
+            rcItem.right = rcItem.left;
+        if (rcItem.bottom < rcItem.top)
+            rcItem.bottom = rcItem.top;
         item->SetPos(rcItem, false);
     }
     ProcessScrollBar(m_rcItem, 0, 0);
 }
 
-void CContainerUI::SetFloatPos(int index) {
+void CContainerUI::SetFloatPos(int index)
+{
     CControlUI* item = GetItemAt(index);
-    if (!item || !item->IsVisible()) return;
+    if (!item || !item->IsVisible())
+        return;
     const RECT& parent = m_rcItem;
     const int pw = parent.right - parent.left, ph = parent.bottom - parent.top;
     const SIZE xy = item->GetFixedXY();
@@ -339,7 +420,8 @@ void CContainerUI::SetFloatPos(int index) {
     item->SetPos(rc, false);
 }
 
-void CContainerUI::ProcessScrollBar(RECT rc, int cxRequired, int cyRequired) {
+void CContainerUI::ProcessScrollBar(RECT rc, int cxRequired, int cyRequired)
+{
     rc.left += m_rcInset.left;
     rc.top += m_rcInset.top;
     rc.right -= m_rcInset.right;
@@ -399,9 +481,11 @@ void CContainerUI::ProcessScrollBar(RECT rc, int cxRequired, int cyRequired) {
     }
 }
 
-void CContainerUI::DoEvent(TEventUI& event) {
+void CContainerUI::DoEvent(TEventUI& event)
+{
     if (!IsMouseEnabled() && IsMouseEvent(event.Type)) {
-        if (m_pParent) m_pParent->DoEvent(event);
+        if (m_pParent)
+            m_pParent->DoEvent(event);
         return;
     }
     if (event.Type == UiEvent::ScrollWheel) {
@@ -423,9 +507,11 @@ void CContainerUI::DoEvent(TEventUI& event) {
     CControlUI::DoEvent(event);
 }
 
-void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint) {
+void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint)
+{
     RECT rcTemp;
-    if (!IntersectRect(&rcTemp, &rcPaint, &m_rcItem)) return;
+    if (!IntersectRect(&rcTemp, &rcPaint, &m_rcItem))
+        return;
     CRenderClip clip(hDC, rcTemp);
     CControlUI::DoPaint(hDC, rcPaint);
     if (!m_items.empty()) {
@@ -436,76 +522,99 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint) {
         // floating ones only to the container.
         std::optional<CRenderClip> innerClip;
         for (CControlUI* item : m_items) {
-            if (!item->IsVisible()) continue;
+            if (!item->IsVisible())
+                continue;
             const RECT& pos = item->GetPos();
-            if (!IntersectRect(&rcTemp, &rcPaint, &pos)) continue;
+            if (!IntersectRect(&rcTemp, &rcPaint, &pos))
+                continue;
             if (item->IsFloat()) {
                 innerClip.reset();
                 item->DoPaint(hDC, rcPaint);
             } else if (innerVisible) {
-                if (!IntersectRect(&rcTemp, &rcInnerPaint, &pos)) continue;
-                if (!innerClip) innerClip.emplace(hDC, rcInnerPaint);
+                if (!IntersectRect(&rcTemp, &rcInnerPaint, &pos))
+                    continue;
+                if (!innerClip)
+                    innerClip.emplace(hDC, rcInnerPaint);
                 item->DoPaint(hDC, rcInnerPaint);
             }
         }
         innerClip.reset();
     }
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible()) m_pVerticalScrollBar->DoPaint(hDC, rcPaint);
+    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+        m_pVerticalScrollBar->DoPaint(hDC, rcPaint);
     if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
         m_pHorizontalScrollBar->DoPaint(hDC, rcPaint);
 }
 
-CControlUI* CContainerUI::FindControl(FindControlProc proc, void* data, UINT flags) {
-    if ((flags & find::kVisible) && !IsVisible()) return nullptr;
-    if ((flags & find::kEnabled) && !IsEnabled()) return nullptr;
+CControlUI* CContainerUI::FindControl(FindControlProc proc, void* data, UINT flags)
+{
+    if ((flags & find::kVisible) && !IsVisible())
+        return nullptr;
+    if ((flags & find::kEnabled) && !IsEnabled())
+        return nullptr;
     if (flags & find::kHitTest) {
-        if (!PtInRect(&m_rcItem, *static_cast<POINT*>(data))) return nullptr;
+        if (!PtInRect(&m_rcItem, *static_cast<POINT*>(data)))
+            return nullptr;
         if (!m_bMouseChildEnabled) {
             CControlUI* result = nullptr;
-            if (m_pVerticalScrollBar) result = m_pVerticalScrollBar->FindControl(proc, data, flags);
-            if (!result && m_pHorizontalScrollBar) result = m_pHorizontalScrollBar->FindControl(proc, data, flags);
+            if (m_pVerticalScrollBar)
+                result = m_pVerticalScrollBar->FindControl(proc, data, flags);
+            if (!result && m_pHorizontalScrollBar)
+                result = m_pHorizontalScrollBar->FindControl(proc, data, flags);
             return result ? result : CControlUI::FindControl(proc, data, flags);
         }
     }
     if (flags & find::kMeFirst) {
-        if (CControlUI* me = CControlUI::FindControl(proc, data, flags)) return me;
+        if (CControlUI* me = CControlUI::FindControl(proc, data, flags))
+            return me;
     }
     if (m_pVerticalScrollBar)
-        if (CControlUI* r = m_pVerticalScrollBar->FindControl(proc, data, flags)) return r;
+        if (CControlUI* r = m_pVerticalScrollBar->FindControl(proc, data, flags))
+            return r;
     if (m_pHorizontalScrollBar)
-        if (CControlUI* r = m_pHorizontalScrollBar->FindControl(proc, data, flags)) return r;
+        if (CControlUI* r = m_pHorizontalScrollBar->FindControl(proc, data, flags))
+            return r;
 
     const RECT inner = GetInnerRect();
     const bool hitTest = (flags & find::kHitTest) != 0;
     const int count = GetCount();
     for (int k = 0; k < count; ++k) {
         const int i = (flags & find::kTopFirst) ? count - 1 - k : k;
-        if (i >= GetCount()) continue;
+        if (i >= GetCount())
+            continue;
         CControlUI* item = m_items[static_cast<size_t>(i)];
-        if (hitTest && !item->IsFloat() && !PtInRect(&inner, *static_cast<POINT*>(data))) continue;
-        if (CControlUI* r = item->FindControl(proc, data, flags)) return r;
+        if (hitTest && !item->IsFloat() && !PtInRect(&inner, *static_cast<POINT*>(data)))
+            continue;
+        if (CControlUI* r = item->FindControl(proc, data, flags))
+            return r;
     }
-    if (flags & find::kMeFirst) return nullptr;
+    if (flags & find::kMeFirst)
+        return nullptr;
     return CControlUI::FindControl(proc, data, flags);
 }
 
-CControlUI* CContainerUI::FindSubControl(const std::wstring& name) {
+CControlUI* CContainerUI::FindSubControl(const std::wstring& name)
+{
     if (!m_pManager) {
         // Without a manager: a plain search of the subtree.
         for (CControlUI* item : m_items) {
-            if (item->GetName() == name) return item;
+            if (item->GetName() == name)
+                return item;
             if (auto* container = static_cast<CContainerUI*>(item->GetInterface(L"Container")))
-                if (CControlUI* r = container->FindSubControl(name)) return r;
+                if (CControlUI* r = container->FindSubControl(name))
+                    return r;
         }
         return nullptr;
     }
     return m_pManager->FindSubControlByName(this, name);
 }
 
-void CContainerUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+void CContainerUI::SetAttribute(const std::wstring& name, const std::wstring& value)
+{
     RECT rc;
     if (attr::NameIs(name, L"inset")) {
-        if (attr::ParseRect(value, rc)) SetInset(rc);
+        if (attr::ParseRect(value, rc))
+            SetInset(rc);
     } else if (attr::NameIs(name, L"childpadding")) {
         SetChildPadding(attr::ParseInt(value));
     } else if (attr::NameIs(name, L"childalign")) {

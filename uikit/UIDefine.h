@@ -49,10 +49,12 @@ enum class UiEvent : int {
 static_assert(static_cast<int>(UiEvent::MouseMove) == 9, "event numbers are part of the interface");
 static_assert(static_cast<int>(UiEvent::ButtonUp) == 14, "event numbers are part of the interface");
 
-inline bool IsMouseEvent(UiEvent type) {
+inline bool IsMouseEvent(UiEvent type)
+{
     return type > UiEvent::MouseBegin && type < UiEvent::MouseEnd;
 }
-inline bool IsKeyEvent(UiEvent type) {
+inline bool IsKeyEvent(UiEvent type)
+{
     return type > UiEvent::KeyBegin && type < UiEvent::KeyEnd;
 }
 
@@ -60,10 +62,10 @@ struct TEventUI {
     UiEvent Type = UiEvent::First;
     CControlUI* pSender = nullptr;
     DWORD dwTimestamp = 0;
-    POINT ptMouse{0, 0};   // client coordinates of the paint window
-    wchar_t chKey = 0;     // virtual key (key events) or character (Char)
-    WORD wKeyState = 0;    // MK_* flags of mouse events
-    WPARAM wParam = 0;     // Timer: the control's timer id; ScrollWheel: SB_LINEUP/SB_LINEDOWN
+    POINT ptMouse{0, 0};  // client coordinates of the paint window
+    wchar_t chKey = 0;    // virtual key (key events) or character (Char)
+    WORD wKeyState = 0;   // MK_* flags of mouse events
+    WPARAM wParam = 0;    // Timer: the control's timer id; ScrollWheel: SB_LINEUP/SB_LINEDOWN
     LPARAM lParam = 0;
 };
 
@@ -101,6 +103,7 @@ struct TNotifyUI {
 class INotifyUI {
 public:
     virtual void Notify(TNotifyUI& msg) = 0;
+
 protected:
     ~INotifyUI() = default;
 };
@@ -110,6 +113,7 @@ protected:
 class IMessageFilterUI {
 public:
     virtual LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) = 0;
+
 protected:
     ~IMessageFilterUI() = default;
 };
@@ -119,6 +123,7 @@ protected:
 class IDialogBuilderCallback {
 public:
     virtual CControlUI* CreateControl(const wchar_t* pstrClass) = 0;
+
 protected:
     ~IDialogBuilderCallback() = default;
 };
@@ -134,26 +139,38 @@ enum class UiState : unsigned {
     ReadOnly = 0x20,
     Captured = 0x40,
 };
-constexpr UiState operator|(UiState a, UiState b) {
+constexpr UiState operator|(UiState a, UiState b)
+{
     return static_cast<UiState>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
 }
-constexpr UiState operator&(UiState a, UiState b) {
+constexpr UiState operator&(UiState a, UiState b)
+{
     return static_cast<UiState>(static_cast<unsigned>(a) & static_cast<unsigned>(b));
 }
-constexpr UiState operator~(UiState a) {
+constexpr UiState operator~(UiState a)
+{
     return static_cast<UiState>(~static_cast<unsigned>(a));
 }
-inline UiState& operator|=(UiState& a, UiState b) { return a = a | b; }
-inline UiState& operator&=(UiState& a, UiState b) { return a = a & b; }
+inline UiState& operator|=(UiState& a, UiState b)
+{
+    return a = a | b;
+}
+inline UiState& operator&=(UiState& a, UiState b)
+{
+    return a = a & b;
+}
 // True when any state of `mask` is set in `state`.
-constexpr bool HasState(UiState state, UiState mask) { return (state & mask) != UiState::None; }
+constexpr bool HasState(UiState state, UiState mask)
+{
+    return (state & mask) != UiState::None;
+}
 
 // Flags of CControlUI::FindControl (a bit set).
 namespace find {
 inline constexpr UINT kAll = 0x00000000;
 inline constexpr UINT kVisible = 0x00000001;
 inline constexpr UINT kEnabled = 0x00000002;
-inline constexpr UINT kHitTest = 0x00000004;   // skips controls that ignore the mouse
+inline constexpr UINT kHitTest = 0x00000004;  // skips controls that ignore the mouse
 inline constexpr UINT kUpdateTest = 0x00000008;
 inline constexpr UINT kTopFirst = 0x00000010;  // the last child (painted on top) first
 inline constexpr UINT kMeFirst = 0x80000000;   // the container itself before its children
@@ -175,15 +192,18 @@ public:
     using Handler = std::function<bool(Arg&)>;
 
     // Adds a handler and returns its token (for Remove).
-    int Add(Handler handler) {
+    int Add(Handler handler)
+    {
         m_handlers.emplace_back(++m_lastToken, std::move(handler));
         return m_lastToken;
     }
-    CEventSource& operator+=(Handler handler) {
+    CEventSource& operator+=(Handler handler)
+    {
         Add(std::move(handler));
         return *this;
     }
-    void Remove(int token) {
+    void Remove(int token)
+    {
         for (auto it = m_handlers.begin(); it != m_handlers.end(); ++it) {
             if (it->first == token) {
                 m_handlers.erase(it);
@@ -196,20 +216,26 @@ public:
     explicit operator bool() const { return !m_handlers.empty(); }
 
     // Runs every handler in order; false as soon as one returns false.
-    bool operator()(Arg& arg) const {
-        if (m_handlers.empty()) return true;
+    bool operator()(Arg& arg) const
+    {
+        if (m_handlers.empty())
+            return true;
         const auto snapshot = m_handlers;
         for (const auto& entry : snapshot) {
-            if (!IsRegistered(entry.first)) continue;
-            if (!entry.second(arg)) return false;
+            if (!IsRegistered(entry.first))
+                continue;
+            if (!entry.second(arg))
+                return false;
         }
         return true;
     }
 
 private:
-    bool IsRegistered(int token) const {
+    bool IsRegistered(int token) const
+    {
         for (const auto& entry : m_handlers)
-            if (entry.first == token) return true;
+            if (entry.first == token)
+                return true;
         return false;
     }
     std::vector<std::pair<int, Handler>> m_handlers;
@@ -217,11 +243,13 @@ private:
 };
 
 // Fills a RECT (a convenience for building windows in code).
-inline RECT MakeRect(int left, int top, int right, int bottom) {
+inline RECT MakeRect(int left, int top, int right, int bottom)
+{
     RECT rc{left, top, right, bottom};
     return rc;
 }
-inline SIZE MakeSize(int cx, int cy) {
+inline SIZE MakeSize(int cx, int cy)
+{
     SIZE sz{cx, cy};
     return sz;
 }

@@ -8,14 +8,17 @@
 namespace uikit {
 namespace {
 
-IListOwnerUI* OwnerOf(CControlUI* owner) {
+IListOwnerUI* OwnerOf(CControlUI* owner)
+{
     return owner ? static_cast<IListOwnerUI*>(owner->GetInterface(kListOwnerInterface)) : nullptr;
 }
 
 // Background of an item from the owner's look and the item's state.
 void PaintItemBackground(HDC hDC, CControlUI* item, IListOwnerUI* owner, bool selected, bool hot, const RECT& rcItem,
-                         const RECT& rcPaint) {
-    if (!owner) return;
+                         const RECT& rcPaint)
+{
+    if (!owner)
+        return;
     const TListInfoUI* info = owner->GetListInfo();
     DWORD color = info->dwBkColor;
     const std::wstring* image = &info->sBkImage;
@@ -30,13 +33,16 @@ void PaintItemBackground(HDC hDC, CControlUI* item, IListOwnerUI* owner, bool se
         image = &info->sHotImage;
     }
     RECT visible;
-    if (color && IntersectRect(&visible, &rcItem, &rcPaint)) CRenderEngine::DrawColor(hDC, visible, color);
-    if (!image->empty()) CRenderEngine::DrawImage(hDC, item->GetManager(), rcItem, rcPaint, *image);
+    if (color && IntersectRect(&visible, &rcItem, &rcPaint))
+        CRenderEngine::DrawColor(hDC, visible, color);
+    if (!image->empty())
+        CRenderEngine::DrawImage(hDC, item->GetManager(), rcItem, rcPaint, *image);
 }
 
 // The element part of an event: true when the element used it.
 template <class Element>
-bool HandleElementEvent(Element* element, TEventUI& event, bool& hot) {
+bool HandleElementEvent(Element* element, TEventUI& event, bool& hot)
+{
     CPaintManagerUI* manager = element->GetManager();
     switch (event.Type) {
     case UiEvent::DblClick:
@@ -48,14 +54,14 @@ bool HandleElementEvent(Element* element, TEventUI& event, bool& hot) {
     case UiEvent::ButtonDown:
     case UiEvent::RButtonDown:
         if (element->IsEnabled()) {
-            if (manager) manager->SendNotify(element, notify::kItemClick);
+            if (manager)
+                manager->SendNotify(element, notify::kItemClick);
             element->Select();
             element->Invalidate();
         }
         return true;
     case UiEvent::ButtonUp:
-    case UiEvent::MouseMove:
-        return true;
+    case UiEvent::MouseMove: return true;
     case UiEvent::MouseEnter:
         if (element->IsEnabled()) {
             hot = true;
@@ -68,63 +74,89 @@ bool HandleElementEvent(Element* element, TEventUI& event, bool& hot) {
             element->Invalidate();
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
 }  // namespace
 
 // ---- CListElementUI ---------------------------------------------------------------------------------
-const wchar_t* CListElementUI::GetClass() const { return L"ListElementUI"; }
+const wchar_t* CListElementUI::GetClass() const
+{
+    return L"ListElementUI";
+}
 
-void* CListElementUI::GetInterface(const wchar_t* name) {
-    if (name && _wcsicmp(name, kListItemInterface) == 0) return static_cast<IListItemUI*>(this);
-    if (name && _wcsicmp(name, L"ListElement") == 0) return this;
+void* CListElementUI::GetInterface(const wchar_t* name)
+{
+    if (name && _wcsicmp(name, kListItemInterface) == 0)
+        return static_cast<IListItemUI*>(this);
+    if (name && _wcsicmp(name, L"ListElement") == 0)
+        return this;
     return CControlUI::GetInterface(name);
 }
 
-UINT CListElementUI::GetControlFlags() const { return ctlflag::kWantReturn; }
+UINT CListElementUI::GetControlFlags() const
+{
+    return ctlflag::kWantReturn;
+}
 
-void CListElementUI::SetOwner(CControlUI* owner) { m_pOwner = OwnerOf(owner); }
+void CListElementUI::SetOwner(CControlUI* owner)
+{
+    m_pOwner = OwnerOf(owner);
+}
 
-bool CListElementUI::Select(bool select, bool triggerEvent) {
-    if (!IsEnabled()) return false;
-    if (select == m_bSelected) return true;
+bool CListElementUI::Select(bool select, bool triggerEvent)
+{
+    if (!IsEnabled())
+        return false;
+    if (select == m_bSelected)
+        return true;
     m_bSelected = select;
-    if (select && m_pOwner) m_pOwner->SelectItem(m_iIndex, false, triggerEvent);
+    if (select && m_pOwner)
+        m_pOwner->SelectItem(m_iIndex, false, triggerEvent);
     Invalidate();
     return true;
 }
 
-void CListElementUI::SetVisible(bool visible) {
+void CListElementUI::SetVisible(bool visible)
+{
     CControlUI::SetVisible(visible);
     if (!IsVisible() && m_bSelected) {
         m_bSelected = false;
-        if (m_pOwner) m_pOwner->SelectItem(-1);
+        if (m_pOwner)
+            m_pOwner->SelectItem(-1);
     }
 }
 
-void CListElementUI::SetEnabled(bool enabled) {
+void CListElementUI::SetEnabled(bool enabled)
+{
     CControlUI::SetEnabled(enabled);
-    if (!IsEnabled()) m_bHot = false;
+    if (!IsEnabled())
+        m_bHot = false;
 }
 
-bool CListElementUI::Activate() {
-    if (!CControlUI::Activate()) return false;
-    if (m_pManager) m_pManager->SendNotify(this, L"itemactivate");
+bool CListElementUI::Activate()
+{
+    if (!CControlUI::Activate())
+        return false;
+    if (m_pManager)
+        m_pManager->SendNotify(this, L"itemactivate");
     return true;
 }
 
-void CListElementUI::DoEvent(TEventUI& event) {
+void CListElementUI::DoEvent(TEventUI& event)
+{
     if (!IsMouseEnabled() && IsMouseEvent(event.Type)) {
-        if (m_pParent) m_pParent->DoEvent(event);
+        if (m_pParent)
+            m_pParent->DoEvent(event);
         return;
     }
-    if (HandleElementEvent(this, event, m_bHot)) return;
+    if (HandleElementEvent(this, event, m_bHot))
+        return;
     if (event.Type == UiEvent::ScrollWheel) {
         // The wheel scrolls the list the item is in.
-        if (m_pParent) m_pParent->DoEvent(event);
+        if (m_pParent)
+            m_pParent->DoEvent(event);
         return;
     }
     if (IsKeyEvent(event.Type) && m_pOwner) {
@@ -134,19 +166,26 @@ void CListElementUI::DoEvent(TEventUI& event) {
     CControlUI::DoEvent(event);
 }
 
-void CListElementUI::DrawItemBk(HDC hDC, const RECT& rcItem) {
+void CListElementUI::DrawItemBk(HDC hDC, const RECT& rcItem)
+{
     PaintItemBackground(hDC, this, m_pOwner, m_bSelected, m_bHot, rcItem, m_rcPaint);
 }
 
 // ---- CListLabelElementUI ------------------------------------------------------------------------------
-const wchar_t* CListLabelElementUI::GetClass() const { return L"ListLabelElementUI"; }
+const wchar_t* CListLabelElementUI::GetClass() const
+{
+    return L"ListLabelElementUI";
+}
 
-void* CListLabelElementUI::GetInterface(const wchar_t* name) {
-    if (name && _wcsicmp(name, L"ListLabelElement") == 0) return this;
+void* CListLabelElementUI::GetInterface(const wchar_t* name)
+{
+    if (name && _wcsicmp(name, L"ListLabelElement") == 0)
+        return this;
     return CListElementUI::GetInterface(name);
 }
 
-SIZE CListLabelElementUI::EstimateSize(SIZE available) {
+SIZE CListLabelElementUI::EstimateSize(SIZE available)
+{
     SIZE size = m_cxyFixed;
     if (size.cy == 0 && m_pManager) {
         const int font = m_pOwner ? m_pOwner->GetListInfo()->nFont : -1;
@@ -155,19 +194,26 @@ SIZE CListLabelElementUI::EstimateSize(SIZE available) {
     return size;
 }
 
-void CListLabelElementUI::DoPaint(HDC hDC, const RECT& rcPaint) {
-    if (!IntersectRect(&m_rcPaint, &rcPaint, &m_rcItem)) return;
+void CListLabelElementUI::DoPaint(HDC hDC, const RECT& rcPaint)
+{
+    if (!IntersectRect(&m_rcPaint, &rcPaint, &m_rcItem))
+        return;
     DrawItemBk(hDC, m_rcItem);
     DrawItemText(hDC, m_rcItem);
 }
 
-void CListLabelElementUI::DrawItemText(HDC hDC, const RECT& rcItem) {
-    if (m_sText.empty() || !m_pOwner) return;
+void CListLabelElementUI::DrawItemText(HDC hDC, const RECT& rcItem)
+{
+    if (m_sText.empty() || !m_pOwner)
+        return;
     const TListInfoUI* info = m_pOwner->GetListInfo();
     DWORD color = info->dwTextColor;
-    if (!IsEnabled()) color = info->dwDisabledTextColor;
-    else if (m_bSelected) color = info->dwSelectedTextColor;
-    else if (m_bHot) color = info->dwHotTextColor;
+    if (!IsEnabled())
+        color = info->dwDisabledTextColor;
+    else if (m_bSelected)
+        color = info->dwSelectedTextColor;
+    else if (m_bHot)
+        color = info->dwHotTextColor;
     RECT rc = rcItem;
     rc.left += info->rcTextPadding.left;
     rc.top += info->rcTextPadding.top;
@@ -180,54 +226,81 @@ void CListLabelElementUI::DrawItemText(HDC hDC, const RECT& rcItem) {
 }
 
 // ---- CListContainerElementUI ------------------------------------------------------------------------------
-const wchar_t* CListContainerElementUI::GetClass() const { return L"ListContainerElementUI"; }
+const wchar_t* CListContainerElementUI::GetClass() const
+{
+    return L"ListContainerElementUI";
+}
 
-void* CListContainerElementUI::GetInterface(const wchar_t* name) {
-    if (name && _wcsicmp(name, kListItemInterface) == 0) return static_cast<IListItemUI*>(this);
-    if (name && _wcsicmp(name, L"ListContainerElement") == 0) return this;
+void* CListContainerElementUI::GetInterface(const wchar_t* name)
+{
+    if (name && _wcsicmp(name, kListItemInterface) == 0)
+        return static_cast<IListItemUI*>(this);
+    if (name && _wcsicmp(name, L"ListContainerElement") == 0)
+        return this;
     return CContainerUI::GetInterface(name);
 }
 
-UINT CListContainerElementUI::GetControlFlags() const { return ctlflag::kWantReturn; }
+UINT CListContainerElementUI::GetControlFlags() const
+{
+    return ctlflag::kWantReturn;
+}
 
-void CListContainerElementUI::SetOwner(CControlUI* owner) { m_pOwner = OwnerOf(owner); }
+void CListContainerElementUI::SetOwner(CControlUI* owner)
+{
+    m_pOwner = OwnerOf(owner);
+}
 
-bool CListContainerElementUI::Select(bool select, bool triggerEvent) {
-    if (!IsEnabled()) return false;
-    if (select == m_bSelected) return true;
+bool CListContainerElementUI::Select(bool select, bool triggerEvent)
+{
+    if (!IsEnabled())
+        return false;
+    if (select == m_bSelected)
+        return true;
     m_bSelected = select;
-    if (select && m_pOwner) m_pOwner->SelectItem(m_iIndex, false, triggerEvent);
+    if (select && m_pOwner)
+        m_pOwner->SelectItem(m_iIndex, false, triggerEvent);
     Invalidate();
     return true;
 }
 
-void CListContainerElementUI::SetVisible(bool visible) {
+void CListContainerElementUI::SetVisible(bool visible)
+{
     CContainerUI::SetVisible(visible);
     if (!IsVisible() && m_bSelected) {
         m_bSelected = false;
-        if (m_pOwner) m_pOwner->SelectItem(-1);
+        if (m_pOwner)
+            m_pOwner->SelectItem(-1);
     }
 }
 
-void CListContainerElementUI::SetEnabled(bool enabled) {
+void CListContainerElementUI::SetEnabled(bool enabled)
+{
     CContainerUI::SetEnabled(enabled);
-    if (!IsEnabled()) m_bHot = false;
+    if (!IsEnabled())
+        m_bHot = false;
 }
 
-bool CListContainerElementUI::Activate() {
-    if (!CContainerUI::Activate()) return false;
-    if (m_pManager) m_pManager->SendNotify(this, L"itemactivate");
+bool CListContainerElementUI::Activate()
+{
+    if (!CContainerUI::Activate())
+        return false;
+    if (m_pManager)
+        m_pManager->SendNotify(this, L"itemactivate");
     return true;
 }
 
-void CListContainerElementUI::DoEvent(TEventUI& event) {
+void CListContainerElementUI::DoEvent(TEventUI& event)
+{
     if (!IsMouseEnabled() && IsMouseEvent(event.Type)) {
-        if (m_pParent) m_pParent->DoEvent(event);
+        if (m_pParent)
+            m_pParent->DoEvent(event);
         return;
     }
-    if (HandleElementEvent(this, event, m_bHot)) return;
+    if (HandleElementEvent(this, event, m_bHot))
+        return;
     if (event.Type == UiEvent::ScrollWheel) {
-        if (m_pParent) m_pParent->DoEvent(event);
+        if (m_pParent)
+            m_pParent->DoEvent(event);
         return;
     }
     if (IsKeyEvent(event.Type) && m_pOwner) {
@@ -237,15 +310,18 @@ void CListContainerElementUI::DoEvent(TEventUI& event) {
     CContainerUI::DoEvent(event);
 }
 
-void CListContainerElementUI::DoPaint(HDC hDC, const RECT& rcPaint) {
-    if (!IntersectRect(&m_rcPaint, &rcPaint, &m_rcItem)) return;
+void CListContainerElementUI::DoPaint(HDC hDC, const RECT& rcPaint)
+{
+    if (!IntersectRect(&m_rcPaint, &rcPaint, &m_rcItem))
+        return;
     DrawItemBk(hDC, m_rcItem);
     CContainerUI::DoPaint(hDC, rcPaint);
 }
 
 void CListContainerElementUI::DrawItemText(HDC, const RECT&) {}
 
-void CListContainerElementUI::DrawItemBk(HDC hDC, const RECT& rcItem) {
+void CListContainerElementUI::DrawItemBk(HDC hDC, const RECT& rcItem)
+{
     PaintItemBackground(hDC, this, m_pOwner, m_bSelected, m_bHot, rcItem, m_rcPaint);
 }
 

@@ -38,6 +38,7 @@ public:
     virtual bool SelectItem(int index, bool takeFocus = false, bool triggerEvent = true) = 0;
     // Events an element does not handle itself (keys, the wheel).
     virtual void DoEvent(TEventUI& event) = 0;
+
 protected:
     ~IListOwnerUI() = default;
 };
@@ -51,6 +52,7 @@ public:
     virtual bool IsSelected() const = 0;
     virtual bool Select(bool select = true, bool triggerEvent = true) = 0;
     virtual void DrawItemText(HDC hDC, const RECT& rcItem) = 0;
+
 protected:
     ~IListItemUI() = default;
 };

@@ -9,26 +9,34 @@
 namespace uikit {
 namespace {
 
-bool IsInSubtree(CControlUI* candidate, CControlUI* root) {
+bool IsInSubtree(CControlUI* candidate, CControlUI* root)
+{
     for (CControlUI* c = candidate; c; c = c->GetParent())
-        if (c == root) return true;
+        if (c == root)
+            return true;
     return false;
 }
 
-CControlUI* FindByName(CControlUI* control, void* data) {
+CControlUI* FindByName(CControlUI* control, void* data)
+{
     return control->GetName() == *static_cast<const std::wstring*>(data) ? control : nullptr;
 }
 
-CControlUI* FindByPoint(CControlUI* control, void*) { return control; }
+CControlUI* FindByPoint(CControlUI* control, void*)
+{
+    return control;
+}
 
 struct ClassSearch {
     const std::wstring* className;
     std::vector<CControlUI*>* found;
 };
 
-CControlUI* CollectByClass(CControlUI* control, void* data) {
+CControlUI* CollectByClass(CControlUI* control, void* data)
+{
     auto* search = static_cast<ClassSearch*>(data);
-    if (_wcsicmp(control->GetClass(), search->className->c_str()) == 0) search->found->push_back(control);
+    if (_wcsicmp(control->GetClass(), search->className->c_str()) == 0)
+        search->found->push_back(control);
     return nullptr;
 }
 
@@ -39,12 +47,14 @@ thread_local std::vector<CPaintManagerUI*> g_managersWithDeletes;
 
 }  // namespace
 
-CPaintManagerUI::DispatchGuard::DispatchGuard(CPaintManagerUI* manager) : m_manager(manager) {
+CPaintManagerUI::DispatchGuard::DispatchGuard(CPaintManagerUI* manager) : m_manager(manager)
+{
     ++m_manager->m_dispatchDepth;
     ++g_threadDispatchDepth;
 }
 
-CPaintManagerUI::DispatchGuard::~DispatchGuard() {
+CPaintManagerUI::DispatchGuard::~DispatchGuard()
+{
     --g_threadDispatchDepth;
     if (--m_manager->m_dispatchDepth == 0 && !m_manager->m_hWndPaint && !m_manager->m_asyncNotify.empty())
         m_manager->FlushAsyncNotify();
@@ -57,14 +67,19 @@ CPaintManagerUI::DispatchGuard::~DispatchGuard() {
     }
 }
 
-bool CPaintManagerUI::DispatchGuard::InProgress() { return g_threadDispatchDepth > 0; }
+bool CPaintManagerUI::DispatchGuard::InProgress()
+{
+    return g_threadDispatchDepth > 0;
+}
 
-void CPaintManagerUI::DispatchGuard::NoteDeletes(CPaintManagerUI* manager) {
+void CPaintManagerUI::DispatchGuard::NoteDeletes(CPaintManagerUI* manager)
+{
     if (std::find(g_managersWithDeletes.begin(), g_managersWithDeletes.end(), manager) == g_managersWithDeletes.end())
         g_managersWithDeletes.push_back(manager);
 }
 
-void CPaintManagerUI::DispatchGuard::Forget(CPaintManagerUI* manager) {
+void CPaintManagerUI::DispatchGuard::Forget(CPaintManagerUI* manager)
+{
     g_managersWithDeletes.erase(std::remove(g_managersWithDeletes.begin(), g_managersWithDeletes.end(), manager),
                                 g_managersWithDeletes.end());
 }
@@ -72,45 +87,60 @@ void CPaintManagerUI::DispatchGuard::Forget(CPaintManagerUI* manager) {
 // ---- life -------------------------------------------------------------------------------------
 CPaintManagerUI::CPaintManagerUI() = default;
 
-CPaintManagerUI::~CPaintManagerUI() {
+CPaintManagerUI::~CPaintManagerUI()
+{
     m_bTearingDown = true;
     DispatchGuard::Forget(this);
     RemoveAllTimers();
-    if (m_hwndTooltip && IsWindow(m_hwndTooltip)) DestroyWindow(m_hwndTooltip);
+    if (m_hwndTooltip && IsWindow(m_hwndTooltip))
+        DestroyWindow(m_hwndTooltip);
     m_hwndTooltip = nullptr;
     FlushDelayedDeletes();
     delete m_pRoot;
     m_pRoot = nullptr;
     FlushDelayedDeletes();
     RemoveAllFonts();
-    if (m_defaultFont.hFont) DeleteObject(m_defaultFont.hFont);
+    if (m_defaultFont.hFont)
+        DeleteObject(m_defaultFont.hFont);
     ReleaseBackBuffer();
-    if (m_hDcPaint) DeleteDC(m_hDcPaint);
+    if (m_hDcPaint)
+        DeleteDC(m_hDcPaint);
 }
 
-void CPaintManagerUI::Init(HWND hWnd, const wchar_t* name) {
+void CPaintManagerUI::Init(HWND hWnd, const wchar_t* name)
+{
     m_hWndPaint = hWnd;
     m_offscreen = false;
     m_name = name ? name : L"";
-    if (!m_hDcPaint) m_hDcPaint = CreateCompatibleDC(nullptr);
+    if (!m_hDcPaint)
+        m_hDcPaint = CreateCompatibleDC(nullptr);
     m_pEventHover = m_pEventClick = m_pEventKey = nullptr;
     m_bMouseTracking = m_bMouseCapture = false;
     m_bUpdateNeeded = true;
 }
 
-void CPaintManagerUI::InitOffscreen(int cx, int cy) {
+void CPaintManagerUI::InitOffscreen(int cx, int cy)
+{
     m_hWndPaint = nullptr;
     m_offscreen = true;
     m_szOffscreen = MakeSize(std::max(0, cx), std::max(0, cy));
-    if (!m_hDcPaint) m_hDcPaint = CreateCompatibleDC(nullptr);
+    if (!m_hDcPaint)
+        m_hDcPaint = CreateCompatibleDC(nullptr);
     m_bUpdateNeeded = true;
 }
 
-bool CPaintManagerUI::IsInitialized() const { return IsLive(); }
+bool CPaintManagerUI::IsInitialized() const
+{
+    return IsLive();
+}
 
-bool CPaintManagerUI::IsLive() const { return m_hWndPaint != nullptr || m_offscreen; }
+bool CPaintManagerUI::IsLive() const
+{
+    return m_hWndPaint != nullptr || m_offscreen;
+}
 
-SIZE CPaintManagerUI::GetClientSize() const {
+SIZE CPaintManagerUI::GetClientSize() const
+{
     if (m_hWndPaint) {
         RECT rc{0, 0, 0, 0};
         GetClientRect(m_hWndPaint, &rc);
@@ -119,13 +149,15 @@ SIZE CPaintManagerUI::GetClientSize() const {
     return m_szOffscreen;
 }
 
-void CPaintManagerUI::SetOffscreenSize(int cx, int cy) {
+void CPaintManagerUI::SetOffscreenSize(int cx, int cy)
+{
     m_szOffscreen = MakeSize(std::max(0, cx), std::max(0, cy));
     NeedUpdate();
     Invalidate();
 }
 
-void CPaintManagerUI::SetInitSize(int cx, int cy) {
+void CPaintManagerUI::SetInitSize(int cx, int cy)
+{
     m_szInitWindowSize = MakeSize(cx, cy);
     if (m_hWndPaint)
         SetWindowPos(m_hWndPaint, nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
@@ -134,15 +166,23 @@ void CPaintManagerUI::SetInitSize(int cx, int cy) {
 }
 
 // ---- process-wide settings ----------------------------------------------------------------------
-ResourceStore& CPaintManagerUI::Resources() {
+ResourceStore& CPaintManagerUI::Resources()
+{
     static ResourceStore store;
     return store;
 }
 
-HINSTANCE CPaintManagerUI::GetInstance() { return Resources().GetInstance(); }
-void CPaintManagerUI::SetInstance(HINSTANCE hInst) { Resources().SetInstance(hInst); }
+HINSTANCE CPaintManagerUI::GetInstance()
+{
+    return Resources().GetInstance();
+}
+void CPaintManagerUI::SetInstance(HINSTANCE hInst)
+{
+    Resources().SetInstance(hInst);
+}
 
-std::wstring CPaintManagerUI::GetInstancePath() {
+std::wstring CPaintManagerUI::GetInstancePath()
+{
     wchar_t module[MAX_PATH] = {};
     GetModuleFileNameW(GetInstance(), module, MAX_PATH);
     std::wstring path = module;
@@ -150,22 +190,43 @@ std::wstring CPaintManagerUI::GetInstancePath() {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
-const std::wstring& CPaintManagerUI::GetResourcePath() { return Resources().GetResourcePath(); }
-void CPaintManagerUI::SetResourcePath(const std::wstring& path) { Resources().SetResourcePath(path); }
-void CPaintManagerUI::SetResourceZip(const void* data, size_t length) { Resources().SetArchive(data, length); }
-bool CPaintManagerUI::HasResourceZip() { return Resources().HasArchive(); }
+const std::wstring& CPaintManagerUI::GetResourcePath()
+{
+    return Resources().GetResourcePath();
+}
+void CPaintManagerUI::SetResourcePath(const std::wstring& path)
+{
+    Resources().SetResourcePath(path);
+}
+void CPaintManagerUI::SetResourceZip(const void* data, size_t length)
+{
+    Resources().SetArchive(data, length);
+}
+bool CPaintManagerUI::HasResourceZip()
+{
+    return Resources().HasArchive();
+}
 
-bool CPaintManagerUI::LoadResourceBytes(const std::wstring& name, std::vector<BYTE>& out) {
+bool CPaintManagerUI::LoadResourceBytes(const std::wstring& name, std::vector<BYTE>& out)
+{
     return Resources().ReadBytes(name, out);
 }
 
-void CPaintManagerUI::Term() { Resources().Clear(); }
+void CPaintManagerUI::Term()
+{
+    Resources().Clear();
+}
 
-size_t CPaintManagerUI::GetImageDecodeCount() { return Resources().GetDecodeCount(); }
+size_t CPaintManagerUI::GetImageDecodeCount()
+{
+    return Resources().GetDecodeCount();
+}
 
 // ---- the control tree ----------------------------------------------------------------------------
-bool CPaintManagerUI::AttachDialog(CControlUI* root) {
-    if (!root) return false;
+bool CPaintManagerUI::AttachDialog(CControlUI* root)
+{
+    if (!root)
+        return false;
     HideTooltip();
     if (m_pRoot && m_pRoot != root) {
         CControlUI* old = m_pRoot;
@@ -181,22 +242,32 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root) {
     return true;
 }
 
-bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent) {
-    if (!control) return false;
+bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent)
+{
+    if (!control)
+        return false;
     control->SetManager(this, parent ? parent : control->GetParent(), true);
     return true;
 }
 
-void CPaintManagerUI::ReapObjects(CControlUI* control) {
-    if (!control) return;
-    if (IsInSubtree(m_pEventHover, control)) m_pEventHover = nullptr;
-    if (IsInSubtree(m_pEventClick, control)) m_pEventClick = nullptr;
-    if (IsInSubtree(m_pEventKey, control)) m_pEventKey = nullptr;
-    if (IsInSubtree(m_pFocus, control)) m_pFocus = nullptr;
-    if (IsInSubtree(m_pTooltipControl, control)) HideTooltip();
+void CPaintManagerUI::ReapObjects(CControlUI* control)
+{
+    if (!control)
+        return;
+    if (IsInSubtree(m_pEventHover, control))
+        m_pEventHover = nullptr;
+    if (IsInSubtree(m_pEventClick, control))
+        m_pEventClick = nullptr;
+    if (IsInSubtree(m_pEventKey, control))
+        m_pEventKey = nullptr;
+    if (IsInSubtree(m_pFocus, control))
+        m_pFocus = nullptr;
+    if (IsInSubtree(m_pTooltipControl, control))
+        HideTooltip();
     for (auto it = m_timers.begin(); it != m_timers.end();) {
         if (IsInSubtree((*it)->control, control)) {
-            if (m_hWndPaint) ::KillTimer(m_hWndPaint, (*it)->localId);
+            if (m_hWndPaint)
+                ::KillTimer(m_hWndPaint, (*it)->localId);
             it = m_timers.erase(it);
         } else {
             ++it;
@@ -211,8 +282,10 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
                         m_asyncNotify.end());
 }
 
-void CPaintManagerUI::DelayedDelete(CControlUI* control) {
-    if (!control) return;
+void CPaintManagerUI::DelayedDelete(CControlUI* control)
+{
+    if (!control)
+        return;
     if (DispatchGuard::InProgress() && !m_bTearingDown) {
         // Out of the tree at once; deleted when the message being handled is done.
         control->SetManager(this, nullptr, false);
@@ -223,54 +296,75 @@ void CPaintManagerUI::DelayedDelete(CControlUI* control) {
     delete control;
 }
 
-void CPaintManagerUI::FlushDelayedDeletes() {
+void CPaintManagerUI::FlushDelayedDeletes()
+{
     while (!m_delayedDeletes.empty()) {
         std::vector<CControlUI*> pending;
         pending.swap(m_delayedDeletes);
-        for (CControlUI* control : pending) delete control;
+        for (CControlUI* control : pending)
+            delete control;
     }
 }
 
-CControlUI* CPaintManagerUI::FindControl(const std::wstring& name) const {
-    if (!m_pRoot) return nullptr;
+CControlUI* CPaintManagerUI::FindControl(const std::wstring& name) const
+{
+    if (!m_pRoot)
+        return nullptr;
     return m_pRoot->FindControl(FindByName, const_cast<std::wstring*>(&name), find::kAll);
 }
 
-CControlUI* CPaintManagerUI::FindControl(POINT pt) const {
-    if (!m_pRoot) return nullptr;
+CControlUI* CPaintManagerUI::FindControl(POINT pt) const
+{
+    if (!m_pRoot)
+        return nullptr;
     return m_pRoot->FindControl(FindByPoint, &pt, find::kVisible | find::kHitTest | find::kTopFirst);
 }
 
-CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, const std::wstring& name) const {
-    if (!parent) parent = m_pRoot;
-    if (!parent) return nullptr;
+CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, const std::wstring& name) const
+{
+    if (!parent)
+        parent = m_pRoot;
+    if (!parent)
+        return nullptr;
     return parent->FindControl(FindByName, const_cast<std::wstring*>(&name), find::kAll);
 }
 
-CControlUI* CPaintManagerUI::FindSubControlByPoint(CControlUI* parent, POINT pt) const {
-    if (!parent) parent = m_pRoot;
-    if (!parent) return nullptr;
+CControlUI* CPaintManagerUI::FindSubControlByPoint(CControlUI* parent, POINT pt) const
+{
+    if (!parent)
+        parent = m_pRoot;
+    if (!parent)
+        return nullptr;
     return parent->FindControl(FindByPoint, &pt, find::kVisible | find::kHitTest | find::kTopFirst);
 }
 
 std::vector<CControlUI*> CPaintManagerUI::FindSubControlsByClass(CControlUI* parent,
-                                                                  const std::wstring& className) const {
+                                                                 const std::wstring& className) const
+{
     std::vector<CControlUI*> found;
-    if (!parent) parent = m_pRoot;
-    if (!parent) return found;
+    if (!parent)
+        parent = m_pRoot;
+    if (!parent)
+        return found;
     ClassSearch search{&className, &found};
     parent->FindControl(CollectByClass, &search, find::kAll);
     return found;
 }
 
 // ---- layout ---------------------------------------------------------------------------
-void CPaintManagerUI::NeedUpdate() { m_bUpdateNeeded = true; }
-
-void CPaintManagerUI::UpdateLayout() {
-    if (m_bUpdateNeeded && m_pRoot) DoLayout();
+void CPaintManagerUI::NeedUpdate()
+{
+    m_bUpdateNeeded = true;
 }
 
-void CPaintManagerUI::DoLayout() {
+void CPaintManagerUI::UpdateLayout()
+{
+    if (m_bUpdateNeeded && m_pRoot)
+        DoLayout();
+}
+
+void CPaintManagerUI::DoLayout()
+{
     m_bUpdateNeeded = false;
     const SIZE client = GetClientSize();
     const RECT rc{0, 0, client.cx, client.cy};

@@ -95,8 +95,7 @@ public:
 
     // ---- fonts --------------------------------------------------------------------------
     // Adds a font to the list and returns its index (0, 1, ... in the order added).
-    int AddFont(const std::wstring& fontName, int size, bool bold = false, bool underline = false,
-                bool italic = false);
+    int AddFont(const std::wstring& fontName, int size, bool bold = false, bool underline = false, bool italic = false);
     int GetFontCount() const { return static_cast<int>(m_fonts.size()); }
     void RemoveAllFonts();
     // The font of an index; any index outside the list gives the default font.
@@ -175,7 +174,7 @@ public:
     void RemoveAllTimers();
 
     // ---- notifiers and message filters ------------------------------------------------------------------
-    bool AddNotifier(INotifyUI* notifier);      // adding twice keeps one entry
+    bool AddNotifier(INotifyUI* notifier);  // adding twice keeps one entry
     bool RemoveNotifier(INotifyUI* notifier);
     // Sends a notification to every notifier (synchronously, or posted to the window).
     void SendNotify(TNotifyUI& msg, bool async = false);
@@ -234,16 +233,16 @@ private:
     void FlushAsyncNotify();
     void FlushDelayedDeletes();
     void TrackLeave();
-    void FireEvent(CControlUI* control, UiEvent type, POINT pt, WPARAM wParam = 0, LPARAM lParam = 0,
-                   WORD keyState = 0, wchar_t key = 0);
+    void FireEvent(CControlUI* control, UiEvent type, POINT pt, WPARAM wParam = 0, LPARAM lParam = 0, WORD keyState = 0,
+                   wchar_t key = 0);
     TFontInfo* EnsureFont(TFontInfo& info);
 
     HWND m_hWndPaint = nullptr;
     bool m_offscreen = false;
     SIZE m_szOffscreen{0, 0};
     std::wstring m_name;
-    HDC m_hDcPaint = nullptr;        // screen-compatible memory DC (measuring)
-    HDC m_hDcBack = nullptr;         // back buffer
+    HDC m_hDcPaint = nullptr;  // screen-compatible memory DC (measuring)
+    HDC m_hDcBack = nullptr;   // back buffer
     HBITMAP m_hbmpBack = nullptr;
     HGDIOBJ m_hbmpBackOld = nullptr;
     SIZE m_szBack{0, 0};

@@ -12,11 +12,13 @@
 namespace uikit {
 namespace {
 
-COLORREF ToColorRef(DWORD argb) {
+COLORREF ToColorRef(DWORD argb)
+{
     return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
 }
 
-bool Intersects(const RECT& a, const RECT& b) {
+bool Intersects(const RECT& a, const RECT& b)
+{
     RECT tmp;
     return IntersectRect(&tmp, &a, &b) != FALSE;
 }
@@ -26,30 +28,38 @@ struct ScratchDC {
     HDC dc = nullptr;
     HBITMAP pixel = nullptr;
     DWORD* pixelBits = nullptr;
-    ScratchDC() {
+    ScratchDC()
+    {
         dc = CreateCompatibleDC(nullptr);
         void* bits = nullptr;
         pixel = CRenderEngine::CreateDib32(1, 1, &bits);
         pixelBits = static_cast<DWORD*>(bits);
     }
-    ~ScratchDC() {
-        if (dc) DeleteDC(dc);
-        if (pixel) DeleteObject(pixel);
+    ~ScratchDC()
+    {
+        if (dc)
+            DeleteDC(dc);
+        if (pixel)
+            DeleteObject(pixel);
     }
 };
 
-ScratchDC& Scratch() {
+ScratchDC& Scratch()
+{
     thread_local ScratchDC scratch;
     return scratch;
 }
 
 // Blits one part of a picture (selected into `src`) into a destination rectangle.
 void BlitPart(HDC hDC, HDC src, const TImageInfo& image, const RECT& dst, const RECT& srcRc, BYTE fade,
-              const RECT& rcPaint) {
+              const RECT& rcPaint)
+{
     const int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
     const int sw = srcRc.right - srcRc.left, sh = srcRc.bottom - srcRc.top;
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
-    if (!Intersects(dst, rcPaint)) return;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
+        return;
+    if (!Intersects(dst, rcPaint))
+        return;
     if (image.bAlpha || fade < 255) {
         BLENDFUNCTION bf{AC_SRC_OVER, 0, fade, static_cast<BYTE>(image.bAlpha ? AC_SRC_ALPHA : 0)};
         AlphaBlend(hDC, dst.left, dst.top, dw, dh, src, srcRc.left, srcRc.top, sw, sh, bf);
@@ -62,12 +72,14 @@ void BlitPart(HDC hDC, HDC src, const TImageInfo& image, const RECT& dst, const 
     }
 }
 
-Gdiplus::Color ToGdiplusColor(DWORD argb) {
+Gdiplus::Color ToGdiplusColor(DWORD argb)
+{
     return Gdiplus::Color(static_cast<BYTE>(argb >> 24), static_cast<BYTE>(argb >> 16), static_cast<BYTE>(argb >> 8),
                           static_cast<BYTE>(argb));
 }
 
-void AddRoundRect(Gdiplus::GraphicsPath& path, Gdiplus::RectF r, SIZE round) {
+void AddRoundRect(Gdiplus::GraphicsPath& path, Gdiplus::RectF r, SIZE round)
+{
     const float dx = std::min<float>(static_cast<float>(round.cx), r.Width);
     const float dy = std::min<float>(static_cast<float>(round.cy), r.Height);
     if (dx <= 0 || dy <= 0) {
@@ -81,13 +93,15 @@ void AddRoundRect(Gdiplus::GraphicsPath& path, Gdiplus::RectF r, SIZE round) {
     path.CloseFigure();
 }
 
-std::wstring StripMarkup(const std::wstring& text) {
+std::wstring StripMarkup(const std::wstring& text)
+{
     std::wstring out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == L'{') {
             const size_t close = text.find(L'}', i);
             if (close != std::wstring::npos) {
-                if (close == i + 2 && text[i + 1] == L'n') out.push_back(L'\n');
+                if (close == i + 2 && text[i + 1] == L'n')
+                    out.push_back(L'\n');
                 i = close;
                 continue;
             }
@@ -99,9 +113,11 @@ std::wstring StripMarkup(const std::wstring& text) {
 
 }  // namespace
 
-HBITMAP CRenderEngine::CreateDib32(int cx, int cy, void** bits) {
+HBITMAP CRenderEngine::CreateDib32(int cx, int cy, void** bits)
+{
     *bits = nullptr;
-    if (cx <= 0 || cy <= 0) return nullptr;
+    if (cx <= 0 || cy <= 0)
+        return nullptr;
     BITMAPINFO bmi{};
     bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bmi.bmiHeader.biWidth = cx;
@@ -110,13 +126,16 @@ HBITMAP CRenderEngine::CreateDib32(int cx, int cy, void** bits) {
     bmi.bmiHeader.biBitCount = 32;
     bmi.bmiHeader.biCompression = BI_RGB;
     HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, bits, nullptr, 0);
-    if (!bitmap) *bits = nullptr;
+    if (!bitmap)
+        *bits = nullptr;
     return bitmap;
 }
 
-void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD argb) {
+void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD argb)
+{
     const BYTE alpha = static_cast<BYTE>(argb >> 24);
-    if (alpha == 0 || rc.right <= rc.left || rc.bottom <= rc.top) return;
+    if (alpha == 0 || rc.right <= rc.left || rc.bottom <= rc.top)
+        return;
     if (alpha == 0xFF) {
         const COLORREF old = SetBkColor(hDC, ToColorRef(argb));
         ExtTextOutW(hDC, 0, 0, ETO_OPAQUE, &rc, nullptr, 0, nullptr);
@@ -124,7 +143,8 @@ void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD argb) {
         return;
     }
     ScratchDC& scratch = Scratch();
-    if (!scratch.pixel) return;
+    if (!scratch.pixel)
+        return;
     // Premultiplied one-pixel source.
     const DWORD r = ((argb >> 16) & 0xFF) * alpha / 255, g = ((argb >> 8) & 0xFF) * alpha / 255,
                 b = (argb & 0xFF) * alpha / 255;
@@ -136,11 +156,14 @@ void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD argb) {
     SelectObject(scratch.dc, old);
 }
 
-void CRenderEngine::DrawLine(HDC hDC, const RECT& rc, int size, DWORD argb, int penStyle) {
-    if ((argb >> 24) == 0 || size <= 0) return;
+void CRenderEngine::DrawLine(HDC hDC, const RECT& rc, int size, DWORD argb, int penStyle)
+{
+    if ((argb >> 24) == 0 || size <= 0)
+        return;
     LOGBRUSH lb{BS_SOLID, ToColorRef(argb), 0};
     HPEN pen = ExtCreatePen(PS_GEOMETRIC | static_cast<DWORD>(penStyle), static_cast<DWORD>(size), &lb, 0, nullptr);
-    if (!pen) return;
+    if (!pen)
+        return;
     HGDIOBJ old = SelectObject(hDC, pen);
     POINT pt;
     MoveToEx(hDC, rc.left, rc.top, &pt);
@@ -149,10 +172,13 @@ void CRenderEngine::DrawLine(HDC hDC, const RECT& rc, int size, DWORD argb, int 
     DeleteObject(pen);
 }
 
-void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int size, DWORD argb) {
-    if (size <= 0) return;
+void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int size, DWORD argb)
+{
+    if (size <= 0)
+        return;
     const int w = rc.right - rc.left, h = rc.bottom - rc.top;
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0)
+        return;
     const int s = std::min(size, std::min(w, h));
     DrawColor(hDC, MakeRect(rc.left, rc.top, rc.right, rc.top + s), argb);
     DrawColor(hDC, MakeRect(rc.left, rc.bottom - s, rc.right, rc.bottom), argb);
@@ -160,8 +186,10 @@ void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int size, DWORD argb) {
     DrawColor(hDC, MakeRect(rc.right - s, rc.top + s, rc.right, rc.bottom - s), argb);
 }
 
-void CRenderEngine::DrawRoundRect(HDC hDC, const RECT& rc, int size, SIZE round, DWORD argb) {
-    if (size <= 0 || (argb >> 24) == 0 || rc.right <= rc.left || rc.bottom <= rc.top) return;
+void CRenderEngine::DrawRoundRect(HDC hDC, const RECT& rc, int size, SIZE round, DWORD argb)
+{
+    if (size <= 0 || (argb >> 24) == 0 || rc.right <= rc.left || rc.bottom <= rc.top)
+        return;
     Gdiplus::Graphics g(hDC);
     g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     Gdiplus::Pen pen(ToGdiplusColor(argb), static_cast<Gdiplus::REAL>(size));
@@ -174,8 +202,10 @@ void CRenderEngine::DrawRoundRect(HDC hDC, const RECT& rc, int size, SIZE round,
     g.DrawPath(&pen, &path);
 }
 
-void CRenderEngine::FillRoundRect(HDC hDC, const RECT& rc, SIZE round, DWORD argb) {
-    if ((argb >> 24) == 0 || rc.right <= rc.left || rc.bottom <= rc.top) return;
+void CRenderEngine::FillRoundRect(HDC hDC, const RECT& rc, SIZE round, DWORD argb)
+{
+    if ((argb >> 24) == 0 || rc.right <= rc.left || rc.bottom <= rc.top)
+        return;
     Gdiplus::Graphics g(hDC);
     g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     Gdiplus::SolidBrush brush(ToGdiplusColor(argb));
@@ -185,8 +215,10 @@ void CRenderEngine::FillRoundRect(HDC hDC, const RECT& rc, SIZE round, DWORD arg
 }
 
 void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI* manager, RECT& rc, const std::wstring& text, DWORD argb,
-                             int font, UINT style) {
-    if (text.empty() && (style & DT_CALCRECT) == 0) return;
+                             int font, UINT style)
+{
+    if (text.empty() && (style & DT_CALCRECT) == 0)
+        return;
     HFONT hFont = manager ? manager->GetFont(font) : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     HGDIOBJ oldFont = SelectObject(hDC, hFont);
     const int oldMode = SetBkMode(hDC, TRANSPARENT);
@@ -197,32 +229,39 @@ void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI* manager, RECT& rc, const 
     SelectObject(hDC, oldFont);
 }
 
-void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, const std::wstring& text,
-                                 DWORD argb, int font, UINT style) {
+void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, const std::wstring& text, DWORD argb,
+                                 int font, UINT style)
+{
     const std::wstring plain = StripMarkup(text);
-    if (plain.find(L'\n') != std::wstring::npos) style &= ~static_cast<UINT>(DT_SINGLELINE);
+    if (plain.find(L'\n') != std::wstring::npos)
+        style &= ~static_cast<UINT>(DT_SINGLELINE);
     DrawText(hDC, manager, rc, plain, argb, font, style);
 }
 
-void CRenderEngine::DrawTextAntialiased(HDC hDC, CPaintManagerUI* manager, const RECT& rc,
-                                        const std::wstring& text, DWORD argb, int font, UINT style) {
-    if (text.empty() || rc.right <= rc.left || rc.bottom <= rc.top) return;
+void CRenderEngine::DrawTextAntialiased(HDC hDC, CPaintManagerUI* manager, const RECT& rc, const std::wstring& text,
+                                        DWORD argb, int font, UINT style)
+{
+    if (text.empty() || rc.right <= rc.left || rc.bottom <= rc.top)
+        return;
     HFONT hFont = manager ? manager->GetFont(font) : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     Gdiplus::Graphics g(hDC);
     g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
     Gdiplus::Font gfont(hDC, hFont);
-    if (gfont.GetLastStatus() != Gdiplus::Ok) return;
+    if (gfont.GetLastStatus() != Gdiplus::Ok)
+        return;
     Gdiplus::StringFormat format;
-    format.SetAlignment((style & DT_CENTER) ? Gdiplus::StringAlignmentCenter
+    format.SetAlignment((style & DT_CENTER)  ? Gdiplus::StringAlignmentCenter
                         : (style & DT_RIGHT) ? Gdiplus::StringAlignmentFar
                                              : Gdiplus::StringAlignmentNear);
-    format.SetLineAlignment((style & DT_VCENTER) ? Gdiplus::StringAlignmentCenter
+    format.SetLineAlignment((style & DT_VCENTER)  ? Gdiplus::StringAlignmentCenter
                             : (style & DT_BOTTOM) ? Gdiplus::StringAlignmentFar
                                                   : Gdiplus::StringAlignmentNear);
     int flags = 0;
-    if (style & DT_SINGLELINE) flags |= Gdiplus::StringFormatFlagsNoWrap;
+    if (style & DT_SINGLELINE)
+        flags |= Gdiplus::StringFormatFlagsNoWrap;
     format.SetFormatFlags(flags);
-    if (style & DT_END_ELLIPSIS) format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
+    if (style & DT_END_ELLIPSIS)
+        format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
     Gdiplus::SolidBrush brush(ToGdiplusColor(argb | 0xFF000000));
     Gdiplus::RectF box(static_cast<Gdiplus::REAL>(rc.left), static_cast<Gdiplus::REAL>(rc.top),
                        static_cast<Gdiplus::REAL>(rc.right - rc.left), static_cast<Gdiplus::REAL>(rc.bottom - rc.top));
@@ -230,9 +269,11 @@ void CRenderEngine::DrawTextAntialiased(HDC hDC, CPaintManagerUI* manager, const
 }
 
 SIZE CRenderEngine::GetTextSize(HDC hDC, CPaintManagerUI* manager, const std::wstring& text, int font, UINT style,
-                                int width) {
+                                int width)
+{
     SIZE size{0, 0};
-    if (text.empty()) return size;
+    if (text.empty())
+        return size;
     HDC dc = hDC ? hDC : (manager ? manager->GetPaintDC() : nullptr);
     bool ownDc = false;
     if (!dc) {
@@ -240,24 +281,28 @@ SIZE CRenderEngine::GetTextSize(HDC hDC, CPaintManagerUI* manager, const std::ws
         ownDc = true;
     }
     RECT rc{0, 0, (style & DT_WORDBREAK) && width > 0 ? width : 0x7FFF, 0};
-    UINT calc = (style & ~static_cast<UINT>(DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS | DT_VCENTER |
-                                           DT_BOTTOM)) |
-                DT_CALCRECT;
+    UINT calc =
+        (style & ~static_cast<UINT>(DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS | DT_VCENTER | DT_BOTTOM)) |
+        DT_CALCRECT;
     DrawText(dc, manager, rc, text, 0xFF000000, font, calc);
-    if (ownDc) DeleteDC(dc);
+    if (ownDc)
+        DeleteDC(dc);
     size.cx = rc.right - rc.left;
     size.cy = rc.bottom - rc.top;
     return size;
 }
 
 bool CRenderEngine::DrawImage(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
-                              const std::wstring& description, const std::wstring& modify) {
-    if (description.empty()) return false;
+                              const std::wstring& description, const std::wstring& modify)
+{
+    if (description.empty())
+        return false;
     ResourceStore& store = CPaintManagerUI::Resources();
     TDrawInfo info = store.GetDrawInfo(description);
     if (!modify.empty()) {
         const TDrawInfo& extra = store.GetDrawInfo(modify);
-        if (!extra.sFile.empty() && extra.valid && modify.find(L'=') != std::wstring::npos) info.sFile = extra.sFile;
+        if (!extra.sFile.empty() && extra.valid && modify.find(L'=') != std::wstring::npos)
+            info.sFile = extra.sFile;
         if (extra.hasSource) {
             info.rcSource = extra.rcSource;
             info.hasSource = true;
@@ -268,11 +313,14 @@ bool CRenderEngine::DrawImage(HDC hDC, CPaintManagerUI* manager, const RECT& rcI
         }
         if (extra.rcCorner.left || extra.rcCorner.top || extra.rcCorner.right || extra.rcCorner.bottom)
             info.rcCorner = extra.rcCorner;
-        if (extra.uFade != 255) info.uFade = extra.uFade;
+        if (extra.uFade != 255)
+            info.uFade = extra.uFade;
     }
-    if (!info.valid) return false;
+    if (!info.valid)
+        return false;
     const TImageInfo* image = store.GetImage(info.sFile);
-    if (!image || !image->hBitmap) return false;
+    if (!image || !image->hBitmap)
+        return false;
 
     RECT rcDest = rcItem;
     if (info.hasDest) {
@@ -281,26 +329,32 @@ bool CRenderEngine::DrawImage(HDC hDC, CPaintManagerUI* manager, const RECT& rcI
         rcDest.right = std::min<LONG>(rcItem.left + info.rcDest.right, rcItem.right);
         rcDest.bottom = std::min<LONG>(rcItem.top + info.rcDest.bottom, rcItem.bottom);
     }
-    if (rcDest.right <= rcDest.left || rcDest.bottom <= rcDest.top) return false;
+    if (rcDest.right <= rcDest.left || rcDest.bottom <= rcDest.top)
+        return false;
     RECT rcSource{0, 0, image->nWidth, image->nHeight};
     if (info.hasSource) {
         rcSource.left = std::max<LONG>(0, info.rcSource.left);
         rcSource.top = std::max<LONG>(0, info.rcSource.top);
         rcSource.right = std::min<LONG>(image->nWidth, info.rcSource.right);
         rcSource.bottom = std::min<LONG>(image->nHeight, info.rcSource.bottom);
-        if (rcSource.right <= rcSource.left || rcSource.bottom <= rcSource.top) return false;
+        if (rcSource.right <= rcSource.left || rcSource.bottom <= rcSource.top)
+            return false;
     }
     RECT clip;
-    if (!IntersectRect(&clip, &rcDest, &rcPaint)) return false;
+    if (!IntersectRect(&clip, &rcDest, &rcPaint))
+        return false;
     DrawImage(hDC, *image, rcDest, rcPaint, rcSource, info.rcCorner, info.uFade, info.bHole);
     return true;
 }
 
 void CRenderEngine::DrawImage(HDC hDC, const TImageInfo& image, const RECT& rcDest, const RECT& rcPaint,
-                              const RECT& rcSource, const RECT& rcCorner, BYTE fade, bool hole) {
-    if (!image.hBitmap || fade == 0) return;
+                              const RECT& rcSource, const RECT& rcCorner, BYTE fade, bool hole)
+{
+    if (!image.hBitmap || fade == 0)
+        return;
     ScratchDC& scratch = Scratch();
-    if (!scratch.dc) return;
+    if (!scratch.dc)
+        return;
     HGDIOBJ old = SelectObject(scratch.dc, image.hBitmap);
 
     const int dw = rcDest.right - rcDest.left, dh = rcDest.bottom - rcDest.top;
@@ -341,44 +395,54 @@ void CRenderEngine::DrawImage(HDC hDC, const TImageInfo& image, const RECT& rcDe
     SelectObject(scratch.dc, old);
 }
 
-void CRenderEngine::DrawBitmap(HDC hDC, Gdiplus::Bitmap* bitmap, const RECT& rcDest, const RECT& rcPaint) {
-    if (!bitmap || rcDest.right <= rcDest.left || rcDest.bottom <= rcDest.top) return;
-    if (!Intersects(rcDest, rcPaint)) return;
+void CRenderEngine::DrawBitmap(HDC hDC, Gdiplus::Bitmap* bitmap, const RECT& rcDest, const RECT& rcPaint)
+{
+    if (!bitmap || rcDest.right <= rcDest.left || rcDest.bottom <= rcDest.top)
+        return;
+    if (!Intersects(rcDest, rcPaint))
+        return;
     Gdiplus::Graphics g(hDC);
     g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
     g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
     g.DrawImage(bitmap, Gdiplus::Rect(rcDest.left, rcDest.top, rcDest.right - rcDest.left, rcDest.bottom - rcDest.top));
 }
 
-const TImageInfo* CRenderEngine::GetImage(const std::wstring& file) {
+const TImageInfo* CRenderEngine::GetImage(const std::wstring& file)
+{
     return CPaintManagerUI::Resources().GetImage(file);
 }
 
-std::unique_ptr<Gdiplus::Bitmap> CRenderEngine::LoadGdiplusBitmap(const std::wstring& file) {
+std::unique_ptr<Gdiplus::Bitmap> CRenderEngine::LoadGdiplusBitmap(const std::wstring& file)
+{
     std::vector<BYTE> bytes;
-    if (!CPaintManagerUI::Resources().ReadBytes(file, bytes)) return nullptr;
+    if (!CPaintManagerUI::Resources().ReadBytes(file, bytes))
+        return nullptr;
     IStream* stream = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
-    if (!stream) return nullptr;
+    if (!stream)
+        return nullptr;
     std::unique_ptr<Gdiplus::Bitmap> loaded(Gdiplus::Bitmap::FromStream(stream, FALSE));
     std::unique_ptr<Gdiplus::Bitmap> result;
     if (loaded && loaded->GetLastStatus() == Gdiplus::Ok && loaded->GetWidth() > 0 && loaded->GetHeight() > 0) {
         // A copy that no longer needs the stream.
         result.reset(loaded->Clone(0, 0, static_cast<INT>(loaded->GetWidth()), static_cast<INT>(loaded->GetHeight()),
                                    PixelFormat32bppARGB));
-        if (result && result->GetLastStatus() != Gdiplus::Ok) result.reset();
+        if (result && result->GetLastStatus() != Gdiplus::Ok)
+            result.reset();
     }
     loaded.reset();
     stream->Release();
     return result;
 }
 
-CRenderClip::CRenderClip(HDC hDC, const RECT& rc) : m_hDC(hDC) {
+CRenderClip::CRenderClip(HDC hDC, const RECT& rc) : m_hDC(hDC)
+{
     m_hOldRgn = CreateRectRgn(0, 0, 0, 0);
     m_hadRgn = GetClipRgn(hDC, m_hOldRgn) == 1;
     IntersectClipRect(hDC, rc.left, rc.top, rc.right, rc.bottom);
 }
 
-CRenderClip::CRenderClip(HDC hDC, const RECT& rc, SIZE round) : m_hDC(hDC) {
+CRenderClip::CRenderClip(HDC hDC, const RECT& rc, SIZE round) : m_hDC(hDC)
+{
     m_hOldRgn = CreateRectRgn(0, 0, 0, 0);
     m_hadRgn = GetClipRgn(hDC, m_hOldRgn) == 1;
     HRGN rgn = CreateRoundRectRgn(rc.left, rc.top, rc.right + 1, rc.bottom + 1, round.cx, round.cy);
@@ -386,9 +450,11 @@ CRenderClip::CRenderClip(HDC hDC, const RECT& rc, SIZE round) : m_hDC(hDC) {
     DeleteObject(rgn);
 }
 
-CRenderClip::~CRenderClip() {
+CRenderClip::~CRenderClip()
+{
     SelectClipRgn(m_hDC, m_hadRgn ? m_hOldRgn : nullptr);
-    if (m_hOldRgn) DeleteObject(m_hOldRgn);
+    if (m_hOldRgn)
+        DeleteObject(m_hOldRgn);
 }
 
 }  // namespace uikit

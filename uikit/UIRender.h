@@ -28,7 +28,7 @@ class CPaintManagerUI;
 
 // One parsed image description.
 struct TDrawInfo {
-    bool valid = false;      // false: blank or malformed, draws nothing
+    bool valid = false;  // false: blank or malformed, draws nothing
     std::wstring sFile;
     RECT rcSource{0, 0, 0, 0};
     RECT rcDest{0, 0, 0, 0};
@@ -66,12 +66,12 @@ public:
 
     // Text with DrawText flags in the manager's font `font` (-1: default). With DT_CALCRECT
     // the rectangle is set to the size the text needs and nothing is drawn.
-    static void DrawText(HDC hDC, CPaintManagerUI* manager, RECT& rc, const std::wstring& text, DWORD argb,
-                         int font, UINT style);
+    static void DrawText(HDC hDC, CPaintManagerUI* manager, RECT& rc, const std::wstring& text, DWORD argb, int font,
+                         UINT style);
     // Text with markup: the tags in braces ({b}, {/b}, {c #FF0000}, ...) are dropped and
     // {n} breaks the line.
-    static void DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, const std::wstring& text,
-                             DWORD argb, int font, UINT style);
+    static void DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, const std::wstring& text, DWORD argb,
+                             int font, UINT style);
     // Anti-aliased (GDI+) text.
     static void DrawTextAntialiased(HDC hDC, CPaintManagerUI* manager, const RECT& rc, const std::wstring& text,
                                     DWORD argb, int font, UINT style);

@@ -16,24 +16,35 @@ constexpr UINT kRepeatPeriod = 50;
 constexpr int kMinThumb = 10;
 constexpr int kDefaultWidth = 16;
 
-bool IsEmptyRect(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top; }
+bool IsEmptyRect(const RECT& rc)
+{
+    return rc.right <= rc.left || rc.bottom <= rc.top;
+}
 
 }  // namespace
 
-CScrollBarUI::CScrollBarUI() {
+CScrollBarUI::CScrollBarUI()
+{
     m_cxyFixed.cx = kDefaultWidth;
     m_cxyFixed.cy = 0;
 }
 
-const wchar_t* CScrollBarUI::GetClass() const { return L"ScrollBarUI"; }
+const wchar_t* CScrollBarUI::GetClass() const
+{
+    return L"ScrollBarUI";
+}
 
-void* CScrollBarUI::GetInterface(const wchar_t* name) {
-    if (name && _wcsicmp(name, L"ScrollBar") == 0) return this;
+void* CScrollBarUI::GetInterface(const wchar_t* name)
+{
+    if (name && _wcsicmp(name, L"ScrollBar") == 0)
+        return this;
     return CControlUI::GetInterface(name);
 }
 
-void CScrollBarUI::SetHorizontal(bool horizontal) {
-    if (m_bHorizontal == horizontal) return;
+void CScrollBarUI::SetHorizontal(bool horizontal)
+{
+    if (m_bHorizontal == horizontal)
+        return;
     m_bHorizontal = horizontal;
     if (horizontal) {
         if (m_cxyFixed.cy == 0) {
@@ -47,18 +58,24 @@ void CScrollBarUI::SetHorizontal(bool horizontal) {
     NeedParentUpdate();
 }
 
-void CScrollBarUI::SetScrollRange(int range) {
-    if (range < 0) range = 0;
-    if (m_nRange == range) return;
+void CScrollBarUI::SetScrollRange(int range)
+{
+    if (range < 0)
+        range = 0;
+    if (m_nRange == range)
+        return;
     m_nRange = range;
-    if (m_nScrollPos > m_nRange) m_nScrollPos = m_nRange;
+    if (m_nScrollPos > m_nRange)
+        m_nScrollPos = m_nRange;
     Layout();
     Invalidate();
 }
 
-void CScrollBarUI::SetScrollPos(int pos) {
+void CScrollBarUI::SetScrollPos(int pos)
+{
     pos = std::clamp(pos, 0, m_nRange);
-    if (pos == m_nScrollPos) return;
+    if (pos == m_nScrollPos)
+        return;
     if (m_pOwner) {
         // The owner moves its content and sets this position back (without its owner).
         CContainerUI* owner = m_pOwner;
@@ -75,24 +92,30 @@ void CScrollBarUI::SetScrollPos(int pos) {
     Invalidate();
 }
 
-void CScrollBarUI::SetLineSize(int size) { m_nLineSize = size > 0 ? size : 1; }
+void CScrollBarUI::SetLineSize(int size)
+{
+    m_nLineSize = size > 0 ? size : 1;
+}
 
-void CScrollBarUI::SetShowButton1(bool show) {
+void CScrollBarUI::SetShowButton1(bool show)
+{
     m_bShowButton1 = show;
     Layout();
     Invalidate();
 }
 
-void CScrollBarUI::SetShowButton2(bool show) {
+void CScrollBarUI::SetShowButton2(bool show)
+{
     m_bShowButton2 = show;
     Layout();
     Invalidate();
 }
 
-#define UIKIT_IMAGE_SETTER(Name, member) \
-    void CScrollBarUI::Name(const std::wstring& image) { \
-        member = image; \
-        Invalidate(); \
+#define UIKIT_IMAGE_SETTER(Name, member)                                                                               \
+    void CScrollBarUI::Name(const std::wstring& image)                                                                 \
+    {                                                                                                                  \
+        member = image;                                                                                                \
+        Invalidate();                                                                                                  \
     }
 UIKIT_IMAGE_SETTER(SetButton1NormalImage, m_sButton1NormalImage)
 UIKIT_IMAGE_SETTER(SetButton1HotImage, m_sButton1HotImage)
@@ -116,17 +139,20 @@ UIKIT_IMAGE_SETTER(SetBkPushedImage, m_sBkPushedImage)
 UIKIT_IMAGE_SETTER(SetBkDisabledImage, m_sBkDisabledImage)
 #undef UIKIT_IMAGE_SETTER
 
-void CScrollBarUI::SetPos(RECT rc, bool needInvalidate) {
+void CScrollBarUI::SetPos(RECT rc, bool needInvalidate)
+{
     CControlUI::SetPos(rc, needInvalidate);
     Layout();
 }
 
-void CScrollBarUI::SetEnabled(bool enabled) {
+void CScrollBarUI::SetEnabled(bool enabled)
+{
     CControlUI::SetEnabled(enabled);
     m_uButton1State = m_uButton2State = m_uThumbState = m_uBkState = UiState::None;
 }
 
-void CScrollBarUI::Layout() {
+void CScrollBarUI::Layout()
+{
     const RECT& rc = m_rcItem;
     const int breadth = m_bHorizontal ? rc.bottom - rc.top : rc.right - rc.left;
     const int length = m_bHorizontal ? rc.right - rc.left : rc.bottom - rc.top;
@@ -151,9 +177,13 @@ void CScrollBarUI::Layout() {
     }
 }
 
-void CScrollBarUI::ScrollBy(int delta) { SetScrollPos(m_nScrollPos + delta); }
+void CScrollBarUI::ScrollBy(int delta)
+{
+    SetScrollPos(m_nScrollPos + delta);
+}
 
-void CScrollBarUI::DoEvent(TEventUI& event) {
+void CScrollBarUI::DoEvent(TEventUI& event)
+{
     if (!IsMouseEnabled() && IsMouseEvent(event.Type)) {
         if (m_pOwner)
             m_pOwner->DoEvent(event);
@@ -165,7 +195,8 @@ void CScrollBarUI::DoEvent(TEventUI& event) {
     switch (event.Type) {
     case UiEvent::ButtonDown:
     case UiEvent::DblClick: {
-        if (!IsEnabled()) return;
+        if (!IsEnabled())
+            return;
         m_nRepeatDelta = 0;
         if (!IsEmptyRect(m_rcButton1) && PtInRect(&m_rcButton1, pt)) {
             m_uButton1State |= UiState::Pushed;
@@ -191,14 +222,16 @@ void CScrollBarUI::DoEvent(TEventUI& event) {
         m_uBkState |= UiState::Pushed;
         if (m_nRepeatDelta != 0) {
             ScrollBy(m_nRepeatDelta);
-            if (m_pManager) m_pManager->SetTimer(this, kRepeatTimer, kRepeatDelay);
+            if (m_pManager)
+                m_pManager->SetTimer(this, kRepeatTimer, kRepeatDelay);
         }
         Invalidate();
         return;
     }
     case UiEvent::ButtonUp:
         m_nRepeatDelta = 0;
-        if (m_pManager) m_pManager->KillTimer(this, kRepeatTimer);
+        if (m_pManager)
+            m_pManager->KillTimer(this, kRepeatTimer);
         m_uButton1State &= ~UiState::Pushed;
         m_uButton2State &= ~UiState::Pushed;
         m_uThumbState &= ~(UiState::Captured | UiState::Pushed);
@@ -207,8 +240,8 @@ void CScrollBarUI::DoEvent(TEventUI& event) {
         return;
     case UiEvent::MouseMove:
         if (HasState(m_uThumbState, UiState::Captured)) {
-            const int railLen = m_bHorizontal ? (m_rcButton2.left - m_rcButton1.right)
-                                              : (m_rcButton2.top - m_rcButton1.bottom);
+            const int railLen =
+                m_bHorizontal ? (m_rcButton2.left - m_rcButton1.right) : (m_rcButton2.top - m_rcButton1.bottom);
             const int thumbLen = m_bHorizontal ? m_rcThumb.right - m_rcThumb.left : m_rcThumb.bottom - m_rcThumb.top;
             const int travel = railLen - thumbLen;
             const int moved = m_bHorizontal ? pt.x - m_ptLastMouse.x : pt.y - m_ptLastMouse.y;
@@ -222,7 +255,8 @@ void CScrollBarUI::DoEvent(TEventUI& event) {
                 m_uThumbState |= UiState::Hot;
             else
                 m_uThumbState &= ~UiState::Hot;
-            if (oldThumb != m_uThumbState) Invalidate();
+            if (oldThumb != m_uThumbState)
+                Invalidate();
         }
         return;
     case UiEvent::MouseEnter:
@@ -239,18 +273,20 @@ void CScrollBarUI::DoEvent(TEventUI& event) {
     case UiEvent::Timer:
         if (event.wParam == kRepeatTimer) {
             if (m_nRepeatDelta == 0) {
-                if (m_pManager) m_pManager->KillTimer(this, kRepeatTimer);
+                if (m_pManager)
+                    m_pManager->KillTimer(this, kRepeatTimer);
                 return;
             }
-            if (m_pManager) m_pManager->SetTimer(this, kRepeatTimer, kRepeatPeriod);
+            if (m_pManager)
+                m_pManager->SetTimer(this, kRepeatTimer, kRepeatPeriod);
             ScrollBy(m_nRepeatDelta);
         }
         return;
     case UiEvent::ScrollWheel:
-        if (m_pOwner) m_pOwner->DoEvent(event);
+        if (m_pOwner)
+            m_pOwner->DoEvent(event);
         return;
-    default:
-        break;
+    default: break;
     }
     if (m_pOwner)
         m_pOwner->DoEvent(event);
@@ -259,8 +295,10 @@ void CScrollBarUI::DoEvent(TEventUI& event) {
 }
 
 void CScrollBarUI::PaintPart(HDC hDC, const RECT& rc, UiState state, const std::wstring& normal,
-                             const std::wstring& hot, const std::wstring& pushed, const std::wstring& disabled) {
-    if (IsEmptyRect(rc)) return;
+                             const std::wstring& hot, const std::wstring& pushed, const std::wstring& disabled)
+{
+    if (IsEmptyRect(rc))
+        return;
     const std::wstring* image = &normal;
     if (!IsEnabled() && !disabled.empty())
         image = &disabled;
@@ -268,19 +306,22 @@ void CScrollBarUI::PaintPart(HDC hDC, const RECT& rc, UiState state, const std::
         image = &pushed;
     else if (HasState(state, UiState::Hot) && !hot.empty())
         image = &hot;
-    if (!image->empty()) CRenderEngine::DrawImage(hDC, m_pManager, rc, m_rcPaint, *image);
+    if (!image->empty())
+        CRenderEngine::DrawImage(hDC, m_pManager, rc, m_rcPaint, *image);
 }
 
-void CScrollBarUI::DoPaint(HDC hDC, const RECT& rcPaint) {
-    if (!IntersectRect(&m_rcPaint, &rcPaint, &m_rcItem)) return;
+void CScrollBarUI::DoPaint(HDC hDC, const RECT& rcPaint)
+{
+    if (!IntersectRect(&m_rcPaint, &rcPaint, &m_rcItem))
+        return;
     PaintBkColor(hDC);
     PaintPart(hDC, m_rcItem, m_uBkState, m_sBkNormalImage, m_sBkHotImage, m_sBkPushedImage, m_sBkDisabledImage);
     if (m_bShowButton1)
-        PaintPart(hDC, m_rcButton1, m_uButton1State, m_sButton1NormalImage, m_sButton1HotImage,
-                  m_sButton1PushedImage, m_sButton1DisabledImage);
+        PaintPart(hDC, m_rcButton1, m_uButton1State, m_sButton1NormalImage, m_sButton1HotImage, m_sButton1PushedImage,
+                  m_sButton1DisabledImage);
     if (m_bShowButton2)
-        PaintPart(hDC, m_rcButton2, m_uButton2State, m_sButton2NormalImage, m_sButton2HotImage,
-                  m_sButton2PushedImage, m_sButton2DisabledImage);
+        PaintPart(hDC, m_rcButton2, m_uButton2State, m_sButton2NormalImage, m_sButton2HotImage, m_sButton2PushedImage,
+                  m_sButton2DisabledImage);
     PaintPart(hDC, m_rcThumb, m_uThumbState, m_sRailNormalImage, m_sRailHotImage, m_sRailPushedImage,
               m_sRailDisabledImage);
     PaintPart(hDC, m_rcThumb, m_uThumbState, m_sThumbNormalImage, m_sThumbHotImage, m_sThumbPushedImage,
@@ -288,23 +329,40 @@ void CScrollBarUI::DoPaint(HDC hDC, const RECT& rcPaint) {
     PaintBorder(hDC);
 }
 
-void CScrollBarUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    if (attr::NameIs(name, L"hor")) SetHorizontal(attr::ParseBool(value));
-    else if (attr::NameIs(name, L"linesize")) SetLineSize(attr::ParseInt(value));
-    else if (attr::NameIs(name, L"range")) SetScrollRange(attr::ParseInt(value));
-    else if (attr::NameIs(name, L"value")) SetScrollPos(attr::ParseInt(value));
-    else if (attr::NameIs(name, L"showbutton1")) SetShowButton1(attr::ParseBool(value));
-    else if (attr::NameIs(name, L"showbutton2")) SetShowButton2(attr::ParseBool(value));
-    else if (attr::NameIs(name, L"thumbnormalimage")) SetThumbNormalImage(value);
-    else if (attr::NameIs(name, L"thumbhotimage")) SetThumbHotImage(value);
-    else if (attr::NameIs(name, L"thumbpushedimage")) SetThumbPushedImage(value);
-    else if (attr::NameIs(name, L"bknormalimage")) SetBkNormalImage(value);
-    else if (attr::NameIs(name, L"bkhotimage")) SetBkHotImage(value);
-    else if (attr::NameIs(name, L"bkpushedimage")) SetBkPushedImage(value);
-    else if (attr::NameIs(name, L"railnormalimage")) SetRailNormalImage(value);
-    else if (attr::NameIs(name, L"button1normalimage")) SetButton1NormalImage(value);
-    else if (attr::NameIs(name, L"button2normalimage")) SetButton2NormalImage(value);
-    else CControlUI::SetAttribute(name, value);
+void CScrollBarUI::SetAttribute(const std::wstring& name, const std::wstring& value)
+{
+    if (attr::NameIs(name, L"hor"))
+        SetHorizontal(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"linesize"))
+        SetLineSize(attr::ParseInt(value));
+    else if (attr::NameIs(name, L"range"))
+        SetScrollRange(attr::ParseInt(value));
+    else if (attr::NameIs(name, L"value"))
+        SetScrollPos(attr::ParseInt(value));
+    else if (attr::NameIs(name, L"showbutton1"))
+        SetShowButton1(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"showbutton2"))
+        SetShowButton2(attr::ParseBool(value));
+    else if (attr::NameIs(name, L"thumbnormalimage"))
+        SetThumbNormalImage(value);
+    else if (attr::NameIs(name, L"thumbhotimage"))
+        SetThumbHotImage(value);
+    else if (attr::NameIs(name, L"thumbpushedimage"))
+        SetThumbPushedImage(value);
+    else if (attr::NameIs(name, L"bknormalimage"))
+        SetBkNormalImage(value);
+    else if (attr::NameIs(name, L"bkhotimage"))
+        SetBkHotImage(value);
+    else if (attr::NameIs(name, L"bkpushedimage"))
+        SetBkPushedImage(value);
+    else if (attr::NameIs(name, L"railnormalimage"))
+        SetRailNormalImage(value);
+    else if (attr::NameIs(name, L"button1normalimage"))
+        SetButton1NormalImage(value);
+    else if (attr::NameIs(name, L"button2normalimage"))
+        SetButton2NormalImage(value);
+    else
+        CControlUI::SetAttribute(name, value);
 }
 
 }  // namespace uikit

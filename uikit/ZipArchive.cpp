@@ -18,8 +18,10 @@ struct MemoryStream {
     ZPOS64_T pos = 0;
 };
 
-voidpf ZCALLBACK MemOpen(voidpf opaque, const void* /*filename*/, int mode) {
-    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+voidpf ZCALLBACK MemOpen(voidpf opaque, const void* /*filename*/, int mode)
+{
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
+        return nullptr;
     auto* bytes = static_cast<std::vector<BYTE>*>(opaque);
     auto* stream = new MemoryStream;
     stream->data = bytes->data();
@@ -27,9 +29,11 @@ voidpf ZCALLBACK MemOpen(voidpf opaque, const void* /*filename*/, int mode) {
     return stream;
 }
 
-uLong ZCALLBACK MemRead(voidpf, voidpf s, void* buf, uLong size) {
+uLong ZCALLBACK MemRead(voidpf, voidpf s, void* buf, uLong size)
+{
     auto* stream = static_cast<MemoryStream*>(s);
-    if (stream->pos >= stream->size) return 0;
+    if (stream->pos >= stream->size)
+        return 0;
     const ZPOS64_T left = stream->size - stream->pos;
     const uLong n = static_cast<uLong>(std::min<ZPOS64_T>(left, size));
     std::memcpy(buf, stream->data + stream->pos, n);
@@ -37,11 +41,18 @@ uLong ZCALLBACK MemRead(voidpf, voidpf s, void* buf, uLong size) {
     return n;
 }
 
-uLong ZCALLBACK MemWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+uLong ZCALLBACK MemWrite(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
 
-ZPOS64_T ZCALLBACK MemTell(voidpf, voidpf s) { return static_cast<MemoryStream*>(s)->pos; }
+ZPOS64_T ZCALLBACK MemTell(voidpf, voidpf s)
+{
+    return static_cast<MemoryStream*>(s)->pos;
+}
 
-long ZCALLBACK MemSeek(voidpf, voidpf s, ZPOS64_T offset, int origin) {
+long ZCALLBACK MemSeek(voidpf, voidpf s, ZPOS64_T offset, int origin)
+{
     auto* stream = static_cast<MemoryStream*>(s);
     ZPOS64_T base = 0;
     switch (origin) {
@@ -51,24 +62,34 @@ long ZCALLBACK MemSeek(voidpf, voidpf s, ZPOS64_T offset, int origin) {
     default: return -1;
     }
     // Offsets come from the archive: refuse anything outside it (and overflow).
-    if (offset > stream->size || base > stream->size - offset) return -1;
+    if (offset > stream->size || base > stream->size - offset)
+        return -1;
     stream->pos = base + offset;
     return 0;
 }
 
-int ZCALLBACK MemClose(voidpf, voidpf s) {
+int ZCALLBACK MemClose(voidpf, voidpf s)
+{
     delete static_cast<MemoryStream*>(s);
     return 0;
 }
 
-int ZCALLBACK MemError(voidpf, voidpf) { return 0; }
+int ZCALLBACK MemError(voidpf, voidpf)
+{
+    return 0;
+}
 
 }  // namespace
 
-ZipArchive::~ZipArchive() { Close(); }
+ZipArchive::~ZipArchive()
+{
+    Close();
+}
 
-void ZipArchive::Close() {
-    if (m_zip) unzClose(static_cast<unzFile>(m_zip));
+void ZipArchive::Close()
+{
+    if (m_zip)
+        unzClose(static_cast<unzFile>(m_zip));
     m_zip = nullptr;
     delete m_memory;
     m_memory = nullptr;
@@ -76,8 +97,10 @@ void ZipArchive::Close() {
     m_order.clear();
 }
 
-std::wstring ZipArchive::DecodeName(const std::string& raw) {
-    if (raw.empty()) return std::wstring();
+std::wstring ZipArchive::DecodeName(const std::string& raw)
+{
+    if (raw.empty())
+        return std::wstring();
     const int len = static_cast<int>(std::min<size_t>(raw.size(), 0x7FFFFFF));
     int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, raw.data(), len, nullptr, 0);
     UINT codePage = CP_UTF8;
@@ -90,7 +113,8 @@ std::wstring ZipArchive::DecodeName(const std::string& raw) {
     }
     if (n <= 0) {
         std::wstring bytes;
-        for (char c : raw) bytes.push_back(static_cast<unsigned char>(c));
+        for (char c : raw)
+            bytes.push_back(static_cast<unsigned char>(c));
         return bytes;
     }
     std::wstring out(static_cast<size_t>(n), L'\0');
@@ -98,7 +122,8 @@ std::wstring ZipArchive::DecodeName(const std::string& raw) {
     return out;
 }
 
-std::wstring ZipArchive::NormalizeName(const std::wstring& name) {
+std::wstring ZipArchive::NormalizeName(const std::wstring& name)
+{
     std::wstring key = name;
     std::replace(key.begin(), key.end(), L'/', L'\\');
     size_t start = 0;
@@ -111,13 +136,16 @@ std::wstring ZipArchive::NormalizeName(const std::wstring& name) {
             break;
     }
     key.erase(0, start);
-    if (!key.empty()) CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
+    if (!key.empty())
+        CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
     return key;
 }
 
-bool ZipArchive::Open(const void* data, size_t length) {
+bool ZipArchive::Open(const void* data, size_t length)
+{
     Close();
-    if (!data || length == 0) return false;
+    if (!data || length == 0)
+        return false;
     m_memory = new Memory;
     m_memory->bytes.assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + length);
 
@@ -146,7 +174,8 @@ bool ZipArchive::Open(const void* data, size_t length) {
         const size_t nameLen = std::min<size_t>(info.size_filename, sizeof(nameBuf) - 1);
         nameBuf[nameLen] = 0;
         unz64_file_pos pos{};
-        if (unzGetFilePos64(zip, &pos) != UNZ_OK) break;
+        if (unzGetFilePos64(zip, &pos) != UNZ_OK)
+            break;
         Entry entry;
         entry.posInCentralDir = pos.pos_in_zip_directory;
         entry.numOfFile = pos.num_of_file;
@@ -162,23 +191,32 @@ bool ZipArchive::Open(const void* data, size_t length) {
     return true;
 }
 
-std::vector<std::wstring> ZipArchive::GetNames() const { return m_order; }
+std::vector<std::wstring> ZipArchive::GetNames() const
+{
+    return m_order;
+}
 
-bool ZipArchive::Contains(const std::wstring& name) const {
+bool ZipArchive::Contains(const std::wstring& name) const
+{
     return m_zip && m_index.count(NormalizeName(name)) != 0;
 }
 
-bool ZipArchive::Read(const std::wstring& name, std::vector<BYTE>& out, size_t maxSize) const {
+bool ZipArchive::Read(const std::wstring& name, std::vector<BYTE>& out, size_t maxSize) const
+{
     out.clear();
-    if (!m_zip) return false;
+    if (!m_zip)
+        return false;
     auto it = m_index.find(NormalizeName(name));
-    if (it == m_index.end()) return false;
+    if (it == m_index.end())
+        return false;
     unzFile zip = static_cast<unzFile>(m_zip);
     unz64_file_pos pos{};
     pos.pos_in_zip_directory = it->second.posInCentralDir;
     pos.num_of_file = it->second.numOfFile;
-    if (unzGoToFilePos64(zip, &pos) != UNZ_OK) return false;
-    if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
+    if (unzGoToFilePos64(zip, &pos) != UNZ_OK)
+        return false;
+    if (unzOpenCurrentFile(zip) != UNZ_OK)
+        return false;
 
     // The stored sizes are not trusted: read in chunks up to the limit.
     bool ok = true;
@@ -189,15 +227,18 @@ bool ZipArchive::Read(const std::wstring& name, std::vector<BYTE>& out, size_t m
             ok = false;
             break;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         if (out.size() + static_cast<size_t>(n) > maxSize) {
             ok = false;
             break;
         }
         out.insert(out.end(), chunk, chunk + n);
     }
-    if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;  // a bad CRC shows here
-    if (!ok) out.clear();
+    if (unzCloseCurrentFile(zip) != UNZ_OK)
+        ok = false;  // a bad CRC shows here
+    if (!ok)
+        out.clear();
     return ok;
 }
 

@@ -97,8 +97,7 @@ public:
     // access), or the USB device descriptor over WinUSB.
     [[nodiscard]] virtual bool ReadIds(const std::wstring& path, DeviceIds& ids, DeviceFailure& failure) = 0;
     // A channel to the device (read and write, overlapped); null with the failure.
-    virtual std::unique_ptr<IReportChannel> Open(const std::wstring& path, ChannelUse use,
-                                                 DeviceFailure& failure) = 0;
+    virtual std::unique_ptr<IReportChannel> Open(const std::wstring& path, ChannelUse use, DeviceFailure& failure) = 0;
 };
 
 // The two buses of a machine.

@@ -49,5 +49,4 @@ HDEVNOTIFY RegisterDeviceNotifications(HWND window);
 // identified. Unidentified paths are left out; both codes of every entry are
 // upper-cased. `devices` is emptied first. A path that `known` holds on the same bus is
 // taken over as it is, without identifying it again.
-void DiscoverDevices(const DeviceBuses& buses, IDeviceDiagSink& diag, DeviceMap& devices,
-                     const DeviceMap& known = {});
+void DiscoverDevices(const DeviceBuses& buses, IDeviceDiagSink& diag, DeviceMap& devices, const DeviceMap& known = {});

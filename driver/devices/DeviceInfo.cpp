@@ -12,7 +12,7 @@ void UpperCaseAscii(std::wstring& text)
     }
 }
 
-} // namespace
+}  // namespace
 
 std::wstring ModelKey(const std::wstring& customerCode, const std::wstring& rdCode)
 {

@@ -36,7 +36,7 @@ struct DeviceInfo {
 
 // One discovered and identified tablet.
 struct DeviceEntry {
-    std::wstring path;          // device-interface path, also the "UUID" of the settings protocol
+    std::wstring path;  // device-interface path, also the "UUID" of the settings protocol
     BusKind bus = BusKind::Hid;
     DeviceInfo info;
 };

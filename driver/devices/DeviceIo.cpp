@@ -77,12 +77,9 @@ bool DeviceIo::ReadReport(ReportBuffer& report, size_t& bytes)
             return false;
     }
     switch (channel->ReadReport(report, bytes, kReadWaitMs)) {
-    case ReadOutcome::Report:
-        return true;
-    case ReadOutcome::TimedOut:
-        return false;
-    case ReadOutcome::Failed:
-        break;
+    case ReadOutcome::Report: return true;
+    case ReadOutcome::TimedOut: return false;
+    case ReadOutcome::Failed: break;
     }
     // A device that went away fails at once: keep the caller's pace of one try per wait.
     Sleep(kReadWaitMs);

@@ -20,14 +20,12 @@ public:
 
     ReadOutcome ReadReport(ReportBuffer& report, size_t& bytes, DWORD timeoutMs) override
     {
-        return read_.Read(
-            [this](void* buffer, DWORD size, OVERLAPPED* o) {
-                return ReadFile(file_.Get(), buffer, size, nullptr, o) != FALSE;
-            },
-            [this](OVERLAPPED* o, DWORD& n, bool wait) {
-                return GetOverlappedResult(file_.Get(), o, &n, wait ? TRUE : FALSE) != FALSE;
-            },
-            report, bytes, timeoutMs);
+        return read_.Read([this](void* buffer, DWORD size,
+                                 OVERLAPPED* o) { return ReadFile(file_.Get(), buffer, size, nullptr, o) != FALSE; },
+                          [this](OVERLAPPED* o, DWORD& n, bool wait) {
+                              return GetOverlappedResult(file_.Get(), o, &n, wait ? TRUE : FALSE) != FALSE;
+                          },
+                          report, bytes, timeoutMs);
     }
 
     bool RequestString(uint8_t index, StringAnswer& answer) override

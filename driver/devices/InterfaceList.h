@@ -7,10 +7,10 @@
 #include <vector>
 
 struct InterfaceListing {
-    bool listed = false;            // false: the device-information set could not be built
-    DWORD error = 0;                // GetLastError of that failure
+    bool listed = false;  // false: the device-information set could not be built
+    DWORD error = 0;      // GetLastError of that failure
     std::vector<std::wstring> paths;
-    int unreadable = 0;             // interfaces whose detail (path) could not be read
+    int unreadable = 0;  // interfaces whose detail (path) could not be read
 };
 
 InterfaceListing ListPresentInterfaces(const GUID& interfaceClass);

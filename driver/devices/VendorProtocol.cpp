@@ -58,7 +58,7 @@ bool FinishIdentification(IDeviceDiagSink& diag, DeviceInfo& info, bool requests
     return requestsAnswered && !info.strRDCode.empty();
 }
 
-} // namespace
+}  // namespace
 
 WINUSB_SETUP_PACKET VendorStringSetupPacket(uint8_t index)
 {
@@ -76,10 +76,8 @@ ULONG VendorStringBufferBytes(uint8_t index)
     switch (index) {
     case VendorString::kOlderParameters:
     case VendorString::kParameters:
-    case VendorString::kIdentification:
-        return 64;
-    default:
-        return 128;
+    case VendorString::kIdentification: return 64;
+    default: return 128;
     }
 }
 
@@ -163,8 +161,8 @@ std::wstring SanitizeDeviceCode(const std::wstring& code)
 {
     std::wstring safe;
     for (wchar_t c : code) {
-        bool allowed = (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') ||
-                       c == L'_' || c == L'-';
+        bool allowed =
+            (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'_' || c == L'-';
         if (allowed)
             safe.push_back(c);
     }

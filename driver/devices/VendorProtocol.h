@@ -18,11 +18,11 @@
 
 // Reserved string indexes.
 namespace VendorString {
-constexpr uint8_t kOlderParameters = 100;   // parameter block, older layout
-constexpr uint8_t kParameters = 200;        // parameter block
-constexpr uint8_t kIdentification = 201;    // customer code, RD code, firmware date
-constexpr uint8_t kManufacturer = 202;      // manufacturer text
-constexpr uint8_t kClose = 205;             // sent before a device handle is closed
+constexpr uint8_t kOlderParameters = 100;  // parameter block, older layout
+constexpr uint8_t kParameters = 200;       // parameter block
+constexpr uint8_t kIdentification = 201;   // customer code, RD code, firmware date
+constexpr uint8_t kManufacturer = 202;     // manufacturer text
+constexpr uint8_t kClose = 205;            // sent before a device handle is closed
 constexpr uint8_t kDialKeysOn = 211;
 constexpr uint8_t kDialKeysOff = 212;
 constexpr uint8_t kMultimediaMode = 213;    // answer: state after the request

@@ -99,8 +99,7 @@ bool WinUsbBus::ReadIds(const std::wstring& path, DeviceIds& ids, DeviceFailure&
         return false;
     uint8_t descriptor[18] = {};
     ULONG transferred = 0;
-    if (!WinUsb_GetDescriptor(device.usb.Get(), 1 /* device */, 0, 0, descriptor, sizeof(descriptor),
-                              &transferred)) {
+    if (!WinUsb_GetDescriptor(device.usb.Get(), 1 /* device */, 0, 0, descriptor, sizeof(descriptor), &transferred)) {
         failure = DeviceFailure{DeviceStep::Ids, GetLastError()};
         return false;
     }

@@ -155,20 +155,15 @@ void BuildMouseInputs(const KeyAction& action, KeyState state, std::vector<INPUT
         down = MOUSEEVENTF_RIGHTDOWN;
         up = MOUSEEVENTF_RIGHTUP;
         break;
-    case MouseFuncWheelForward:
-        out.push_back(MouseInput(MOUSEEVENTF_WHEEL, static_cast<DWORD>(kKeyWheelStep)));
-        return;
-    case MouseFuncWheelBack:
-        out.push_back(MouseInput(MOUSEEVENTF_WHEEL, static_cast<DWORD>(-kKeyWheelStep)));
-        return;
+    case MouseFuncWheelForward: out.push_back(MouseInput(MOUSEEVENTF_WHEEL, static_cast<DWORD>(kKeyWheelStep))); return;
+    case MouseFuncWheelBack: out.push_back(MouseInput(MOUSEEVENTF_WHEEL, static_cast<DWORD>(-kKeyWheelStep))); return;
     case MouseFuncLeftDoubleClick:
         out.push_back(MouseInput(MOUSEEVENTF_LEFTDOWN));
         out.push_back(MouseInput(MOUSEEVENTF_LEFTUP));
         out.push_back(MouseInput(MOUSEEVENTF_LEFTDOWN));
         out.push_back(MouseInput(MOUSEEVENTF_LEFTUP));
         return;
-    default:
-        return;
+    default: return;
     }
     if (state == KeyState::Press || state == KeyState::Click)
         out.push_back(MouseInput(down));

@@ -32,12 +32,12 @@ class IInputInjector;
 // The bus command whose argument is a document for the settings window.
 extern const wchar_t kSendCmdToCfgWnd[];  // "SendCmdToCfgWnd"
 
-const int kNotifyMonitorChanged = 256;   // {"DevName"}
-const int kNotifyMuxKeyDown = 263;       // {"UUID", "appPath", "mkeyNum", "groupNum"}
-const int kNotifyShowEKeysValue = 264;   // {"UUID", "appPath"}
-const int kNotifyShowCfgWnd = 265;       // no "param"
-const int kNotifyHKeyDown = 266;         // {"UUID", "appPath", "HKeyIndex"}
-const int kNotifyTouchHKeyUp = 267;      // {"UUID"}
+const int kNotifyMonitorChanged = 256;  // {"DevName"}
+const int kNotifyMuxKeyDown = 263;      // {"UUID", "appPath", "mkeyNum", "groupNum"}
+const int kNotifyShowEKeysValue = 264;  // {"UUID", "appPath"}
+const int kNotifyShowCfgWnd = 265;      // no "param"
+const int kNotifyHKeyDown = 266;        // {"UUID", "appPath", "HKeyIndex"}
+const int kNotifyTouchHKeyUp = 267;     // {"UUID"}
 
 // Wheel step of the wheel functions (mouse data; not the system's 120).
 const int kKeyWheelStep = 80;
@@ -93,9 +93,9 @@ public:
 
 // What the engine works with; all of it outlives the engine.
 struct KeyActionParts {
-    DriverConfig& config;           // the two writers (screen switch, group switch)
-    IInputInjector& input;          // SendInput, one call per event sequence
-    IForegroundApp& foreground;     // the foreground program's path
+    DriverConfig& config;        // the two writers (screen switch, group switch)
+    IInputInjector& input;       // SendInput, one call per event sequence
+    IForegroundApp& foreground;  // the foreground program's path
     IKeyActionSystem& system;
     BrushModes& brushes;
     HeldMouseButtons& heldButtons;

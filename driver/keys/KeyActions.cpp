@@ -1,6 +1,5 @@
 #include "driver/keys/KeyActions.h"
 
-
 // ---- wheel history ------------------------------------------------------------------------------
 
 WheelStep WheelDirection(int a, int b, int c)
@@ -48,8 +47,8 @@ size_t WheelHistory::Size()
 
 ZKeyActions::ZKeyActions(const KeyActionParts& parts) : engine_(parts) {}
 
-void ZKeyActions::RunHeldKey(const TabletKeyContext& tablet, std::map<int, KeyAction>& held, int index,
-                             KeyState state, const KeyAction* looked)
+void ZKeyActions::RunHeldKey(const TabletKeyContext& tablet, std::map<int, KeyAction>& held, int index, KeyState state,
+                             const KeyAction* looked)
 {
     if (state == KeyState::Release) {
         auto pressed = held.find(index);

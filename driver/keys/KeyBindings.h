@@ -28,8 +28,8 @@ struct KeyProfile {
     std::map<int, KeyAction> penKeys;   // "PenKeys"
     // The first multi-function key ("MKeys" -> "MKey0").
     bool hasWheelKey = false;
-    int wheelGroup = 0;                 // its "CurGroupIndex" (0 when missing)
-    std::map<int, KeyAction> wheelKeys; // the keys of that group: 0 forward, 1 backward
+    int wheelGroup = 0;                  // its "CurGroupIndex" (0 when missing)
+    std::map<int, KeyAction> wheelKeys;  // the keys of that group: 0 forward, 1 backward
 
     // The function of a key, or null when it has none.
     static const KeyAction* Find(const std::map<int, KeyAction>& keys, int index);

@@ -46,8 +46,8 @@ void ZPenOutput::SendVirtualPenReport(const PenOutputTarget& tablet, const PenSa
                                      sample.tiltX, NegateTilt(sample.tiltY));
 }
 
-void ZPenOutput::SendWinTabAndMouse(const PenOutputTarget& tablet, const PenSample& sample, float u, float v,
-                                    DWORD pid, const std::wstring& appPath)
+void ZPenOutput::SendWinTabAndMouse(const PenOutputTarget& tablet, const PenSample& sample, float u, float v, DWORD pid,
+                                    const std::wstring& appPath)
 {
     const POINT mouse = ComputeMouseEventPoint(tablet.geometry.monitorMapArea, u, v);
     const bool touching = sample.pressure != 0;

@@ -29,10 +29,10 @@ const DWORD kBrushChangeWaitMs = 200;
 
 // What a pen output works with; all of it outlives the output.
 struct PenOutputParts {
-    DriverConfig& config;          // which programs have their own "Apps" entry
+    DriverConfig& config;  // which programs have their own "Apps" entry
     IWinTabPenSink& winTab;
     IInputInjector& input;
-    IPenClock& clock;              // time stamps and the brush-change wait
+    IPenClock& clock;  // time stamps and the brush-change wait
     BrushModes& brushes;
     VMInterface& virtualPen;
     HeldMouseButtons& heldButtons;

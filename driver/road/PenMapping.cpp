@@ -174,9 +174,8 @@ TabletLimits ComputeTabletLimits(const AreaFractions& tabletArea, int maxX, int 
         int64_t h = static_cast<int64_t>(layout.workArea.bottom) - layout.workArea.top;
         if (h == 0)
             h = 1;
-        const int64_t c = layout.softKeys.empty()
-                              ? 0
-                              : static_cast<int64_t>(layout.softKeys[0].bottom) - layout.workArea.top;
+        const int64_t c =
+            layout.softKeys.empty() ? 0 : static_cast<int64_t>(layout.softKeys[0].bottom) - layout.workArea.top;
         lim.top = std::max(lim.top, ClampToInt(static_cast<int64_t>(maxY) * c / h));
     }
     return lim;

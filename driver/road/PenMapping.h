@@ -27,12 +27,12 @@ RECT ComputeScreenArea(const RECT& display, const AreaFractions& f);
 // Desktop map area for the virtual pen device: display `screenNum` (0 when out of
 // range) of the display list within the displays' bounds. Also gives the display
 // rectangle (zero when there is no display) and the bounds.
-RECT ComputeDesktopMapArea(const std::vector<DisplayInfo>& displays, int screenNum,
-                           const AreaFractions& f, RECT& displayRect, RECT& displayBounds);
+RECT ComputeDesktopMapArea(const std::vector<DisplayInfo>& displays, int screenNum, const AreaFractions& f,
+                           RECT& displayRect, RECT& displayBounds);
 // Monitor map area for mouse events and WinTab: monitor `screenNum` (0 when out of
 // range) within the monitors' bounds. Also gives the monitor rectangle and the bounds.
-RECT ComputeMonitorMapArea(const std::vector<MonitorInfo>& monitors, int screenNum,
-                           const AreaFractions& f, RECT& monitorRect, RECT& monitorBounds);
+RECT ComputeMonitorMapArea(const std::vector<MonitorInfo>& monitors, int screenNum, const AreaFractions& f,
+                           RECT& monitorRect, RECT& monitorBounds);
 // All of the tablet's geometry from the screens: both map areas, the rectangles, the
 // screen area in pixels and the primary monitor's scale (1.0 without a primary).
 void ComputeTabletGeometry(IScreenSource& screens, int screenNum, const AreaFractions& screenMapArea,
@@ -62,8 +62,8 @@ struct SoftKeyHit {
 // the strip was above 0 and this one is 0; the pressure is then remembered in
 // `lastStripPressure` (which changes only over a key). Off the strip, or with the
 // strip disabled, nothing happens.
-SoftKeyHit HitSoftKeys(bool enableSKey, const LayoutGeometry& layout, int maxX, int maxY,
-                       const PenSample& sample, std::atomic<int>& lastStripPressure);
+SoftKeyHit HitSoftKeys(bool enableSKey, const LayoutGeometry& layout, int maxX, int maxY, const PenSample& sample,
+                       std::atomic<int>& lastStripPressure);
 
 // ---- position -----------------------------------------------------------------------------
 

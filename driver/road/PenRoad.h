@@ -34,12 +34,12 @@ const int kPressureTableSize = 8193;
 
 // One pen point. The steps of the road change it in place.
 struct PenSample {
-    int pressure = 0;   // 0..8191 once rescaled
-    int x = 0;          // tablet units
+    int pressure = 0;  // 0..8191 once rescaled
+    int x = 0;         // tablet units
     int y = 0;
-    int8_t tiltX = 0;   // signed degrees as reported
+    int8_t tiltX = 0;  // signed degrees as reported
     int8_t tiltY = 0;
-    DWORD tick = 0;     // GetTickCount-style time the sample was made
+    DWORD tick = 0;  // GetTickCount-style time the sample was made
 };
 
 // A part of a whole area as fractions 0..1 (left, top, right, bottom).
@@ -87,7 +87,7 @@ struct TabletGeometry {
     RECT displayBounds = {0, 0, 0, 0};
     RECT monitorRect = {0, 0, 0, 0};
     RECT monitorBounds = {0, 0, 0, 0};
-    float scale = 1.0f;                  // DPI scale of the primary monitor
+    float scale = 1.0f;  // DPI scale of the primary monitor
 };
 
 // ---- configuration ---------------------------------------------------------------------
@@ -200,8 +200,8 @@ struct PenOutputTarget {
 
 // A point at the end of the road, ready for output.
 struct PenOutputPoint {
-    PenSample sample;       // pressure after table and transform; tilt turned with the rotation
-    float u = 0.0f;         // normalised 0..1 position after rotation
+    PenSample sample;  // pressure after table and transform; tilt turned with the rotation
+    float u = 0.0f;    // normalised 0..1 position after rotation
     float v = 0.0f;
     DWORD foregroundPid = 0;
     const std::wstring* appPath = nullptr;  // foreground program's image path (never null when called)
@@ -220,7 +220,7 @@ public:
 
 // Key states handed to the key actions (the values of the key functions' states).
 enum class KeyState : int {
-    Click = 0,    // press and release at once
+    Click = 0,  // press and release at once
     Press = 1,
     Release = 2,
 };
@@ -229,8 +229,8 @@ enum class KeyState : int {
 struct TabletKeyContext {
     const std::wstring& modelKey;
     const std::wstring& devicePath;
-    const KeyBindings& bindings;   // the functions of the settings applied last
-    HeldKeyActions& held;          // what each held key was pressed with (reader thread)
+    const KeyBindings& bindings;  // the functions of the settings applied last
+    HeldKeyActions& held;         // what each held key was pressed with (reader thread)
     ITabletSettingsReapply& reapply;
 };
 
@@ -258,7 +258,7 @@ public:
     // A report of touch keys with a non-zero mask; `pressed` is true for the first report
     // of the key it names (the key was up, or another key was down before).
     virtual void OnTouchKeys(const TabletKeyContext& tablet, uint32_t mask, bool pressed) = 0;
-    virtual void OnTouchKeysReleased(const TabletKeyContext& tablet) = 0;  // mask == 0
+    virtual void OnTouchKeysReleased(const TabletKeyContext& tablet) = 0;        // mask == 0
     virtual void OnWheel(const TabletKeyContext& tablet, uint8_t position) = 0;  // report 0xF0
     virtual void OnWheel2(const TabletKeyContext& tablet, uint8_t value) = 0;    // report 0xF1
 };
@@ -283,9 +283,9 @@ using HeldMouseButtons = std::atomic<uint32_t>;
 // Values shared by the pen roads of all tablets (owned by the driver, one per process).
 struct PenRoadShared {
     std::atomic<bool> hasLastPoint{false};
-    std::atomic<uint64_t> lastPointTime{0};        // time of the last pen point of any tablet
-    std::atomic<int> lastCalibrationPressure{0};   // last pressure seen by the calibration stream
-    std::atomic<int> lastSoftKeyPressure{0};       // last pressure seen over the soft-key strip
+    std::atomic<uint64_t> lastPointTime{0};       // time of the last pen point of any tablet
+    std::atomic<int> lastCalibrationPressure{0};  // last pressure seen by the calibration stream
+    std::atomic<int> lastSoftKeyPressure{0};      // last pressure seen over the soft-key strip
 };
 
 // ---- one tablet's road ----------------------------------------------------------------------

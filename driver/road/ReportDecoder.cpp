@@ -44,12 +44,8 @@ bool ReportDecoder::Dispatch(const uint8_t* data, size_t bytes, DWORD tick, IRep
     ReleasePenButton(events);
     switch (kind) {
     case TabletReportKind::PenHover:
-    case TabletReportKind::PenTouch:
-        OnPenReport(data, kind == TabletReportKind::PenTouch, tick, events);
-        break;
-    case TabletReportKind::ExpressKeys:
-        OnExpressKeyReport(data, events);
-        break;
+    case TabletReportKind::PenTouch: OnPenReport(data, kind == TabletReportKind::PenTouch, tick, events); break;
+    case TabletReportKind::ExpressKeys: OnExpressKeyReport(data, events); break;
     case TabletReportKind::TouchKeys: {
         const uint32_t mask = ReportKeyMask(data);
         if (mask != 0) {
@@ -65,15 +61,9 @@ bool ReportDecoder::Dispatch(const uint8_t* data, size_t bytes, DWORD tick, IRep
         }
         break;
     }
-    case TabletReportKind::Wheel:
-        events.OnWheel(data[5]);
-        break;
-    case TabletReportKind::Wheel2:
-        events.OnWheel2(data[5]);
-        break;
-    case TabletReportKind::PenLeave:
-        events.OnPenLeave();
-        break;
+    case TabletReportKind::Wheel: events.OnWheel(data[5]); break;
+    case TabletReportKind::Wheel2: events.OnWheel2(data[5]); break;
+    case TabletReportKind::PenLeave: events.OnPenLeave(); break;
     default:  // 0xE1 and unknown kinds
         break;
     }
@@ -99,8 +89,7 @@ void ReportDecoder::OnPenReport(const uint8_t* report, bool touching, DWORD tick
 void ReportDecoder::OnPenButtonReport(const uint8_t* report, TabletReportKind kind, DWORD tick, IReportEvents& events)
 {
     const bool touching = kind == TabletReportKind::PenButton1Touch || kind == TabletReportKind::PenButton2Touch;
-    const int button =
-        (kind == TabletReportKind::PenButton1Hover || kind == TabletReportKind::PenButton1Touch) ? 1 : 2;
+    const int button = (kind == TabletReportKind::PenButton1Hover || kind == TabletReportKind::PenButton1Touch) ? 1 : 2;
     if (button == heldPenButton_) {
         PenSample sample;
         BuildSample(report, touching, tick, sample);

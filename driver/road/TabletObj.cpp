@@ -1,12 +1,8 @@
 #include "driver/road/TabletObj.h"
 
 ZTabletObj::ZTabletObj(const DeviceEntry& entry, const TabletRoad& road)
-    : entry_(entry),
-      modelKey_(entry.info.ModelKey()),
-      penDisplay_(IsPenDisplayRdCode(entry.info.strRDCode)),
-      road_(road),
-      io_(road.buses, entry.path, entry.bus),
-      stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+    : entry_(entry), modelKey_(entry.info.ModelKey()), penDisplay_(IsPenDisplayRdCode(entry.info.strRDCode)),
+      road_(road), io_(road.buses, entry.path, entry.bus), stopEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       decoder_(entry.info.maxPressure)
 {
     queue_.Init(this);
@@ -63,8 +59,8 @@ void ZTabletObj::ApplySettings()
     ComputeTabletGeometry(road_.screens, settings.screenNum, settings.screenMapArea, next->geometry);
     next->pressureTables.Build(settings.hasSection, settings.curves);
     next->calibrateParam.swap(settings.calibrateParam);
-    next->map.limits = ComputeTabletLimits(settings.tabletArea, entry_.info.maxX, entry_.info.maxY,
-                                           settings.enableSKey, settings.layout);
+    next->map.limits = ComputeTabletLimits(settings.tabletArea, entry_.info.maxX, entry_.info.maxY, settings.enableSKey,
+                                           settings.layout);
     next->map.rotateAngle = settings.rotateAngle;
     next->map.mouseSpeed = settings.mouseSpeed;
     next->map.relativeMode = settings.relativeMode;

@@ -34,10 +34,7 @@
 #include <string>
 #include <vector>
 
-class ZTabletObj : public CPackHandle,
-                   public ITabletReader,
-                   public ITabletSettingsReapply,
-                   private IReportEvents {
+class ZTabletObj : public CPackHandle, public ITabletReader, public ITabletSettingsReapply, private IReportEvents {
 public:
     static constexpr int kJobReadLoop = 21;
     // Wait before every (re)opening of the device.

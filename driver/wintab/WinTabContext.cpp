@@ -48,8 +48,8 @@ int32_t MapAxis(int value, int sourceExtent, LONG outOrigin, LONG outExtent)
 
 // ---- WinTabContext -----------------------------------------------------------------------------------
 
-WinTabContext::WinTabContext(const WinTabContextParts& contextParts, const LOGCONTEXTW& ctx, DWORD processId,
-                             HWND wnd, uint32_t ctxHandle)
+WinTabContext::WinTabContext(const WinTabContextParts& contextParts, const LOGCONTEXTW& ctx, DWORD processId, HWND wnd,
+                             uint32_t ctxHandle)
     : parts(contextParts), logCtx(ctx), pid(processId), window(wnd), handle(ctxHandle)
 {
     memset(&building, 0, sizeof(building));
@@ -298,8 +298,8 @@ WinTabContext* WinTabClient::OpenContext(const LOGCONTEXTW& logCtx, HWND window,
     if (FindContext(handle))
         return nullptr;
     std::unique_ptr<WinTabContext> context(new WinTabContext(parts, logCtx, pid, window, handle));
-    context->status = enable ? (WinTabContext::kEnabled | WinTabContext::kOutOfProximity)
-                             : WinTabContext::kOutOfProximity;
+    context->status =
+        enable ? (WinTabContext::kEnabled | WinTabContext::kOutOfProximity) : WinTabContext::kOutOfProximity;
     context->appPath = AppPath();
     context->mapMode = parts.mapModes.ForWindow(window, context->appPath, pid, parts.feed);
 

@@ -38,8 +38,7 @@ public:
     static constexpr DWORD kEnabled = 1;
     static constexpr DWORD kOutOfProximity = 2;
 
-    WinTabContext(const WinTabContextParts& parts, const LOGCONTEXTW& logCtx, DWORD pid, HWND window,
-                  uint32_t handle);
+    WinTabContext(const WinTabContextParts& parts, const LOGCONTEXTW& logCtx, DWORD pid, HWND window, uint32_t handle);
     ~WinTabContext();
     WinTabContext(const WinTabContext&) = delete;
     WinTabContext& operator=(const WinTabContext&) = delete;

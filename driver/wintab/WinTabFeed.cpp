@@ -14,41 +14,39 @@ namespace {
 void FillTables(WinTabFeed::NameTables& t)
 {
     const std::pair<int32_t, const char*> requests[] = {
-        {999, "REQ_ReleaseWT"},      {100, "REQ_WTInfoA"},        {101, "REQ_WTInfoW"},
-        {102, "REQ_WTOpenA"},        {103, "REQ_WTOpenW"},        {104, "REQ_WTClose"},
-        {105, "REQ_WTPacket"},       {106, "REQ_WTPacketsGet"},   {107, "REQ_WTEnable"},
-        {108, "REQ_WTOverlap"},      {109, "REQ_WTGetA"},         {110, "REQ_WTGetW"},
-        {111, "REQ_WTSetA"},         {112, "REQ_WTSetW"},         {113, "REQ_WTQueuePackets"},
-        {114, "REQ_WTQueueSizeGet"}, {115, "REQ_WTConfig"},       {116, "REQ_WTQueueSizeSet"},
-        {117, "REQ_WTPacketsPeek"},  {118, "REQ_WTQueuePacketsEx"}, {119, "REQ_WTDataGet"},
-        {120, "REQ_WTDataPeek"}};
+        {999, "REQ_ReleaseWT"}, {100, "REQ_WTInfoA"},        {101, "REQ_WTInfoW"},        {102, "REQ_WTOpenA"},
+        {103, "REQ_WTOpenW"},   {104, "REQ_WTClose"},        {105, "REQ_WTPacket"},       {106, "REQ_WTPacketsGet"},
+        {107, "REQ_WTEnable"},  {108, "REQ_WTOverlap"},      {109, "REQ_WTGetA"},         {110, "REQ_WTGetW"},
+        {111, "REQ_WTSetA"},    {112, "REQ_WTSetW"},         {113, "REQ_WTQueuePackets"}, {114, "REQ_WTQueueSizeGet"},
+        {115, "REQ_WTConfig"},  {116, "REQ_WTQueueSizeSet"}, {117, "REQ_WTPacketsPeek"},  {118, "REQ_WTQueuePacketsEx"},
+        {119, "REQ_WTDataGet"}, {120, "REQ_WTDataPeek"}};
     for (const auto& r : requests)
         t.requests[r.first] = r.second;
 
     const std::pair<int32_t, const char*> categories[] = {
-        {1, "WTI_INTERFACE"}, {2, "WTI_STATUS"},  {3, "WTI_DEFCONTEXT"},  {4, "WTI_DEFSYSCTX"}, {100, "WTI_DEVICES"},
-        {200, "WTI_CURSORS"}, {300, "WTI_EXTENSIONS"}, {400, "WTI_DDCTXS"}, {500, "WTI_DSCTXS"}};
+        {1, "WTI_INTERFACE"},    {2, "WTI_STATUS"},    {3, "WTI_DEFCONTEXT"},
+        {4, "WTI_DEFSYSCTX"},    {100, "WTI_DEVICES"}, {200, "WTI_CURSORS"},
+        {300, "WTI_EXTENSIONS"}, {400, "WTI_DDCTXS"},  {500, "WTI_DSCTXS"}};
     for (const auto& c : categories)
         t.categories[c.first] = c.second;
 
-    const char* ifc[] = {"IFC_WINTABID",   "IFC_SPECVERSION", "IFC_IMPLVERSION", "IFC_NDEVICES",    "IFC_NCURSORS",
-                         "IFC_NCONTEXTS",  "IFC_CTXOPTIONS",  "IFC_CTXSAVESIZE", "IFC_NEXTENSIONS", "IFC_NMANAGERS"};
+    const char* ifc[] = {"IFC_WINTABID",  "IFC_SPECVERSION", "IFC_IMPLVERSION", "IFC_NDEVICES",    "IFC_NCURSORS",
+                         "IFC_NCONTEXTS", "IFC_CTXOPTIONS",  "IFC_CTXSAVESIZE", "IFC_NEXTENSIONS", "IFC_NMANAGERS"};
     const char* sta[] = {"STA_CONTEXTS", "STA_SYSCTXS", "STA_PKTRATE",   "STA_PKTDATA",
                          "STA_MANAGERS", "STA_SYSTEM",  "STA_BUTTONUSE", "STA_SYSBTNUSE"};
-    const char* ctx[] = {"CTX_NAME",     "CTX_OPTIONS",   "CTX_STATUS",    "CTX_LOCKS",   "CTX_MSGBASE",
-                         "CTX_DEVICE",   "CTX_PKTRATE",   "CTX_PKTDATA",   "CTX_PKTMODE", "CTX_MOVEMASK",
-                         "CTX_BTNDNMASK", "CTX_BTNUPMASK", "CTX_INORGX",   "CTX_INORGY",  "CTX_INORGZ",
-                         "CTX_INEXTX",   "CTX_INEXTY",    "CTX_INEXTZ",    "CTX_OUTORGX", "CTX_OUTORGY",
-                         "CTX_OUTORGZ",  "CTX_OUTEXTX",   "CTX_OUTEXTY",   "CTX_OUTEXTZ", "CTX_SENSX",
-                         "CTX_SENSY",    "CTX_SENSZ",     "CTX_SYSMODE",   "CTX_SYSORGX", "CTX_SYSORGY",
-                         "CTX_SYSEXTX",  "CTX_SYSEXTY",   "CTX_SYSSENSX",  "CTX_SYSSENSY"};
-    const char* dvc[] = {"DVC_NAME",      "DVC_HARDWARE",  "DVC_NCSRTYPES", "DVC_FIRSTCSR",  "DVC_PKTRATE",
-                         "DVC_PKTDATA",   "DVC_PKTMODE",   "DVC_CSRDATA",   "DVC_XMARGIN",   "DVC_YMARGIN",
-                         "DVC_ZMARGIN",   "DVC_X",         "DVC_Y",         "DVC_Z",         "DVC_NPRESSURE",
-                         "DVC_TPRESSURE", "DVC_ORIENTATION", "DVC_ROTATION", "DVC_PNPID"};
-    const char* csr[] = {"CSR_NAME",       "CSR_ACTIVE",     "CSR_PKTDATA",    "CSR_BUTTONS",     "CSR_BUTTONBITS",
-                         "CSR_BTNNAMES",   "CSR_BUTTONMAP",  "CSR_SYSBTNMAP",  "CSR_NPBUTTON",    "CSR_NPBTNMARKS",
-                         "CSR_NPRESPONSE", "CSR_TPBUTTON",   "CSR_TPBTNMARKS", "CSR_TPRESPONSE",  "CSR_PHYSID",
+    const char* ctx[] = {"CTX_NAME",    "CTX_OPTIONS", "CTX_STATUS",   "CTX_LOCKS",    "CTX_MSGBASE",   "CTX_DEVICE",
+                         "CTX_PKTRATE", "CTX_PKTDATA", "CTX_PKTMODE",  "CTX_MOVEMASK", "CTX_BTNDNMASK", "CTX_BTNUPMASK",
+                         "CTX_INORGX",  "CTX_INORGY",  "CTX_INORGZ",   "CTX_INEXTX",   "CTX_INEXTY",    "CTX_INEXTZ",
+                         "CTX_OUTORGX", "CTX_OUTORGY", "CTX_OUTORGZ",  "CTX_OUTEXTX",  "CTX_OUTEXTY",   "CTX_OUTEXTZ",
+                         "CTX_SENSX",   "CTX_SENSY",   "CTX_SENSZ",    "CTX_SYSMODE",  "CTX_SYSORGX",   "CTX_SYSORGY",
+                         "CTX_SYSEXTX", "CTX_SYSEXTY", "CTX_SYSSENSX", "CTX_SYSSENSY"};
+    const char* dvc[] = {"DVC_NAME",      "DVC_HARDWARE",    "DVC_NCSRTYPES", "DVC_FIRSTCSR", "DVC_PKTRATE",
+                         "DVC_PKTDATA",   "DVC_PKTMODE",     "DVC_CSRDATA",   "DVC_XMARGIN",  "DVC_YMARGIN",
+                         "DVC_ZMARGIN",   "DVC_X",           "DVC_Y",         "DVC_Z",        "DVC_NPRESSURE",
+                         "DVC_TPRESSURE", "DVC_ORIENTATION", "DVC_ROTATION",  "DVC_PNPID"};
+    const char* csr[] = {"CSR_NAME",       "CSR_ACTIVE",     "CSR_PKTDATA",    "CSR_BUTTONS",      "CSR_BUTTONBITS",
+                         "CSR_BTNNAMES",   "CSR_BUTTONMAP",  "CSR_SYSBTNMAP",  "CSR_NPBUTTON",     "CSR_NPBTNMARKS",
+                         "CSR_NPRESPONSE", "CSR_TPBUTTON",   "CSR_TPBTNMARKS", "CSR_TPRESPONSE",   "CSR_PHYSID",
                          "CSR_MODE",       "CSR_MINPKTDATA", "CSR_MINBUTTONS", "CSR_CAPABILITIES", "CSR_TYPE"};
     auto fill = [&t](int32_t category, const char* const* names, size_t count) {
         for (size_t i = 0; i < count; ++i)
@@ -60,10 +58,9 @@ void FillTables(WinTabFeed::NameTables& t)
         fill(c, ctx, sizeof(ctx) / sizeof(ctx[0]));
     fill(100, dvc, sizeof(dvc) / sizeof(dvc[0]));
     fill(200, csr, sizeof(csr) / sizeof(csr[0]));
-    const std::pair<int32_t, const char*> ext[] = {{1, "EXT_NAME"},       {2, "EXT_TAG"},        {3, "EXT_MASK"},
-                                                   {4, "EXT_SIZE"},       {5, "EXT_AXES"},       {6, "EXT_DEFAULT"},
-                                                   {7, "EXT_DEFCONTEXT"}, {8, "EXT_DEFSYSCTX"},  {9, "EXT_CURSORS"},
-                                                   {110, "EXT_DEVICES"}};
+    const std::pair<int32_t, const char*> ext[] = {
+        {1, "EXT_NAME"},    {2, "EXT_TAG"},        {3, "EXT_MASK"},      {4, "EXT_SIZE"},    {5, "EXT_AXES"},
+        {6, "EXT_DEFAULT"}, {7, "EXT_DEFCONTEXT"}, {8, "EXT_DEFSYSCTX"}, {9, "EXT_CURSORS"}, {110, "EXT_DEVICES"}};
     for (const auto& e : ext)
         t.items[300][e.first] = e.second;
 }
@@ -242,18 +239,30 @@ Json::Value LogContextJson(const LOGCONTEXTW& c)
 Json::Value PacketJson(const WinTabPacket& p, DWORD pktData)
 {
     Json::Value j(Json::objectValue);
-    if (pktData & PK_CONTEXT) j["pkContext"] = p.pkContext;
-    if (pktData & PK_STATUS) j["pkStatus"] = p.pkStatus;
-    if (pktData & PK_TIME) j["pkTime"] = p.pkTime;
-    if (pktData & PK_CHANGED) j["pkChanged"] = p.pkChanged;
-    if (pktData & PK_SERIAL_NUMBER) j["pkSerialNumber"] = p.pkSerialNumber;
-    if (pktData & PK_CURSOR) j["pkCursor"] = p.pkCursor;
-    if (pktData & PK_BUTTONS) j["pkButtons"] = p.pkButtons;
-    if (pktData & PK_X) j["pkX"] = p.pkX;
-    if (pktData & PK_Y) j["pkY"] = p.pkY;
-    if (pktData & PK_Z) j["pkZ"] = p.pkZ;
-    if (pktData & PK_NORMAL_PRESSURE) j["pkNormalPressure"] = p.pkNormalPressure;
-    if (pktData & PK_TANGENT_PRESSURE) j["pkTangentPressure"] = p.pkTangentPressure;
+    if (pktData & PK_CONTEXT)
+        j["pkContext"] = p.pkContext;
+    if (pktData & PK_STATUS)
+        j["pkStatus"] = p.pkStatus;
+    if (pktData & PK_TIME)
+        j["pkTime"] = p.pkTime;
+    if (pktData & PK_CHANGED)
+        j["pkChanged"] = p.pkChanged;
+    if (pktData & PK_SERIAL_NUMBER)
+        j["pkSerialNumber"] = p.pkSerialNumber;
+    if (pktData & PK_CURSOR)
+        j["pkCursor"] = p.pkCursor;
+    if (pktData & PK_BUTTONS)
+        j["pkButtons"] = p.pkButtons;
+    if (pktData & PK_X)
+        j["pkX"] = p.pkX;
+    if (pktData & PK_Y)
+        j["pkY"] = p.pkY;
+    if (pktData & PK_Z)
+        j["pkZ"] = p.pkZ;
+    if (pktData & PK_NORMAL_PRESSURE)
+        j["pkNormalPressure"] = p.pkNormalPressure;
+    if (pktData & PK_TANGENT_PRESSURE)
+        j["pkTangentPressure"] = p.pkTangentPressure;
     if (pktData & PK_ORIENTATION) {
         j["pkOrientation"]["orAzimuth"] = p.orAzimuth;
         j["pkOrientation"]["orAltitude"] = p.orAltitude;

@@ -166,10 +166,22 @@ bool BuildContextAnswer(int32_t category, LOGCONTEXTW& c)
     const wchar_t* name = nullptr;
     UINT options = 0;
     switch (category) {
-    case 3: name = L"Norvex_DEFCONTEXT"; options = 3; break;
-    case 4: name = L"Norvex_DEFSYSCTX"; options = 3; break;
-    case 400: name = L"Norvex_DDCTXS"; options = 12; break;
-    case 500: name = L"Norvex_DSCTXS"; options = 2; break;
+    case 3:
+        name = L"Norvex_DEFCONTEXT";
+        options = 3;
+        break;
+    case 4:
+        name = L"Norvex_DEFSYSCTX";
+        options = 3;
+        break;
+    case 400:
+        name = L"Norvex_DDCTXS";
+        options = 12;
+        break;
+    case 500:
+        name = L"Norvex_DSCTXS";
+        options = 2;
+        break;
     default: return false;
     }
     memset(&c, 0, sizeof(c));
@@ -259,9 +271,7 @@ uint32_t AnswerInfo(const WinTabCursorTable& cursors, int32_t category, int32_t 
         return kDeviceBlockSize;
     case 200:
     case 201:
-    case 202:
-        respond = true;
-        return cursors.Answer(category, index, vData, room);
+    case 202: respond = true; return cursors.Answer(category, index, vData, room);
     default: return 0;
     }
 }

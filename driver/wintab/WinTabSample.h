@@ -21,14 +21,14 @@ enum class WinTabCursor : int {
 
 // One pen point for the WinTab service.
 struct WinTabSample {
-    int pressure = 0;   // 0..8191 after pressure processing
-    int x = 0;          // in the extent below, y growing upwards
+    int pressure = 0;  // 0..8191 after pressure processing
+    int x = 0;         // in the extent below, y growing upwards
     int y = 0;
     int8_t tiltX = 0;
     int8_t tiltY = 0;
     int extentX = 0;
     int extentY = 0;
-    DWORD time = 0;     // GetTickCount
+    DWORD time = 0;  // GetTickCount
     WinTabCursor cursor = WinTabCursor::Pen;
     // Mouse buttons held by key functions at this point: 1 left, 2 middle, 4 right.
     uint32_t heldButtons = 0;

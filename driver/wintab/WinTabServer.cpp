@@ -166,9 +166,7 @@ LRESULT WinTabServer::DispatchRequest(HWND, const COPYDATASTRUCT& request)
         }
         return type;
     }
-    default:
-        feed_.MirrorRequest(record, request.cbData);
-        return type;
+    default: feed_.MirrorRequest(record, request.cbData); return type;
     }
 }
 
@@ -280,8 +278,8 @@ void WinTabServer::OnWTInfoW(uint8_t* block)
     uint32_t size = 0;
     {
         WinTabLockGuard guard(*this);
-        size = AnswerInfo(cursors_, ReadI32(block, info::wCategory), ReadI32(block, info::nIndex),
-                          block + info::vData, kSharedMemorySize - info::vData, respond);
+        size = AnswerInfo(cursors_, ReadI32(block, info::wCategory), ReadI32(block, info::nIndex), block + info::vData,
+                          kSharedMemorySize - info::vData, respond);
         if (respond)
             WriteU32(block, info::bRespond, 1);
         WriteU32(block, info::nDataSize, size);

@@ -29,9 +29,9 @@ class MonitorWindow;
 
 // What the server works with; all of it outlives the server.
 struct WinTabServerParts {
-    MonitorWindow& monitor;     // the feed's window
-    IPenClock& clock;           // packet production's tick count and pause
-    std::string blockName;      // the answer block: "81ukrg8" (tests choose their own)
+    MonitorWindow& monitor;  // the feed's window
+    IPenClock& clock;        // packet production's tick count and pause
+    std::string blockName;   // the answer block: "81ukrg8" (tests choose their own)
 };
 
 class WinTabServer final : public IWinTabPenSink {

@@ -86,9 +86,7 @@ void RunUntilDestroyed(HWND window)
 
 }  // namespace
 
-CDarvoTabletApp::CDarvoTabletApp() : CWinApp(L"NorvexTablet")
-{
-}
+CDarvoTabletApp::CDarvoTabletApp() : CWinApp(L"NorvexTablet") {}
 
 CDarvoTabletApp::~CDarvoTabletApp() = default;
 
@@ -157,7 +155,7 @@ void CDarvoTabletApp::RunUi(ProgramParts& parts)
         ZMuxFuncIndexWnd muxWindow;
         muxWindow.CreateHidden();
 
-        MainFrameServices services{*parts.link,    parts.wintab,     parts.web,         parts.updates, parts.updates,
+        MainFrameServices services{*parts.link,   parts.wintab,     parts.web,         parts.updates, parts.updates,
                                    parts.notices, parts.showHotKey, parts.keyFeedback, parts.relaunch};
         ZMainFrame2 frame(services, MakePages(parts));
         if (HWND window = frame.CreateHidden())

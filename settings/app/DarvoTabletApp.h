@@ -17,6 +17,7 @@ public:
     ~CDarvoTabletApp() override;
 
     BOOL InitInstance() override;
+
 private:
     // The window kit's set-up, the program's windows and the main window's run; returns
     // when the main window is gone.

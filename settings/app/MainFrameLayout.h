@@ -6,11 +6,11 @@
 
 struct MainFrameMetrics {
     bool smallScreen = false;
-    int width = 1200;          // initial = minimum = maximum width
-    int height = 836;          // initial = minimum = maximum height
-    int captionHeight = 64;    // caption bar = drag area
+    int width = 1200;        // initial = minimum = maximum width
+    int height = 836;        // initial = minimum = maximum height
+    int captionHeight = 64;  // caption bar = drag area
     int deviceBarHeight = 48;
-    int tabRowHeight = 52;     // tab rows of the pages (CreateTabOption)
+    int tabRowHeight = 52;  // tab rows of the pages (CreateTabOption)
 };
 
 // The metrics for a screen of that size (a zero size: the primary screen).
@@ -19,11 +19,11 @@ bool IsSmallScreen(SIZE screen);
 
 // Fixed parts of the layout that other code places things by.
 namespace mainframe {
-constexpr int kBorder = 1;               // root inset and border
+constexpr int kBorder = 1;  // root inset and border
 constexpr int kNavBarWidth = 90;
 constexpr int kNavTopSpace = 102;
 constexpr int kNavGap = 55;
-constexpr int kNavButton = 50;           // navigation options and the shop button
+constexpr int kNavButton = 50;  // navigation options and the shop button
 constexpr int kNavBottomSpace = 120;
 constexpr int kLogoLeft = 60;
 constexpr int kLogoWidth = 164;

@@ -13,9 +13,7 @@ void UpdateJobs::OfferUpdate(HWND, const std::wstring& downloadUrl)
     ZUpdateDlg::Offer(downloadUrl);
 }
 
-NoticeJobs::NoticeJobs() : switch_([](bool on) { SetRecvAdviseMsg(on); }, StartAdHelper)
-{
-}
+NoticeJobs::NoticeJobs() : switch_([](bool on) { SetRecvAdviseMsg(on); }, StartAdHelper) {}
 
 void NoticeJobs::ApplyRecvAdviseMsg(bool receive)
 {

@@ -47,8 +47,8 @@ ZDisconnectedPage::ZDisconnectedPage(const std::wstring& programFolder, int topB
     for (int i = 0; i < kPictureCount; ++i) {
         if (i > 0)
             dots->AddFixedSpace(10);
-        uikit::COptionUI* dot = CreateOptionUI(kDotName + std::to_wstring(i), L"", 10, 10,
-                                               L"Group_ZDisconnectedPage_Dots", 0xFF000000, 0);
+        uikit::COptionUI* dot =
+            CreateOptionUI(kDotName + std::to_wstring(i), L"", 10, 10, L"Group_ZDisconnectedPage_Dots", 0xFF000000, 0);
         dot->SetBkImage(SkinPicture(L"UI\\dot_normal.png"));
         dot->SetSelectedImage(SkinPicture(L"UI\\dot_hot.png"));
         dot->SetTag(static_cast<UINT_PTR>(i));

@@ -25,7 +25,7 @@
 namespace {
 
 const wchar_t* const kNavNames[] = {L"COptionUI_Keyboard", L"COptionUI_DigitalPlate", L"COptionUI_DigitalPen",
-                                     L"COptionUI_SystemSettingPage"};
+                                    L"COptionUI_SystemSettingPage"};
 
 enum class DevicePage { Keyboard = 0, Plate = 1, Pen = 2, System = 3 };
 
@@ -37,9 +37,7 @@ std::wstring TrimmedText(const Json::Value& argument, const char* key)
 }  // namespace
 
 ZMainFrame2::ZMainFrame2(MainFrameServices services, MainFramePages pages, MainFrameOptions options)
-    : services_(services),
-      pages_(std::move(pages)),
-      options_(std::move(options)),
+    : services_(services), pages_(std::move(pages)), options_(std::move(options)),
       metrics_(MainFrameMetricsFor(options_.screen))
 {
 }
@@ -141,21 +139,14 @@ LRESULT ZMainFrame2::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         if (wParam == kTrayMenuId && lParam == kTrayMenuExitTag)
             ExitApp();
         return 0;
-    case WM_COPYDATA:
-        services_.link.OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return 0;
-    case kWintabPacketMessage:
-        return OnWintabPacket(services_.wintab, uMsg, wParam, lParam);
-    case kShowFromOtherCopyMessage:
-        ShowInFront();
-        return 0;
+    case WM_COPYDATA: services_.link.OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam)); return 0;
+    case kWintabPacketMessage: return OnWintabPacket(services_.wintab, uMsg, wParam, lParam);
+    case kShowFromOtherCopyMessage: ShowInFront(); return 0;
     case kCmdMsgBusMessage:
         if (CmdMsgPumpWindow() == m_hWnd)
             return DispatchCmdMsg(wParam);
         return 0;
-    case WM_DISPLAYCHANGE:
-        PostCmdMsg(BusEvent::kScreenTuneChanged, Json::Value());
-        break;
+    case WM_DISPLAYCHANGE: PostCmdMsg(BusEvent::kScreenTuneChanged, Json::Value()); break;
     case WM_HOTKEY:
         if (services_.hotKey.IsShowMainWindowHotKey(wParam))
             ShowMainWindow();
@@ -377,7 +368,8 @@ void ZMainFrame2::AddApp()
 {
     const std::wstring folder = options_.programFolder.empty() ? GetModuleDir() : options_.programFolder;
     ZAppListDlg chooser(folder);
-    if (!chooser.Create(m_hWnd, L"", WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU,
+    if (!chooser.Create(m_hWnd, L"",
+                        WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU,
                         WS_EX_WINDOWEDGE))
         return;
     chooser.CenterWindow();

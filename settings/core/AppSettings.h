@@ -62,8 +62,8 @@ int GetSkin();
 void SetSkin(int skin);
 
 struct SkinPalette {
-    std::wstring image;  // skin resource path + "UI\bk_EKeySetting.png"
-    uint32_t colour = 0; // ARGB
+    std::wstring image;   // skin resource path + "UI\bk_EKeySetting.png"
+    uint32_t colour = 0;  // ARGB
 };
 // The palette of skin 1 (blue) or 2 (gray); any other number gives skin 0 (black).
 SkinPalette GetSkinPalette(int skin);

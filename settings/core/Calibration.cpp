@@ -25,7 +25,8 @@ const double kMinNormalisedDeterminant = 1e-6;
 bool ScaleToInt(double coefficient, int& out)
 {
     const double scaled = coefficient * kCalibrationScale;
-    if (!std::isfinite(scaled) || scaled >= 2147483648.0 || scaled <= -2147483649.0) return false;
+    if (!std::isfinite(scaled) || scaled >= 2147483648.0 || scaled <= -2147483649.0)
+        return false;
     out = static_cast<int>(std::trunc(scaled));
     return true;
 }
@@ -35,7 +36,8 @@ bool ScaleToInt(double coefficient, int& out)
 POINT CalibrationTargetGrid::Target(int i) const
 {
     POINT p = {0, 0};
-    if (i < 0 || i > 8) return p;
+    if (i < 0 || i > 8)
+        return p;
     p.x = x[i % 3];
     p.y = y[i / 3];
     return p;
@@ -65,7 +67,8 @@ std::vector<int> ComputeCalibration(int width, int height, int rotateAngle, cons
     case 270: pairing = kPairing270; break;
     default: return {};
     }
-    if (points.size() < 9) return {};
+    if (points.size() < 9)
+        return {};
 
     // A tablet without size gives targets on top of each other: nothing to fit to.
     const CalibrationTargetGrid grid = MakeCalibrationTargetGrid(width, height);
@@ -107,9 +110,11 @@ std::vector<int> ComputeCalibration(int width, int height, int rotateAngle, cons
         cYv += dY * dv;
     }
     // All touches at one place (zero span in x or y) or on one line: no affine map.
-    if (!(cuu > 0) || !(cvv > 0)) return {};
+    if (!(cuu > 0) || !(cvv > 0))
+        return {};
     const double det = cuu * cvv - cuv * cuv;
-    if (!(det > kMinNormalisedDeterminant * cuu * cvv)) return {};
+    if (!(det > kMinNormalisedDeterminant * cuu * cvv))
+        return {};
 
     const double A = (cXu * cvv - cXv * cuv) / det;
     const double B = (cXv * cuu - cXu * cuv) / det;
@@ -121,7 +126,8 @@ std::vector<int> ComputeCalibration(int width, int height, int rotateAngle, cons
     std::vector<int> result(7, 0);
     const double coefficients[6] = {A, B, C, D, E, F};
     for (int i = 0; i < 6; ++i) {
-        if (!ScaleToInt(coefficients[i], result[static_cast<size_t>(i)])) return {};
+        if (!ScaleToInt(coefficients[i], result[static_cast<size_t>(i)]))
+            return {};
     }
     result[6] = kCalibrationScale;
     return result;
@@ -132,8 +138,10 @@ bool ApplyCalibration(const CalibrationDevice& device, const std::vector<POINT>&
     ScreenMapping mapping;  // rotation 0 when the model has no mapping
     GetScreenMapping(device.modelKey, mapping);
     const std::vector<int> result = ComputeCalibration(device.maxX, device.maxY, mapping.rotateAngle, points);
-    if (result.empty()) return false;
-    if (!SetCalibrateParam(result, device.modelKey)) return false;
+    if (result.empty())
+        return false;
+    if (!SetCalibrateParam(result, device.modelKey))
+        return false;
     PostCmdMsg(L"UIConfigChanged", Json::Value());
     return true;
 }

@@ -12,8 +12,8 @@
 // The nine targets in tablet units, row by row from the top left, for a tablet of
 // maxX = width and maxY = height (the same places as the calibration window's marks).
 struct CalibrationTargetGrid {
-    int x[3] = {0, 0, 0};  // W / 12, W / 2, 11 W / 12
-    int y[3] = {0, 0, 0};  // trunc(H / 7.2-), H / 2, trunc(H 6.2- / 7.2-)
+    int x[3] = {0, 0, 0};       // W / 12, W / 2, 11 W / 12
+    int y[3] = {0, 0, 0};       // trunc(H / 7.2-), H / 2, trunc(H 6.2- / 7.2-)
     POINT Target(int i) const;  // T0 .. T8
 };
 CalibrationTargetGrid MakeCalibrationTargetGrid(int width, int height);

@@ -59,8 +59,8 @@ std::unique_ptr<Gdiplus::Bitmap> BitmapFromBytes(const void* bytes, size_t size)
     const UINT height = decoded->GetHeight();
     if (width == 0 || height == 0)
         return nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> copy(new Gdiplus::Bitmap(static_cast<INT>(width), static_cast<INT>(height),
-                                                              PixelFormat32bppARGB));
+    std::unique_ptr<Gdiplus::Bitmap> copy(
+        new Gdiplus::Bitmap(static_cast<INT>(width), static_cast<INT>(height), PixelFormat32bppARGB));
     if (copy->GetLastStatus() != Gdiplus::Ok)
         return nullptr;
     Gdiplus::Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));

@@ -199,12 +199,8 @@ void ZVirtualDevice::Dispatch(const DriverMessage& message)
         PostCmdMsg(BusEvent::kCoreMonitorChanged, event);
         break;
     }
-    case DriverNotice::DevList:
-        OnDeviceList(param);
-        break;
-    case DriverNotice::DevInfo:
-        OnDeviceDescription(param);
-        break;
+    case DriverNotice::DevList: OnDeviceList(param); break;
+    case DriverNotice::DevInfo: OnDeviceDescription(param); break;
     case DriverNotice::AdminState:
         if (MessageBool(param, "bAdmin"))
             PostCmdMsg(BusEvent::kRunAsAdmin, Json::Value(0));
@@ -249,9 +245,7 @@ void ZVirtualDevice::Dispatch(const DriverMessage& message)
         PostCmdMsg(BusEvent::kShowEKeysValue, event);
         break;
     }
-    case DriverNotice::ShowCfgWnd:
-        PostCmdMsg(BusEvent::kShowCfgWnd, Json::Value());
-        break;
+    case DriverNotice::ShowCfgWnd: PostCmdMsg(BusEvent::kShowCfgWnd, Json::Value()); break;
     case DriverNotice::TouchHKeyUp: {
         DeviceRecord record;
         if (!devices_.Find(MessageUuid(param), record))

@@ -25,13 +25,15 @@ const char* const kGroupMembers[] = {"HKeys", "SKeys", "PenKeys"};
 // Makes v an object when it is anything else (a mistyped container holds nothing usable).
 Json::Value& AsObject(Json::Value& v)
 {
-    if (!v.isObject()) v = Json::Value(Json::objectValue);
+    if (!v.isObject())
+        v = Json::Value(Json::objectValue);
     return v;
 }
 
 Json::Value* MutableMember(Json::Value& obj, const std::string& key)
 {
-    if (!obj.isObject()) return nullptr;
+    if (!obj.isObject())
+        return nullptr;
     const Json::Value* found = obj.find(key.data(), key.data() + key.size());
     return const_cast<Json::Value*>(found);
 }
@@ -45,14 +47,18 @@ Json::Value* DeviceSection(const std::string& model)
 // The profile of a device section: the index-th "Apps" entry with a path, or the section.
 Json::Value* SelectProfile(Json::Value& section, int index)
 {
-    if (index < 0) return &section;
+    if (index < 0)
+        return &section;
     Json::Value* apps = MutableMember(section, "Apps");
-    if (apps == nullptr || !apps->isArray()) return &section;
+    if (apps == nullptr || !apps->isArray())
+        return &section;
     int n = 0;
     for (Json::ArrayIndex i = 0; i < apps->size(); ++i) {
         Json::Value& entry = (*apps)[i];
-        if (AppEntryPath(entry).empty()) continue;
-        if (n == index) return &entry;
+        if (AppEntryPath(entry).empty())
+            continue;
+        if (n == index)
+            return &entry;
         ++n;
     }
     return &section;
@@ -62,7 +68,8 @@ Json::Value* SelectProfile(Json::Value& section, int index)
 bool ReadSettingsFile(const std::wstring& path, Json::Value& out)
 {
     Json::Value doc;
-    if (!ReadKeySettingsFile(path, doc) || !IsKeySettingsDocument(doc)) return false;
+    if (!ReadKeySettingsFile(path, doc) || !IsKeySettingsDocument(doc))
+        return false;
     out.swap(doc);
     return true;
 }
@@ -75,7 +82,8 @@ bool PathExists(const std::wstring& path)
 bool FileSize(const std::wstring& path, ULONGLONG& size)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return false;
     size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return true;
 }
@@ -86,8 +94,8 @@ bool BackUpDamagedFile(const std::wstring& path)
     SYSTEMTIME now;
     GetLocalTime(&now);
     wchar_t stamp[32];
-    _snwprintf(stamp, 32, L"%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
-               now.wMinute, now.wSecond);
+    _snwprintf(stamp, 32, L"%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+               now.wSecond);
     stamp[31] = 0;
     std::wstring backup = path + L"." + stamp + L".bak";
     return CopyFileW(path.c_str(), backup.c_str(), FALSE) != FALSE;
@@ -103,13 +111,17 @@ bool ParseGroupName(const std::string& name, int limit)
 {
     static const char prefix[] = "group";
     const size_t prefixLength = sizeof(prefix) - 1;
-    if (name.size() <= prefixLength || name.compare(0, prefixLength, prefix) != 0) return false;
+    if (name.size() <= prefixLength || name.compare(0, prefixLength, prefix) != 0)
+        return false;
     std::string digits = name.substr(prefixLength);
-    if (digits.size() > 9) return false;
-    if (digits.size() > 1 && digits[0] == '0') return false;
+    if (digits.size() > 9)
+        return false;
+    if (digits.size() > 1 && digits[0] == '0')
+        return false;
     long value = 0;
     for (char c : digits) {
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
         value = value * 10 + (c - '0');
     }
     return value < limit;
@@ -119,7 +131,8 @@ bool ParseGroupName(const std::string& name, int limit)
 bool RenameKey(const std::string& name, const char* prefix, std::string& key)
 {
     size_t length = std::strlen(prefix);
-    if (name.compare(0, length, prefix) != 0) return false;
+    if (name.compare(0, length, prefix) != 0)
+        return false;
     key = "key" + name.substr(length);
     return true;
 }
@@ -137,11 +150,15 @@ bool DeviceKeySettings::GetKeyByName(const std::string& name, KeyAction& out) co
 {
     std::string key;
     const KeyMap* map = nullptr;
-    if (RenameKey(name, "HKey", key)) map = &hardKeys;
-    else if (RenameKey(name, "SKey", key)) map = &softKeys;
-    else return false;
+    if (RenameKey(name, "HKey", key))
+        map = &hardKeys;
+    else if (RenameKey(name, "SKey", key))
+        map = &softKeys;
+    else
+        return false;
     auto found = map->find(key);
-    if (found == map->end()) return false;
+    if (found == map->end())
+        return false;
     out = found->second;
     return true;
 }
@@ -154,8 +171,10 @@ bool DeviceKeySettings::GetKeyByName(const std::wstring& name, KeyAction& out) c
 void DeviceKeySettings::SetKeyByName(const std::string& name, const KeyAction& action)
 {
     std::string key;
-    if (RenameKey(name, "HKey", key)) hardKeys[key] = action;
-    else if (RenameKey(name, "SKey", key)) softKeys[key] = action;
+    if (RenameKey(name, "HKey", key))
+        hardKeys[key] = action;
+    else if (RenameKey(name, "SKey", key))
+        softKeys[key] = action;
 }
 
 void DeviceKeySettings::SetKeyByName(const std::wstring& name, const KeyAction& action)
@@ -166,7 +185,8 @@ void DeviceKeySettings::SetKeyByName(const std::wstring& name, const KeyAction& 
 bool DeviceKeySettings::GetMKey(const std::string& name, MKeyConfig& out) const
 {
     auto found = multiKeys.find(name);
-    if (found == multiKeys.end()) return false;
+    if (found == multiKeys.end())
+        return false;
     out = found->second;
     return true;
 }
@@ -184,7 +204,8 @@ bool DeviceKeySettings::GetMKeyByIndex(long n, MKeyConfig& out) const
 void DeviceKeySettings::SetMKey(const std::string& name, const MKeyConfig& config)
 {
     auto found = multiKeys.find(name);
-    if (found != multiKeys.end()) found->second = config;
+    if (found != multiKeys.end())
+        found->second = config;
 }
 
 void DeviceKeySettings::SetMKey(const std::wstring& name, const MKeyConfig& config)
@@ -197,7 +218,8 @@ bool PenSettings::GetPenKey(const std::string& name, KeyAction& out) const
     std::string key = name;
     RenameKey(name, "HKey", key);
     auto found = penKeys.find(key);
-    if (found == penKeys.end()) return false;
+    if (found == penKeys.end())
+        return false;
     out = found->second;
     return true;
 }
@@ -235,7 +257,8 @@ std::wstring GetKeySettingsPath()
 bool ImportKeySettings(const std::wstring& path)
 {
     Json::Value doc;
-    if (!ReadSettingsFile(path, doc)) return false;
+    if (!ReadSettingsFile(path, doc))
+        return false;
     UserKeySettings().swap(doc);
     return true;
 }
@@ -256,14 +279,18 @@ bool LoadKeySettings(const std::wstring& archivePath, const KeySettingsRetryWait
 
     // 1. The user's own file; a file that exists is given a moment to become readable.
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
-        if (ImportKeySettings(path)) return true;
-        if (!PathExists(path)) break;
-        if (attempt + 1 < kReadAttempts && wait) wait(attempt + 1);
+        if (ImportKeySettings(path))
+            return true;
+        if (!PathExists(path))
+            break;
+        if (attempt + 1 < kReadAttempts && wait)
+            wait(attempt + 1);
     }
 
     // A file that still does not read is kept aside before it is replaced.
     ULONGLONG size = 0;
-    if (FileSize(path, size) && size > 0 && !BackUpDamagedFile(path)) return false;
+    if (FileSize(path, size) && size > 0 && !BackUpDamagedFile(path))
+        return false;
 
     // 2. The default document of the archive (none: an empty file, an empty document).
     ByteBuffer defaults;
@@ -272,7 +299,8 @@ bool LoadKeySettings(const std::wstring& archivePath, const KeySettingsRetryWait
     // 3. Its bytes replace the user file.
     const std::wstring folder = GetParentDir(path);
     CreateDirectoryChain(folder);
-    if (IsDirectory(folder)) WriteFileReplacing(path, defaults.data, static_cast<size_t>(defaults.size));
+    if (IsDirectory(folder))
+        WriteFileReplacing(path, defaults.data, static_cast<size_t>(defaults.size));
 
     // 4. And are loaded.
     return ImportKeySettings(path);
@@ -282,7 +310,8 @@ bool SaveKeySettings()
 {
     const std::wstring path = GetKeySettingsPath();
     const std::wstring folder = GetParentDir(path);
-    if (!folder.empty() && !IsDirectory(folder)) CreateDirectoryChain(folder);
+    if (!folder.empty() && !IsDirectory(folder))
+        CreateDirectoryChain(folder);
     return WriteKeySettingsFile(path, UserKeySettings());
 }
 
@@ -297,12 +326,15 @@ std::vector<std::wstring> ListAppPaths(const std::string& model)
 {
     std::vector<std::wstring> paths;
     const Json::Value* section = FindDeviceSection(model);
-    if (section == nullptr) return paths;
+    if (section == nullptr)
+        return paths;
     const Json::Value& apps = JsonMember(*section, "Apps");
-    if (!apps.isArray()) return paths;
+    if (!apps.isArray())
+        return paths;
     for (Json::ArrayIndex i = 0; i < apps.size(); ++i) {
         std::wstring path = AppEntryPath(apps[i]);
-        if (!path.empty()) paths.push_back(path);
+        if (!path.empty())
+            paths.push_back(path);
     }
     return paths;
 }
@@ -310,7 +342,8 @@ std::vector<std::wstring> ListAppPaths(const std::string& model)
 std::wstring GetAppPathAt(const std::string& model, int i)
 {
     std::vector<std::wstring> paths = ListAppPaths(model);
-    if (i < 0 || static_cast<size_t>(i) >= paths.size()) return std::wstring();
+    if (i < 0 || static_cast<size_t>(i) >= paths.size())
+        return std::wstring();
     return paths[static_cast<size_t>(i)];
 }
 
@@ -318,15 +351,18 @@ int FindAppIndex(const std::string& model, const std::wstring& path)
 {
     std::vector<std::wstring> paths = ListAppPaths(model);
     for (size_t i = 0; i < paths.size(); ++i) {
-        if (AppPathMatches(paths[i], path)) return static_cast<int>(i);
+        if (AppPathMatches(paths[i], path))
+            return static_cast<int>(i);
     }
     return -1;
 }
 
 int AddApp(const std::string& model, const std::wstring& path, bool* saved)
 {
-    if (saved != nullptr) *saved = false;
-    if (TrimWhiteSpace(path).empty()) return -1;
+    if (saved != nullptr)
+        *saved = false;
+    if (TrimWhiteSpace(path).empty())
+        return -1;
 
     Json::Value entry(Json::objectValue);
     const Json::Value* device = FindDeviceSection(model);
@@ -339,21 +375,26 @@ int AddApp(const std::string& model, const std::wstring& path, bool* saved)
     Json::Value& doc = AsObject(UserKeySettings());
     Json::Value& section = AsObject(doc[model]);
     Json::Value& apps = section["Apps"];
-    if (!apps.isArray()) apps = Json::Value(Json::arrayValue);
+    if (!apps.isArray())
+        apps = Json::Value(Json::arrayValue);
     apps.append(entry);
 
     bool ok = SaveKeySettings();
-    if (saved != nullptr) *saved = ok;
+    if (saved != nullptr)
+        *saved = ok;
     return static_cast<int>(ListAppPaths(model).size()) - 1;
 }
 
 int RemoveApp(const std::string& model, const std::wstring& path, bool* saved)
 {
-    if (saved != nullptr) *saved = false;
+    if (saved != nullptr)
+        *saved = false;
     Json::Value* section = DeviceSection(model);
-    if (section == nullptr) return -1;
+    if (section == nullptr)
+        return -1;
     Json::Value* apps = MutableMember(*section, "Apps");
-    if (apps == nullptr) return -1;
+    if (apps == nullptr)
+        return -1;
 
     int index = FindAppIndex(model, path);
     if (apps->isArray()) {
@@ -366,7 +407,8 @@ int RemoveApp(const std::string& model, const std::wstring& path, bool* saved)
         }
     }
     bool ok = SaveKeySettings();
-    if (saved != nullptr) *saved = ok;
+    if (saved != nullptr)
+        *saved = ok;
     return index;
 }
 
@@ -378,16 +420,19 @@ const Json::Value* FindDeviceSection(const std::string& model)
 Json::Value* GetAppSection(const std::string& model, int index)
 {
     Json::Value* section = DeviceSection(model);
-    if (section == nullptr) return nullptr;
+    if (section == nullptr)
+        return nullptr;
     return SelectProfile(*section, index);
 }
 
 Json::Value GetKeySettingsJson(const std::string& model, int index)
 {
     const Json::Value* profile = GetAppSection(model, index);
-    if (profile == nullptr) return Json::Value();
+    if (profile == nullptr)
+        return Json::Value();
     Json::Value result(Json::objectValue);
-    for (const char* name : {"HKeys", "MKeys", "PenKeys", "SKeys"}) result[name] = JsonMember(*profile, name);
+    for (const char* name : {"HKeys", "MKeys", "PenKeys", "SKeys"})
+        result[name] = JsonMember(*profile, name);
     return result;
 }
 
@@ -395,7 +440,8 @@ Json::Value GetKeySettingsJson(const std::string& model, int index)
 
 bool SetDeviceSettingsJson(const std::string& model, const Json::Value& section)
 {
-    if (!section.isObject()) return false;
+    if (!section.isObject())
+        return false;
     AsObject(UserKeySettings())[model] = section;
     return SaveKeySettings();
 }
@@ -403,14 +449,21 @@ bool SetDeviceSettingsJson(const std::string& model, const Json::Value& section)
 bool GetKeySettings(const std::string& model, int index, DeviceKeySettings& out)
 {
     const Json::Value* device = FindDeviceSection(model);
-    if (device == nullptr) return false;
+    if (device == nullptr)
+        return false;
     uint32_t flags = 0;
-    if (JsonBool(*device, "EnableHKey")) flags |= KeyEnableHKey;
-    if (JsonBool(*device, "EnableSKey")) flags |= KeyEnableSKey;
-    if (JsonBool(*device, "EnableMKey")) flags |= KeyEnableMKey;
-    if (JsonBool(*device, "EnableMultimedia")) flags |= KeyEnableMultimedia;
-    if (JsonBool(*device, "EnableHKeyTouch")) flags |= KeyEnableHKeyTouch;
-    if (JsonBool(*device, "EnableTouchMonitor")) flags |= KeyEnableTouchMonitor;
+    if (JsonBool(*device, "EnableHKey"))
+        flags |= KeyEnableHKey;
+    if (JsonBool(*device, "EnableSKey"))
+        flags |= KeyEnableSKey;
+    if (JsonBool(*device, "EnableMKey"))
+        flags |= KeyEnableMKey;
+    if (JsonBool(*device, "EnableMultimedia"))
+        flags |= KeyEnableMultimedia;
+    if (JsonBool(*device, "EnableHKeyTouch"))
+        flags |= KeyEnableHKeyTouch;
+    if (JsonBool(*device, "EnableTouchMonitor"))
+        flags |= KeyEnableTouchMonitor;
     out.enableFlags = flags;
     ReadKeyGroups(model, index, KeyGroupHard, out.hardKeys);
     ReadKeyGroups(model, index, KeyGroupSoft, out.softKeys);
@@ -421,7 +474,8 @@ bool GetKeySettings(const std::string& model, int index, DeviceKeySettings& out)
 bool SetKeySettings(const std::string& model, int index, const DeviceKeySettings& settings)
 {
     Json::Value* device = DeviceSection(model);
-    if (device == nullptr) return false;
+    if (device == nullptr)
+        return false;
     const uint32_t f = settings.enableFlags;
     (*device)["EnableHKey"] = (f & KeyEnableHKey) != 0;
     (*device)["EnableSKey"] = (f & KeyEnableSKey) != 0;
@@ -438,13 +492,15 @@ bool SetKeySettings(const std::string& model, int index, const DeviceKeySettings
 bool GetPenSettings(const std::string& model, int index, PenSettings& out)
 {
     const Json::Value* device = FindDeviceSection(model);
-    if (device == nullptr) return false;
+    if (device == nullptr)
+        return false;
     out.disablePenKey0 = JsonBool(*device, "DisablePenKey0");
     out.winInk = JsonBool(*device, "WinInk");
     out.relativeMode = !JsonBool(*device, "AbsoluteMode");
     out.gameMode = JsonBool(*device, "GameMode");
     out.mouseSpeed = JsonInt(*device, "MouseSpeed", 10);
-    if (out.mouseSpeed < 1) out.mouseSpeed = 10;
+    if (out.mouseSpeed < 1)
+        out.mouseSpeed = 10;
     const Json::Value* profile = GetAppSection(model, index);
     out.ctr0X = JsonInt(*profile, "Ctr0X");
     out.ctr0Y = JsonInt(*profile, "Ctr0Y");
@@ -457,7 +513,8 @@ bool GetPenSettings(const std::string& model, int index, PenSettings& out)
 bool SetPenSettings(const std::string& model, int index, const PenSettings& settings)
 {
     Json::Value* device = DeviceSection(model);
-    if (device == nullptr) return false;
+    if (device == nullptr)
+        return false;
     (*device)["DisablePenKey0"] = settings.disablePenKey0;
     (*device)["WinInk"] = settings.winInk;
     (*device)["AbsoluteMode"] = !settings.relativeMode;
@@ -475,7 +532,8 @@ bool SetPenSettings(const std::string& model, int index, const PenSettings& sett
 bool GetScreenMapping(const std::string& model, ScreenMapping& out)
 {
     const Json::Value* device = FindDeviceSection(model);
-    if (device == nullptr) return false;
+    if (device == nullptr)
+        return false;
     const Json::Value& s = *device;
     out.screenNum = JsonInt(s, "ScreenNum", 0);
     out.rotateAngle = JsonInt(s, "RotateAngle", 0);
@@ -493,7 +551,8 @@ bool GetScreenMapping(const std::string& model, ScreenMapping& out)
 bool SetScreenMapping(const std::string& model, const ScreenMapping& m)
 {
     Json::Value* device = DeviceSection(model);
-    if (device == nullptr) return false;
+    if (device == nullptr)
+        return false;
     Json::Value& s = *device;
     s["ScreenNum"] = m.screenNum;
     s["RotateAngle"] = m.rotateAngle;
@@ -511,7 +570,8 @@ bool SetScreenMapping(const std::string& model, const ScreenMapping& m)
 bool SetCurGroupIndex(int index, int mkeyNumber, const std::string& model, int group)
 {
     Json::Value* profile = GetAppSection(model, index);
-    if (profile == nullptr) return false;
+    if (profile == nullptr)
+        return false;
     Json::Value& mkeys = AsObject((*profile)["MKeys"]);
     Json::Value& key = AsObject(mkeys[MKeyConfig::MKeyName(mkeyNumber)]);
     key["CurGroupIndex"] = group;
@@ -521,21 +581,28 @@ bool SetCurGroupIndex(int index, int mkeyNumber, const std::string& model, int g
 bool SetCalibrateParam(const std::vector<int>& values, const std::string& model)
 {
     Json::Value* device = DeviceSection(model);
-    if (device == nullptr) return false;
+    if (device == nullptr)
+        return false;
     Json::Value& param = (*device)["CalibrateParam"];
-    if (param.isArray()) param.clear();
-    else param = Json::Value();
-    for (int v : values) param.append(v);
+    if (param.isArray())
+        param.clear();
+    else
+        param = Json::Value();
+    for (int v : values)
+        param.append(v);
     return SaveKeySettings();
 }
 
 bool ClearCalibrateParam(const std::string& model)
 {
     Json::Value* device = DeviceSection(model);
-    if (device == nullptr) return false;
+    if (device == nullptr)
+        return false;
     Json::Value& param = (*device)["CalibrateParam"];
-    if (param.isArray()) param.clear();
-    else param = Json::Value();
+    if (param.isArray())
+        param.clear();
+    else
+        param = Json::Value();
     return SaveKeySettings();
 }
 
@@ -543,10 +610,12 @@ bool ClearCalibrateParam(const std::string& model)
 
 bool ReadKeyMapJson(const Json::Value& group, KeyMap& out)
 {
-    if (!group.isObject()) return true;
+    if (!group.isObject())
+        return true;
     for (int n = 0; n < kMaxGroupKeys; ++n) {
         std::string name = KeyMap::KeyName(n);
-        if (!group.isMember(name)) continue;
+        if (!group.isMember(name))
+            continue;
         // A present entry of the wrong type reads as a key without settings.
         ReadKeyAction(group[name], out[name]);
     }
@@ -557,8 +626,10 @@ bool ReadKeyGroups(const std::string& model, int index, int kind, KeyMap& out)
 {
     out.clear();
     const Json::Value* profile = GetAppSection(model, index);
-    if (profile == nullptr) return false;
-    if (kind < KeyGroupHard || kind > KeyGroupPen) return false;
+    if (profile == nullptr)
+        return false;
+    if (kind < KeyGroupHard || kind > KeyGroupPen)
+        return false;
     return ReadKeyMapJson(JsonMember(*profile, kGroupMembers[kind]), out);
 }
 
@@ -566,24 +637,29 @@ bool ReadMKeys(std::map<std::string, MKeyConfig>& out, int index, const std::str
 {
     out.clear();
     const Json::Value* profile = GetAppSection(model, index);
-    if (profile == nullptr) return false;
+    if (profile == nullptr)
+        return false;
     const Json::Value& mkeys = JsonMember(*profile, "MKeys");
-    if (!mkeys.isObject()) return true;
+    if (!mkeys.isObject())
+        return true;
 
     for (int n = 0; n < kMaxMKeys; ++n) {
         const std::string name = MKeyConfig::MKeyName(n);
-        if (!mkeys.isMember(name)) continue;
+        if (!mkeys.isMember(name))
+            continue;
         const Json::Value& key = mkeys[name];
         MKeyConfig config;
         config.number = n;
         config.currentGroup = JsonInt(key, "CurGroupIndex");
         config.keyType = JsonUInt(key, "MKeyType");
         int count = JsonInt(key, "FuncGroupCount", 0);
-        if (count < 1) count = 10;
+        if (count < 1)
+            count = 10;
         // Only the key's own members are visited, so a huge count costs nothing.
         if (key.isObject()) {
             for (const std::string& member : key.getMemberNames()) {
-                if (ParseGroupName(member, count)) ReadKeyMapJson(key[member], config.groups[member]);
+                if (ParseGroupName(member, count))
+                    ReadKeyMapJson(key[member], config.groups[member]);
             }
         }
         out[name] = config;
@@ -593,17 +669,21 @@ bool ReadMKeys(std::map<std::string, MKeyConfig>& out, int index, const std::str
 
 Json::Value KeyMapToJson(const KeyMap& map)
 {
-    if (map.empty()) return Json::Value();
+    if (map.empty())
+        return Json::Value();
     Json::Value json(Json::objectValue);
-    for (const auto& entry : map) json[entry.first] = WriteKeyAction(entry.second);
+    for (const auto& entry : map)
+        json[entry.first] = WriteKeyAction(entry.second);
     return json;
 }
 
 bool WriteKeyGroups(int kind, int index, const std::string& model, const KeyMap& map)
 {
-    if (kind < KeyGroupHard || kind > KeyGroupPen) return false;
+    if (kind < KeyGroupHard || kind > KeyGroupPen)
+        return false;
     Json::Value* profile = GetAppSection(model, index);
-    if (profile == nullptr) return false;
+    if (profile == nullptr)
+        return false;
     (*profile)[kGroupMembers[kind]] = KeyMapToJson(map);
     return true;
 }
@@ -611,14 +691,16 @@ bool WriteKeyGroups(int kind, int index, const std::string& model, const KeyMap&
 bool WriteMKeys(const std::map<std::string, MKeyConfig>& map, int index, const std::string& model)
 {
     Json::Value* profile = GetAppSection(model, index);
-    if (profile == nullptr) return false;
+    if (profile == nullptr)
+        return false;
     Json::Value mkeys(Json::objectValue);
     for (const auto& record : map) {
         Json::Value key(Json::objectValue);
         key["MKeyType"] = Json::Value(static_cast<Json::UInt>(record.second.keyType));
         key["CurGroupIndex"] = record.second.currentGroup;
         key["Number"] = record.second.number;
-        for (const auto& group : record.second.groups) key[group.first] = KeyMapToJson(group.second);
+        for (const auto& group : record.second.groups)
+            key[group.first] = KeyMapToJson(group.second);
         mkeys[record.first] = key;
     }
     (*profile)["MKeys"] = mkeys;
@@ -627,13 +709,43 @@ bool WriteMKeys(const std::map<std::string, MKeyConfig>& map, int index, const s
 
 // ---- wide model keys ----------------------------------------------------------------------------------
 
-std::vector<std::wstring> ListAppPaths(const std::wstring& model) { return ListAppPaths(WideToUtf8(model)); }
-int FindAppIndex(const std::wstring& model, const std::wstring& path) { return FindAppIndex(WideToUtf8(model), path); }
-int AddApp(const std::wstring& model, const std::wstring& path, bool* saved) { return AddApp(WideToUtf8(model), path, saved); }
-int RemoveApp(const std::wstring& model, const std::wstring& path, bool* saved) { return RemoveApp(WideToUtf8(model), path, saved); }
-bool GetKeySettings(const std::wstring& model, int index, DeviceKeySettings& out) { return GetKeySettings(WideToUtf8(model), index, out); }
-bool SetKeySettings(const std::wstring& model, int index, const DeviceKeySettings& s) { return SetKeySettings(WideToUtf8(model), index, s); }
-bool GetPenSettings(const std::wstring& model, int index, PenSettings& out) { return GetPenSettings(WideToUtf8(model), index, out); }
-bool SetPenSettings(const std::wstring& model, int index, const PenSettings& s) { return SetPenSettings(WideToUtf8(model), index, s); }
-bool GetScreenMapping(const std::wstring& model, ScreenMapping& out) { return GetScreenMapping(WideToUtf8(model), out); }
-bool SetScreenMapping(const std::wstring& model, const ScreenMapping& m) { return SetScreenMapping(WideToUtf8(model), m); }
+std::vector<std::wstring> ListAppPaths(const std::wstring& model)
+{
+    return ListAppPaths(WideToUtf8(model));
+}
+int FindAppIndex(const std::wstring& model, const std::wstring& path)
+{
+    return FindAppIndex(WideToUtf8(model), path);
+}
+int AddApp(const std::wstring& model, const std::wstring& path, bool* saved)
+{
+    return AddApp(WideToUtf8(model), path, saved);
+}
+int RemoveApp(const std::wstring& model, const std::wstring& path, bool* saved)
+{
+    return RemoveApp(WideToUtf8(model), path, saved);
+}
+bool GetKeySettings(const std::wstring& model, int index, DeviceKeySettings& out)
+{
+    return GetKeySettings(WideToUtf8(model), index, out);
+}
+bool SetKeySettings(const std::wstring& model, int index, const DeviceKeySettings& s)
+{
+    return SetKeySettings(WideToUtf8(model), index, s);
+}
+bool GetPenSettings(const std::wstring& model, int index, PenSettings& out)
+{
+    return GetPenSettings(WideToUtf8(model), index, out);
+}
+bool SetPenSettings(const std::wstring& model, int index, const PenSettings& s)
+{
+    return SetPenSettings(WideToUtf8(model), index, s);
+}
+bool GetScreenMapping(const std::wstring& model, ScreenMapping& out)
+{
+    return GetScreenMapping(WideToUtf8(model), out);
+}
+bool SetScreenMapping(const std::wstring& model, const ScreenMapping& m)
+{
+    return SetScreenMapping(WideToUtf8(model), m);
+}

@@ -67,13 +67,13 @@ struct DeviceKeySettings {
 };
 
 struct PenSettings {
-    bool winInk = false;          // "WinInk"
-    bool relativeMode = true;     // not "AbsoluteMode"
-    bool gameMode = false;        // "GameMode"
-    bool disablePenKey0 = false;  // "DisablePenKey0"
+    bool winInk = false;                             // "WinInk"
+    bool relativeMode = true;                        // not "AbsoluteMode"
+    bool gameMode = false;                           // "GameMode"
+    bool disablePenKey0 = false;                     // "DisablePenKey0"
     int ctr0X = 0, ctr0Y = 0, ctr1X = 0, ctr1Y = 0;  // curve control points (profile level)
-    int mouseSpeed = 10;          // "MouseSpeed"; below 1 reads as 10
-    KeyMap penKeys;               // "PenKeys" (profile level)
+    int mouseSpeed = 10;                             // "MouseSpeed"; below 1 reads as 10
+    KeyMap penKeys;                                  // "PenKeys" (profile level)
 
     // The name's "HKey" prefix replaced by "key" ("HKey1" -> "key1"), looked up in penKeys.
     bool GetPenKey(const std::string& name, KeyAction& out) const;
@@ -92,10 +92,10 @@ struct MappingArea {
 };
 
 struct ScreenMapping {
-    int screenNum = 0;        // "ScreenNum"
-    MappingArea screenArea;   // "ScreenMapAreaLeft", "...Right", "...Top", "...Bottom"
-    MappingArea tabletArea;   // "Left", "Right", "Top", "Bottom"
-    int rotateAngle = 0;      // "RotateAngle"
+    int screenNum = 0;       // "ScreenNum"
+    MappingArea screenArea;  // "ScreenMapAreaLeft", "...Right", "...Top", "...Bottom"
+    MappingArea tabletArea;  // "Left", "Right", "Top", "Bottom"
+    int rotateAngle = 0;     // "RotateAngle"
 };
 
 // Key group kinds of ReadKeyGroups / WriteKeyGroups.

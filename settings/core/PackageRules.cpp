@@ -15,8 +15,8 @@ std::wstring Lower(std::wstring text)
 
 bool IsSafeNameChar(wchar_t c)
 {
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'.' ||
-           c == L'_' || c == L'-';
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'.' || c == L'_' ||
+           c == L'-';
 }
 
 // CON, PRN, AUX, NUL, COM1-9 and LPT1-9 name devices whatever extension follows.
@@ -29,7 +29,7 @@ bool IsDeviceName(const std::wstring& stem)
            s[3] <= L'9';
 }
 
-} // namespace
+}  // namespace
 
 bool IsAcceptedPackageAddress(const std::wstring& url, bool allowLoopbackHttp)
 {

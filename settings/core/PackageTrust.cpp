@@ -44,7 +44,8 @@ PackageTrust WinTrustVerifier::Verify(HANDLE file, const std::wstring& path)
     if (status == ERROR_SUCCESS) {
         const std::wstring signer = SignerNameOf(data.hWVTStateData);
         trust = (!companyName_.empty() && signer == companyName_) ? PackageTrust::Trusted : PackageTrust::WrongSigner;
-    } else if (status == static_cast<LONG>(TRUST_E_NOSIGNATURE) || status == static_cast<LONG>(TRUST_E_SUBJECT_FORM_UNKNOWN) ||
+    } else if (status == static_cast<LONG>(TRUST_E_NOSIGNATURE) ||
+               status == static_cast<LONG>(TRUST_E_SUBJECT_FORM_UNKNOWN) ||
                status == static_cast<LONG>(TRUST_E_PROVIDER_UNKNOWN)) {
         trust = PackageTrust::Unsigned;
     }
@@ -55,5 +56,6 @@ PackageTrust WinTrustVerifier::Verify(HANDLE file, const std::wstring& path)
 
 bool ShellPackageOpener::Open(const std::wstring& path)
 {
-    return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+    return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) >
+           32;
 }

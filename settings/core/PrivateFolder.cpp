@@ -44,7 +44,7 @@ std::wstring RandomName()
     return text;
 }
 
-} // namespace
+}  // namespace
 
 bool CreatePrivateFolder(const std::wstring& parent, const std::wstring& prefix, std::wstring& created)
 {

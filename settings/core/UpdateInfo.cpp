@@ -29,7 +29,7 @@ bool ForEachChildOf(XmlDocument& doc, const wchar_t* element, const wchar_t* chi
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool ParseUpdateInfo(const std::wstring& text, UpdateInfoRecord& record)
 {
@@ -89,5 +89,5 @@ UpdateType CompareUpdateVersions(const std::wstring& current, const std::wstring
     if (CompareDottedVersions(ParseDottedVersion(version), running) <= 0)
         return UpdateType::None;
     return CompareDottedVersions(ParseDottedVersion(lowestVersion), running) > 0 ? UpdateType::BelowLowest
-                                                                                  : UpdateType::Newer;
+                                                                                 : UpdateType::Newer;
 }

@@ -16,8 +16,8 @@ struct UpdateInfoRecord {
     std::wstring lowestVersion;  // "Header" "LowestVersion"
     std::wstring updateType;     // "Header" "UpdateType", blanks removed
     std::vector<std::wstring> describeLines;
-    int64_t size = 0;            // "SetupPackURL" "Size"
-    std::wstring url;            // "SetupPackURL" "URL": the installation package
+    int64_t size = 0;  // "SetupPackURL" "Size"
+    std::wstring url;  // "SetupPackURL" "URL": the installation package
     std::vector<UpdateEndOperation> endOperations;
 };
 

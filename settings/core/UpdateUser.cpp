@@ -49,4 +49,4 @@ void ZUser::OnPackMsg(PackItem& item)
     }
 }
 
-} // namespace settings
+}  // namespace settings

@@ -38,4 +38,4 @@ private:
     ZPackQueue queue_;
 };
 
-} // namespace settings
+}  // namespace settings

@@ -50,17 +50,16 @@ bool WintabClient::LoadWintab()
     if (!library_)
         return false;
     broken_ = false;
-    const bool all = Bind(library_, "WTOpenA", open_) && Bind(library_, "WTInfoA", info_) &&
-                     Bind(library_, "WTGetA", get_) && Bind(library_, "WTSetA", set_) &&
-                     Bind(library_, "WTPacket", packet_) && Bind(library_, "WTClose", close_) &&
-                     Bind(library_, "WTEnable", enable_) && Bind(library_, "WTOverlap", overlap_) &&
-                     Bind(library_, "WTSave", save_) && Bind(library_, "WTConfig", config_) &&
-                     Bind(library_, "WTRestore", restore_) && Bind(library_, "WTExtSet", extSet_) &&
-                     Bind(library_, "WTExtGet", extGet_) && Bind(library_, "WTQueueSizeSet", queueSizeSet_) &&
-                     Bind(library_, "WTDataPeek", dataPeek_) && Bind(library_, "WTPacketsGet", packetsGet_) &&
-                     Bind(library_, "WTMgrOpen", mgrOpen_) && Bind(library_, "WTMgrClose", mgrClose_) &&
-                     Bind(library_, "WTMgrDefContext", mgrDefContext_) &&
-                     Bind(library_, "WTMgrDefContextEx", mgrDefContextEx_);
+    const bool all =
+        Bind(library_, "WTOpenA", open_) && Bind(library_, "WTInfoA", info_) && Bind(library_, "WTGetA", get_) &&
+        Bind(library_, "WTSetA", set_) && Bind(library_, "WTPacket", packet_) && Bind(library_, "WTClose", close_) &&
+        Bind(library_, "WTEnable", enable_) && Bind(library_, "WTOverlap", overlap_) &&
+        Bind(library_, "WTSave", save_) && Bind(library_, "WTConfig", config_) &&
+        Bind(library_, "WTRestore", restore_) && Bind(library_, "WTExtSet", extSet_) &&
+        Bind(library_, "WTExtGet", extGet_) && Bind(library_, "WTQueueSizeSet", queueSizeSet_) &&
+        Bind(library_, "WTDataPeek", dataPeek_) && Bind(library_, "WTPacketsGet", packetsGet_) &&
+        Bind(library_, "WTMgrOpen", mgrOpen_) && Bind(library_, "WTMgrClose", mgrClose_) &&
+        Bind(library_, "WTMgrDefContext", mgrDefContext_) && Bind(library_, "WTMgrDefContextEx", mgrDefContextEx_);
     if (!all) {
         UnloadWintab();
         return false;

@@ -13,19 +13,26 @@ bool IsBlank(wchar_t c)
 bool IsNameEnd(wchar_t c)
 {
     switch (c) {
-    case L' ': case L'\t': case L'\r': case L'\n':
-    case L'>': case L'/': case L'=': case L'?': case L'<':
-    case L'"': case L'\'':
-        return true;
-    default:
-        return false;
+    case L' ':
+    case L'\t':
+    case L'\r':
+    case L'\n':
+    case L'>':
+    case L'/':
+    case L'=':
+    case L'?':
+    case L'<':
+    case L'"':
+    case L'\'': return true;
+    default: return false;
     }
 }
 
 // Codes 65 and above except 91..96, plus the colon and the underscore.
 bool IsNameStart(wchar_t c)
 {
-    if (c == L':' || c == L'_') return true;
+    if (c == L':' || c == L'_')
+        return true;
     return c >= 65 && !(c >= 91 && c <= 96);
 }
 
@@ -36,14 +43,16 @@ std::wstring Num(int value)
 
 bool SameChar(wchar_t a, wchar_t b, bool ignoreCase)
 {
-    if (a == b) return true;
+    if (a == b)
+        return true;
     return ignoreCase && std::towlower(a) == std::towlower(b);
 }
 
 // Finds `what` (NUL-terminated) in text at or after `from`; npos when absent.
 size_t FindText(const std::wstring& text, size_t from, const wchar_t* what)
 {
-    if (from > text.size()) return std::wstring::npos;
+    if (from > text.size())
+        return std::wstring::npos;
     return text.find(what, from);
 }
 
@@ -79,27 +88,34 @@ const XmlDocument::Record& XmlDocument::At(int index) const
 
 const XmlDocument::Record* XmlDocument::GetRecord(int index) const
 {
-    if (index < 0 || index >= count_) return nullptr;
+    if (index < 0 || index >= count_)
+        return nullptr;
     return &At(index);
 }
 
 int XmlDocument::AddRecord()
 {
-    if (count_ > kMaxElements) return 0;  // the document record plus kMaxElements elements
+    if (count_ > kMaxElements)
+        return 0;  // the document record plus kMaxElements elements
     if (count_ >= capacity_) {
         int grown = capacity_ + capacity_ / 2;
-        if (grown <= count_) grown = count_ + 1;
-        if (grown > kMaxElements + 1) grown = kMaxElements + 1;
+        if (grown <= count_)
+            grown = count_ + 1;
+        if (grown > kMaxElements + 1)
+            grown = kMaxElements + 1;
         capacity_ = grown;
     }
     const size_t block = static_cast<size_t>(count_) / kBlockSize;
-    if (block >= blocks_.size()) blocks_.emplace_back();
+    if (block >= blocks_.size())
+        blocks_.emplace_back();
     std::vector<Record>& records = blocks_[block];
     if (records.capacity() == records.size()) {
         // Reserve up to the table's capacity within this block.
         size_t inBlock = static_cast<size_t>(capacity_) - block * kBlockSize;
-        if (inBlock > static_cast<size_t>(kBlockSize)) inBlock = kBlockSize;
-        if (inBlock <= records.size()) inBlock = records.size() + 1;
+        if (inBlock > static_cast<size_t>(kBlockSize))
+            inBlock = kBlockSize;
+        if (inBlock <= records.size())
+            inBlock = records.size() + 1;
         records.reserve(inBlock);
     }
     records.emplace_back();
@@ -126,7 +142,8 @@ void XmlDocument::AppendChild(int parent, int child)
 
 void XmlDocument::Fail(const std::wstring& message)
 {
-    if (error_.empty()) error_ = message;
+    if (error_.empty())
+        error_ = message;
     At(0).flags |= DocumentIllFormed;
 }
 
@@ -145,18 +162,22 @@ bool XmlDocument::IsWellFormed() const
 std::wstring XmlDocument::NameAt(int offset) const
 {
     size_t end = static_cast<size_t>(offset);
-    while (end < text_.size() && !IsNameEnd(text_[end])) ++end;
+    while (end < text_.size() && !IsNameEnd(text_[end]))
+        ++end;
     return text_.substr(static_cast<size_t>(offset), end - static_cast<size_t>(offset));
 }
 
 bool XmlDocument::NameEquals(int index, const wchar_t* name) const
 {
-    if (!name) return true;
+    if (!name)
+        return true;
     size_t pos = static_cast<size_t>(At(index).start) + 1;
     size_t k = 0;
     for (; name[k]; ++k, ++pos) {
-        if (pos >= text_.size() || IsNameEnd(text_[pos])) return false;
-        if (!SameChar(text_[pos], name[k], ignoreCase_)) return false;
+        if (pos >= text_.size() || IsNameEnd(text_[pos]))
+            return false;
+        if (!SameChar(text_[pos], name[k], ignoreCase_))
+            return false;
     }
     return pos >= text_.size() || IsNameEnd(text_[pos]);
 }
@@ -198,7 +219,8 @@ bool XmlDocument::Parse()
             for (; j < n; ++j) {
                 const wchar_t c = text_[j];
                 if (quote) {
-                    if (c == quote) quote = 0;
+                    if (c == quote)
+                        quote = 0;
                 } else if (c == L'"' || c == L'\'') {
                     quote = c;
                 } else if (c == L'>') {
@@ -210,7 +232,8 @@ bool XmlDocument::Parse()
                 break;
             }
             size_t nameEnd = i + 1;
-            while (nameEnd < j && !IsNameEnd(text_[nameEnd])) ++nameEnd;
+            while (nameEnd < j && !IsNameEnd(text_[nameEnd]))
+                ++nameEnd;
             bool empty = false;
             if (text_[j - 1] == L'/') {
                 const size_t slash = j - 1;
@@ -339,13 +362,15 @@ bool XmlDocument::Parse()
                 while (j < n) {
                     const wchar_t c = text_[j];
                     if (quote) {
-                        if (c == quote) quote = 0;
+                        if (c == quote)
+                            quote = 0;
                         ++j;
                     } else if (c == L'"' || c == L'\'') {
                         quote = c;
                         ++j;
                     } else if (!subset) {
-                        if (c == L'[') subset = true;
+                        if (c == L'[')
+                            subset = true;
                         if (c == L'>') {
                             ended = true;
                             break;
@@ -367,7 +392,8 @@ bool XmlDocument::Parse()
                         wchar_t q = 0;
                         for (; e < n; ++e) {
                             if (q) {
-                                if (text_[e] == q) q = 0;
+                                if (text_[e] == q)
+                                    q = 0;
                             } else if (text_[e] == L'"' || text_[e] == L'\'') {
                                 q = text_[e];
                             } else if (text_[e] == L'>') {
@@ -425,7 +451,8 @@ void XmlDocument::ResetPositions()
 int XmlDocument::FindSibling(int first, const wchar_t* name) const
 {
     for (int index = first; index != 0; index = At(index).nextSibling) {
-        if (NameEquals(index, name)) return index;
+        if (NameEquals(index, name))
+            return index;
     }
     return 0;
 }
@@ -434,7 +461,8 @@ bool XmlDocument::FindNextElement(const wchar_t* name)
 {
     const int first = main_ != 0 ? At(main_).nextSibling : At(parent_).firstChild;
     const int found = FindSibling(first, name);
-    if (found == 0) return false;
+    if (found == 0)
+        return false;
     main_ = found;
     mainKind_ = NodeElement;
     child_ = 0;
@@ -443,17 +471,20 @@ bool XmlDocument::FindNextElement(const wchar_t* name)
 
 bool XmlDocument::FindNextChild(const wchar_t* name)
 {
-    if (main_ == 0 && !FindNextElement(nullptr)) return false;
+    if (main_ == 0 && !FindNextElement(nullptr))
+        return false;
     const int first = child_ != 0 ? At(child_).nextSibling : At(main_).firstChild;
     const int found = FindSibling(first, name);
-    if (found == 0) return false;
+    if (found == 0)
+        return false;
     child_ = found;
     return true;
 }
 
 bool XmlDocument::EnterChild()
 {
-    if (mainKind_ != NodeElement || main_ == 0) return false;
+    if (mainKind_ != NodeElement || main_ == 0)
+        return false;
     parent_ = main_;
     main_ = child_;
     mainKind_ = main_ != 0 ? NodeElement : NodeNone;
@@ -473,42 +504,49 @@ std::wstring XmlDocument::GetChildTagName() const
 
 std::wstring XmlDocument::GetChildAttribute(const wchar_t* name) const
 {
-    if (child_ == 0 || !name) return std::wstring();
+    if (child_ == 0 || !name)
+        return std::wstring();
     const Record& r = At(child_);
     const size_t tagEnd = static_cast<size_t>(r.start) + static_cast<size_t>(r.tagLength);  // one past '>'
-    const size_t end = tagEnd - 1;                                                         // the '>'
+    const size_t end = tagEnd - 1;                                                          // the '>'
     size_t p = static_cast<size_t>(r.start) + 1;
-    while (p < end && !IsNameEnd(text_[p])) ++p;  // the element name
+    while (p < end && !IsNameEnd(text_[p]))
+        ++p;  // the element name
 
-    auto isAttrNameEnd = [](wchar_t c) {
-        return c == L'=' || IsBlank(c) || c == L'>' || c == L'/' || c == L'?';
-    };
+    auto isAttrNameEnd = [](wchar_t c) { return c == L'=' || IsBlank(c) || c == L'>' || c == L'/' || c == L'?'; };
     while (p < end) {
-        while (p < end && IsBlank(text_[p])) ++p;
-        if (p >= end) break;
+        while (p < end && IsBlank(text_[p]))
+            ++p;
+        if (p >= end)
+            break;
         const size_t nameStart = p;
-        while (p < end && !isAttrNameEnd(text_[p])) ++p;
+        while (p < end && !isAttrNameEnd(text_[p]))
+            ++p;
         const size_t nameEnd = p;
         if (nameEnd == nameStart) {
             ++p;  // a stray '=', '/' or '?': step over it
             continue;
         }
         size_t q = p;
-        while (q < end && IsBlank(text_[q])) ++q;
+        while (q < end && IsBlank(text_[q]))
+            ++q;
         size_t valueStart = q, valueEnd = q;
         if (q < end && text_[q] == L'=') {
             ++q;
-            while (q < end && IsBlank(text_[q])) ++q;
+            while (q < end && IsBlank(text_[q]))
+                ++q;
             if (q < end && (text_[q] == L'"' || text_[q] == L'\'')) {
                 const wchar_t quote = text_[q];
                 valueStart = q + 1;
                 valueEnd = valueStart;
-                while (valueEnd < end && text_[valueEnd] != quote) ++valueEnd;
+                while (valueEnd < end && text_[valueEnd] != quote)
+                    ++valueEnd;
                 p = valueEnd < end ? valueEnd + 1 : end;
             } else {
                 valueStart = q;
                 valueEnd = q;
-                while (valueEnd < end && !IsBlank(text_[valueEnd]) && text_[valueEnd] != L'>') ++valueEnd;
+                while (valueEnd < end && !IsBlank(text_[valueEnd]) && text_[valueEnd] != L'>')
+                    ++valueEnd;
                 p = valueEnd;
             }
         } else {
@@ -522,7 +560,8 @@ std::wstring XmlDocument::GetChildAttribute(const wchar_t* name) const
                 break;
             }
         }
-        if (same && name[k] == 0) return DecodeValue(text_.data() + valueStart, valueEnd - valueStart);
+        if (same && name[k] == 0)
+            return DecodeValue(text_.data() + valueStart, valueEnd - valueStart);
     }
     return std::wstring();
 }
@@ -555,14 +594,17 @@ std::wstring XmlDocument::DecodeValue(const wchar_t* value, size_t length)
                 break;
             }
         }
-        if (done) continue;
+        if (done)
+            continue;
         if (i + 1 < length && value[i + 1] == L'#') {
             size_t p = i + 2;
             const bool hex = p < length && value[p] == L'x';
-            if (hex) ++p;
+            if (hex)
+                ++p;
             // The semicolon must lie at most seven characters after the digits begin.
             size_t q = p;
-            while (q < length && q - p <= 7 && value[q] != L';') ++q;
+            while (q < length && q - p <= 7 && value[q] != L';')
+                ++q;
             if (q < length && value[q] == L';' && q - p <= 7 && q > p) {
                 uint32_t code = 0;
                 bool digits = true;

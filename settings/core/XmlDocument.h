@@ -27,16 +27,16 @@ public:
     // Limits on untrusted input.
     static constexpr size_t kMaxTextLength = 8u * 1024u * 1024u;  // characters
     static constexpr int kMaxElements = 1 << 20;
-    static constexpr int kMaxDepth = 256;  // the root element has depth 1
+    static constexpr int kMaxDepth = 256;     // the root element has depth 1
     static constexpr int kBlockSize = 65536;  // records per block of the element table
 
     enum NodeKind { NodeNone = 0, NodeElement = 1 };
 
     // Element record flags.
     enum : uint32_t {
-        ElementEmpty = 0x01,     // written as <name ... />
-        ElementNotEnded = 0x02,  // closed by an outer end tag or by the end of the text
-        DocumentIllFormed = 0x04 // on the document record (index 0): a parse error was found
+        ElementEmpty = 0x01,      // written as <name ... />
+        ElementNotEnded = 0x02,   // closed by an outer end tag or by the end of the text
+        DocumentIllFormed = 0x04  // on the document record (index 0): a parse error was found
     };
 
     // One element (index 0 is the document itself). Offsets and lengths are in characters.
@@ -110,8 +110,8 @@ private:
     std::wstring text_;
     std::wstring error_;
     std::vector<std::vector<Record>> blocks_;  // at most kBlockSize records each
-    int capacity_ = 0;  // records the table may hold before it grows
-    int count_ = 0;     // records in use, the document included
+    int capacity_ = 0;                         // records the table may hold before it grows
+    int count_ = 0;                            // records in use, the document included
     int parent_ = 0;
     int main_ = 0;
     int child_ = 0;

@@ -8,8 +8,8 @@
 CalibrationTargets BuildCalibrationTargets(int width, int height, int rotateAngle)
 {
     const bool quarter = rotateAngle == 90 || rotateAngle == 270;
-    const CalibrationTargetGrid grid = quarter ? MakeCalibrationTargetGrid(height, width)
-                                               : MakeCalibrationTargetGrid(width, height);
+    const CalibrationTargetGrid grid =
+        quarter ? MakeCalibrationTargetGrid(height, width) : MakeCalibrationTargetGrid(width, height);
     CalibrationTargets targets{};
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {

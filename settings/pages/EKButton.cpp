@@ -88,8 +88,8 @@ void EKButton::PaintStatusImage(HDC hDC)
     g.SetClip(Gdiplus::Rect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
     g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
     g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-    g.DrawImage(m_picture.get(), Gdiplus::Rect(dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top),
-                src.left, src.top, src.right - src.left, src.bottom - src.top, Gdiplus::UnitPixel);
+    g.DrawImage(m_picture.get(), Gdiplus::Rect(dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top), src.left,
+                src.top, src.right - src.left, src.bottom - src.top, Gdiplus::UnitPixel);
 }
 
 EKButton* CreateEKButton(const std::wstring& name, const std::wstring& text, int width, int height, DWORD textColor,

@@ -31,18 +31,12 @@ std::wstring ComplexKeySwitchText(const DeviceRecord& device)
 bool IsExpressKeySwitchVisible(ExpressKeySwitch id, const DeviceRecord& device, const TabletLayout& layout)
 {
     switch (id) {
-    case ExpressKeySwitch::HardShortcutKey:
-        return device.hardKeyCount != 0;
-    case ExpressKeySwitch::HKeyTouch:
-        return false;
-    case ExpressKeySwitch::UsingComplexKey:
-        return !layout.multiKeys.empty();
-    case ExpressKeySwitch::SoftShortcutKey:
-        return device.softKeyCount != 0;
-    case ExpressKeySwitch::Multimedia:
-        return device.HasCapability(DevCapMultimedia);
-    case ExpressKeySwitch::UsingTouchMonitor:
-        return device.HasCapability(DevCapTouchMonitor);
+    case ExpressKeySwitch::HardShortcutKey: return device.hardKeyCount != 0;
+    case ExpressKeySwitch::HKeyTouch: return false;
+    case ExpressKeySwitch::UsingComplexKey: return !layout.multiKeys.empty();
+    case ExpressKeySwitch::SoftShortcutKey: return device.softKeyCount != 0;
+    case ExpressKeySwitch::Multimedia: return device.HasCapability(DevCapMultimedia);
+    case ExpressKeySwitch::UsingTouchMonitor: return device.HasCapability(DevCapTouchMonitor);
     }
     return false;
 }
@@ -101,13 +95,10 @@ std::vector<int> SwitchChangeCommands(ExpressKeySwitch id, const DeviceKeySettin
         if (FirstMultiKeyType(settings) == kDialKeyType)
             return {DialCommand(settings)};
         return {};
-    case ExpressKeySwitch::Multimedia:
-        return {MultimediaCommand(settings)};
-    case ExpressKeySwitch::UsingTouchMonitor:
-        return {TouchMonitorCommand(settings)};
+    case ExpressKeySwitch::Multimedia: return {MultimediaCommand(settings)};
+    case ExpressKeySwitch::UsingTouchMonitor: return {TouchMonitorCommand(settings)};
     case ExpressKeySwitch::HKeyTouch:
-    case ExpressKeySwitch::SoftShortcutKey:
-        return {};
+    case ExpressKeySwitch::SoftShortcutKey: return {};
     }
     return {};
 }
@@ -150,8 +141,7 @@ bool IsKeyButtonEnabled(KeyButtonKind kind, const std::wstring& layoutName, cons
     const bool hard = (flags & KeyEnableHKey) != 0;
     const bool multi = (flags & KeyEnableMKey) != 0;
     switch (kind) {
-    case KeyButtonKind::Soft:
-        return (flags & KeyEnableSKey) != 0;
+    case KeyButtonKind::Soft: return (flags & KeyEnableSKey) != 0;
     case KeyButtonKind::Hard:
         if ((flags & KeyEnableMultimedia) && IsMultimediaKey(device, LayoutKeyNumber(layoutName)))
             return false;

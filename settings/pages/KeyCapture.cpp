@@ -12,19 +12,14 @@ bool* ModifierFlag(DWORD vk, CaptureModifierState& state)
 {
     switch (vk) {
     case VK_LCONTROL:
-    case VK_RCONTROL:
-        return &state.ctrl;
+    case VK_RCONTROL: return &state.ctrl;
     case VK_LSHIFT:
-    case VK_RSHIFT:
-        return &state.shift;
+    case VK_RSHIFT: return &state.shift;
     case VK_LMENU:
-    case VK_RMENU:
-        return &state.alt;
+    case VK_RMENU: return &state.alt;
     case VK_LWIN:
-    case VK_RWIN:
-        return &state.win;
-    default:
-        return nullptr;
+    case VK_RWIN: return &state.win;
+    default: return nullptr;
     }
 }
 

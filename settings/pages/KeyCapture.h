@@ -34,10 +34,10 @@ struct KeyCaptureInput {
 };
 
 struct KeyCaptureResult {
-    bool swallow = false;     // no window sees the event
-    bool record = false;      // a combination was captured
-    uint8_t keyCode = 0;      // its main key (0: modifiers only)
-    uint16_t modifiers = 0;   // its "CombKeyMask"
+    bool swallow = false;    // no window sees the event
+    bool record = false;     // a combination was captured
+    uint8_t keyCode = 0;     // its main key (0: modifiers only)
+    uint16_t modifiers = 0;  // its "CombKeyMask"
 };
 
 // The capture rule for one keyboard event:

@@ -41,10 +41,13 @@ const std::vector<KeyFunctionOptionInfo>& KeyFunctionOptions()
         {L"ZKeySettingPanel2_COptionUI_SwitchScreen", L"切换屏幕", F::Switch, SwitchFuncScreen, P::Switch, swich},
         {L"ZKeySettingPanel2_COptionUI_SwitchBrush", L"切换笔刷", F::Switch, SwitchFuncBrush, P::Switch, swich},
         {L"ZKeySettingPanel2_COptionUI_LoudspeakerMute", L"静音", F::Multimedia, MediaFuncMute, P::Multimedia, media},
-        {L"ZKeySettingPanel2_COptionUI_IncreaseVolume", L"音量增大", F::Multimedia, MediaFuncVolumeUp, P::Multimedia, media},
-        {L"ZKeySettingPanel2_COptionUI_LessenVolume", L"音量减小", F::Multimedia, MediaFuncVolumeDown, P::Multimedia, media},
+        {L"ZKeySettingPanel2_COptionUI_IncreaseVolume", L"音量增大", F::Multimedia, MediaFuncVolumeUp, P::Multimedia,
+         media},
+        {L"ZKeySettingPanel2_COptionUI_LessenVolume", L"音量减小", F::Multimedia, MediaFuncVolumeDown, P::Multimedia,
+         media},
         {L"ZKeySettingPanel2_COptionUI_Previous", L"上一首", F::Multimedia, MediaFuncPrevious, P::Multimedia, media},
-        {L"ZKeySettingPanel2_COptionUI_PusePlay", L"暂停/播放", F::Multimedia, MediaFuncPlayPause, P::Multimedia, media},
+        {L"ZKeySettingPanel2_COptionUI_PusePlay", L"暂停/播放", F::Multimedia, MediaFuncPlayPause, P::Multimedia,
+         media},
         {L"ZKeySettingPanel2_COptionUI_Next", L"下一首", F::Multimedia, MediaFuncNext, P::Multimedia, media},
         {L"ZKeySettingPanel2_COptionUI_ShowDriverWnd", L"显示驱动界面", F::Show, ShowFuncSettingsWindow, P::Show, show},
         {L"ZKeySettingPanel2_COptionUI_ShowEKView", L"显示键值视图", F::Show, ShowFuncKeyValueView, P::Show, show},
@@ -76,14 +79,10 @@ namespace {
 int FieldOf(const KeyAction& record, KeyFunctionField field)
 {
     switch (field) {
-    case KeyFunctionField::Mouse:
-        return record.mouseFunction;
-    case KeyFunctionField::Switch:
-        return record.switchFunction;
-    case KeyFunctionField::Multimedia:
-        return record.mediaFunction;
-    case KeyFunctionField::Show:
-        return record.showFunction;
+    case KeyFunctionField::Mouse: return record.mouseFunction;
+    case KeyFunctionField::Switch: return record.switchFunction;
+    case KeyFunctionField::Multimedia: return record.mediaFunction;
+    case KeyFunctionField::Show: return record.showFunction;
     }
     return -1;
 }

@@ -29,9 +29,7 @@ RECT Relative(const RECT& rc, const RECT& origin)
 
 }  // namespace
 
-KeyPicturePage::KeyPicturePage(const Style& style) : m_style(style), m_registration(this, this)
-{
-}
+KeyPicturePage::KeyPicturePage(const Style& style) : m_style(style), m_registration(this, this) {}
 
 KeyPicturePage::~KeyPicturePage()
 {

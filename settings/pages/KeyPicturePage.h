@@ -30,9 +30,9 @@ public:
         const wchar_t* buttonPrefix;  // before "COptionUI_TabletKey_H/S/M"
         int popupWidth;               // width of the list page
         KeyPopupRule popupRule;
-        const wchar_t* keyTag;        // owner tag of a key's own function
-        const wchar_t* multiKeyTag;   // owner tag of a multi-function key's entry
-        bool editOnlyStoredKeys;      // open the editor only on keys the settings hold
+        const wchar_t* keyTag;       // owner tag of a key's own function
+        const wchar_t* multiKeyTag;  // owner tag of a multi-function key's entry
+        bool editOnlyStoredKeys;     // open the editor only on keys the settings hold
     };
 
     explicit KeyPicturePage(const Style& style);

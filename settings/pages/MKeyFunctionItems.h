@@ -8,10 +8,10 @@
 #include <vector>
 
 struct MKeyFunctionItem {
-    int group = 0;         // "FuncIndex": the function group
-    int gesture = 0;       // "EKIndex": the gesture (key of the group)
-    std::wstring text;     // "<group> <gesture> <function>", or "<gesture> <function>" for one group
-    std::wstring userData; // MakeMKeyItemUserData(gesture, group)
+    int group = 0;          // "FuncIndex": the function group
+    int gesture = 0;        // "EKIndex": the gesture (key of the group)
+    std::wstring text;      // "<group> <gesture> <function>", or "<gesture> <function>" for one group
+    std::wstring userData;  // MakeMKeyItemUserData(gesture, group)
 };
 
 // The entries of a key: groups 0 .. count-1 and, in each, keys 0 .. count-1; missing

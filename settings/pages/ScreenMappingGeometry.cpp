@@ -164,15 +164,11 @@ MappingCursor ScreenMappingGeometry::CursorOf(int grip) const
 {
     switch (grip) {
     case kEdgeTop:
-    case kEdgeBottom:
-        return MappingCursor::SizeNS;
+    case kEdgeBottom: return MappingCursor::SizeNS;
     case kEdgeLeft:
-    case kEdgeRight:
-        return MappingCursor::SizeWE;
-    case kEdgeInside:
-        return MappingCursor::Move;
-    default:
-        return MappingCursor::Unchanged;
+    case kEdgeRight: return MappingCursor::SizeWE;
+    case kEdgeInside: return MappingCursor::Move;
+    default: return MappingCursor::Unchanged;
     }
 }
 
@@ -183,8 +179,9 @@ MappingMouseResult ScreenMappingGeometry::Press(POINT pt)
         return result;
     pressed_ = true;
     last_ = pt;
-    selected_ = Inside(screenRect_, pt) ? MappingRect::Screen : Inside(tabletRect_, pt) ? MappingRect::Tablet
-                                                                                        : MappingRect::None;
+    selected_ = Inside(screenRect_, pt)   ? MappingRect::Screen
+                : Inside(tabletRect_, pt) ? MappingRect::Tablet
+                                          : MappingRect::None;
     grip_ = -1;
     if (selected_ == MappingRect::None) {
         for (size_t i = 0; i < thumbnails_.size(); ++i) {
@@ -227,25 +224,16 @@ MappingMouseResult ScreenMappingGeometry::Move(POINT pt)
     RECT& r = selected_ == MappingRect::Screen ? screenRect_ : tabletRect_;
     const RECT bounds = selected_ == MappingRect::Screen ? thumbnails_[selectedScreen_] : workBox_;
     switch (grip_) {
-    case kEdgeLeft:
-        r.left = std::min(pt.x, r.right - kMinAreaSize);
-        break;
-    case kEdgeRight:
-        r.right = std::max(pt.x, r.left + kMinAreaSize);
-        break;
-    case kEdgeTop:
-        r.top = std::min(pt.y, r.bottom - kMinAreaSize);
-        break;
-    case kEdgeBottom:
-        r.bottom = std::max(pt.y, r.top + kMinAreaSize);
-        break;
+    case kEdgeLeft: r.left = std::min(pt.x, r.right - kMinAreaSize); break;
+    case kEdgeRight: r.right = std::max(pt.x, r.left + kMinAreaSize); break;
+    case kEdgeTop: r.top = std::min(pt.y, r.bottom - kMinAreaSize); break;
+    case kEdgeBottom: r.bottom = std::max(pt.y, r.top + kMinAreaSize); break;
     case kEdgeInside:
         OffsetRect(&r, pt.x - last_.x, pt.y - last_.y);
         last_ = pt;
         PushInside(r, bounds);
         break;
-    default:
-        break;
+    default: break;
     }
     r.left = std::max(r.left, bounds.left);
     r.top = std::max(r.top, bounds.top);
@@ -276,18 +264,10 @@ void ScreenMappingGeometry::StoreFractions(MappingRect which)
     }
     MappingArea a;  // left, right, top, bottom on the unturned tablet
     switch (rotation_) {
-    case 90:
-        a = MappingArea{ft, fb, 1.0f - fr, 1.0f - fl};
-        break;
-    case 180:
-        a = MappingArea{1.0f - fr, 1.0f - fl, 1.0f - fb, 1.0f - ft};
-        break;
-    case 270:
-        a = MappingArea{1.0f - fb, 1.0f - ft, fl, fr};
-        break;
-    default:
-        a = MappingArea{fl, fr, ft, fb};
-        break;
+    case 90: a = MappingArea{ft, fb, 1.0f - fr, 1.0f - fl}; break;
+    case 180: a = MappingArea{1.0f - fr, 1.0f - fl, 1.0f - fb, 1.0f - ft}; break;
+    case 270: a = MappingArea{1.0f - fb, 1.0f - ft, fl, fr}; break;
+    default: a = MappingArea{fl, fr, ft, fb}; break;
     }
     if (a.left < 0.001f)
         a.left = 0.0f;

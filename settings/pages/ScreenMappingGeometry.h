@@ -32,9 +32,9 @@ enum class MappingEvent { None, SelectedScreenChanged, TabletMapAreaChanged };
 // What one mouse message asks of the control.
 struct MappingMouseResult {
     MappingEvent event = MappingEvent::None;
-    int screen = -1;                        // SelectedScreenChanged: the clicked screen
-    bool buttonUp = false;                  // TabletMapAreaChanged: 1 at the release
-    MappingRect rect = MappingRect::None;   // TabletMapAreaChanged: the dragged rectangle
+    int screen = -1;                       // SelectedScreenChanged: the clicked screen
+    bool buttonUp = false;                 // TabletMapAreaChanged: 1 at the release
+    MappingRect rect = MappingRect::None;  // TabletMapAreaChanged: the dragged rectangle
     MappingCursor cursor = MappingCursor::Unchanged;
     bool capture = false;
     bool releaseCapture = false;

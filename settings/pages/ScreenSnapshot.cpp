@@ -1,7 +1,6 @@
 #include "settings/pages/ScreenSnapshot.h"
 
-ScreenSnapshot::ScreenSnapshot(const RECT& rect)
-    : width_(rect.right - rect.left), height_(rect.bottom - rect.top)
+ScreenSnapshot::ScreenSnapshot(const RECT& rect) : width_(rect.right - rect.left), height_(rect.bottom - rect.top)
 {
     if (width_ <= 0 || height_ <= 0)
         return;

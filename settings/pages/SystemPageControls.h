@@ -13,11 +13,11 @@
 namespace syspage {
 
 // Indices of the main window's font list (normal 12..22 and 30, then the same sizes bold).
-constexpr int kFontText = 2;        // 14
-constexpr int kFontSmall = 1;       // 13
-constexpr int kFontStrip = 5;       // 17
-constexpr int kFontTitle = 14;      // 14 bold
-constexpr int kFontProduct = 18;    // 18 bold
+constexpr int kFontText = 2;      // 14
+constexpr int kFontSmall = 1;     // 13
+constexpr int kFontStrip = 5;     // 17
+constexpr int kFontTitle = 14;    // 14 bold
+constexpr int kFontProduct = 18;  // 18 bold
 
 constexpr DWORD kInk = 0xFF333333;
 constexpr DWORD kStripText = 0xFF494949;

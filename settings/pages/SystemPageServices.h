@@ -58,8 +58,8 @@ public:
 };
 
 struct SystemPageServices {
-    IHotKeyRegistry& hotKeys;     // "ShowMainWnd" on the main window
-    ZAdHelperSwitch& notices;     // the notice program switch
+    IHotKeyRegistry& hotKeys;  // "ShowMainWnd" on the main window
+    ZAdHelperSwitch& notices;  // the notice program switch
     IAdminRights& admin;
     ISettingsFileChooser& files;
     IUserMessages& messages;

@@ -17,9 +17,7 @@ ZDigitalPenPage::ZDigitalPenPage(const TabOptionFactory& tabOptions)
         first->Selected(true, false);
 }
 
-ZDigitalPenPage::~ZDigitalPenPage()
-{
-}
+ZDigitalPenPage::~ZDigitalPenPage() {}
 
 void ZDigitalPenPage::DoInit()
 {

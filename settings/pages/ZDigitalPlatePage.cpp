@@ -9,8 +9,8 @@ const wchar_t kGroup[] = L"Group:ZDigitalPlatePage";
 ZDigitalPlatePage::ZDigitalPlatePage(uikit::CControlUI* expressKeyPage, IDisplaySource& screens,
                                      const TabOptionFactory& tabOptions)
 {
-    uikit::CHorizontalLayoutUI* row = MakeTabRow(
-        tabOptions, {{L"COptionUI_PlateShortcut", L"快捷键"}, {L"COptionUI_WorkArea", L"工作区域"}}, kGroup);
+    uikit::CHorizontalLayoutUI* row =
+        MakeTabRow(tabOptions, {{L"COptionUI_PlateShortcut", L"快捷键"}, {L"COptionUI_WorkArea", L"工作区域"}}, kGroup);
     tabs_ = new uikit::CTabLayoutUI;
     tabs_->Add(expressKeyPage ? expressKeyPage : new uikit::CContainerUI);
     workArea_ = new ZWorkAreaPage(screens);
@@ -20,9 +20,7 @@ ZDigitalPlatePage::ZDigitalPlatePage(uikit::CControlUI* expressKeyPage, IDisplay
         first->Selected(true, false);
 }
 
-ZDigitalPlatePage::~ZDigitalPlatePage()
-{
-}
+ZDigitalPlatePage::~ZDigitalPlatePage() {}
 
 void ZDigitalPlatePage::DoInit()
 {

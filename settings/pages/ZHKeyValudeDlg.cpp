@@ -59,8 +59,7 @@ void ZHKeyValudeDlg::ShowKeyValue(const std::wstring& text)
 {
     m_text = text;
     if (!m_hWnd)
-        Create(nullptr, L"", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, 0, 0, 200,
-               kKeyToastHeight);
+        Create(nullptr, L"", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, 0, 0, 200, kKeyToastHeight);
     if (!m_hWnd)
         return;
     LONG_PTR ex = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);

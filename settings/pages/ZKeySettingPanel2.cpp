@@ -175,8 +175,8 @@ void ZKeySettingPanel2::Build()
     m_tabs = new CTabLayoutUI;
     m_tabs->SetInset(MakeRect(25, 12, 5, 5));
     m_tabs->Add(BuildKeyboardPage());
-    for (KeyFunctionPage page : {KeyFunctionPage::Mouse, KeyFunctionPage::Switch, KeyFunctionPage::Multimedia,
-                                 KeyFunctionPage::Show})
+    for (KeyFunctionPage page :
+         {KeyFunctionPage::Mouse, KeyFunctionPage::Switch, KeyFunctionPage::Multimedia, KeyFunctionPage::Show})
         m_tabs->Add(BuildOptionsPage(page));
     m_tabs->Add(BuildRunPage());
     m_tabs->Add(new CVerticalLayoutUI);  // no function
@@ -230,7 +230,7 @@ CControlUI* ZKeySettingPanel2::BuildKeyboardPage()
 
     page->Add(MakeSpace(0, 40));
     page->Add(MakeTextLabel(L"请在上方输入框中单击并按有效的组合键以创建快捷方式。", 0, 60, kHintColour,
-                    DT_LEFT | DT_TOP | DT_WORDBREAK));
+                            DT_LEFT | DT_TOP | DT_WORDBREAK));
     page->Add(new CControlUI);
     return page;
 }
@@ -258,7 +258,7 @@ CControlUI* ZKeySettingPanel2::BuildRunPage()
     page->Add(m_programPath);
     page->Add(MakeSpace(0, 15));
     page->Add(MakeTextLabel(L"单击浏览按钮选择一个文件。或者在上面白色方框中输入完整的文件路径", 0, 40, kHintColour,
-                    DT_LEFT | DT_TOP | DT_WORDBREAK));
+                            DT_LEFT | DT_TOP | DT_WORDBREAK));
     page->Add(MakeSpace(0, 15));
     auto* browse = new CButtonUI;
     browse->SetName(kBrowseName);
@@ -475,11 +475,8 @@ LRESULT ZKeySettingPanel2::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lPara
         else
             StartCapture();
         break;
-    case WM_DESTROY:
-        StopCapture();
-        break;
-    default:
-        break;
+    case WM_DESTROY: StopCapture(); break;
+    default: break;
     }
     return 0;
 }

@@ -12,7 +12,7 @@ using namespace uikit;
 
 namespace {
 
-const KeyPicturePage::Style kStyle = {L"ZKeyboardPage_", 250, kKeypadPopupRule, L"ZKeyboardPage",
+const KeyPicturePage::Style kStyle = {L"ZKeyboardPage_",     250, kKeypadPopupRule, L"ZKeyboardPage",
                                       L"ZKeyboardPage_MKey", true};
 
 constexpr DWORD kTextColour = 0xFF333333;

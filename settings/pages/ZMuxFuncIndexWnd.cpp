@@ -28,9 +28,7 @@ MKeyConfig FirstMultiKey(const DeviceKeySettings& settings)
 
 }  // namespace
 
-ZMuxFuncIndexWnd::ZMuxFuncIndexWnd() : KeyFeedbackWindow(200, kMuxWindowHeight, 3)
-{
-}
+ZMuxFuncIndexWnd::ZMuxFuncIndexWnd() : KeyFeedbackWindow(200, kMuxWindowHeight, 3) {}
 
 HWND ZMuxFuncIndexWnd::CreateHidden()
 {

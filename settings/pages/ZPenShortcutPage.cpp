@@ -88,9 +88,7 @@ ZPenShortcutPage::ZPenShortcutPage()
     Add(BuildOptionsBar());
 }
 
-ZPenShortcutPage::~ZPenShortcutPage()
-{
-}
+ZPenShortcutPage::~ZPenShortcutPage() {}
 
 uikit::CControlUI* ZPenShortcutPage::BuildBody()
 {
@@ -274,15 +272,10 @@ bool ZPenShortcutPage::OnPenButtonEvent(EKButton* button, uikit::TEventUI& event
         button->SetBorderSize(0);
         hint_->SetVisible(false);
         break;
-    case uikit::UiEvent::ButtonDown:
-        NeedUpdate();
-        break;
+    case uikit::UiEvent::ButtonDown: NeedUpdate(); break;
     case uikit::UiEvent::ButtonUp:
-    case uikit::UiEvent::KillFocus:
-        button->SetBorderSize(0);
-        break;
-    default:
-        break;
+    case uikit::UiEvent::KillFocus: button->SetBorderSize(0); break;
+    default: break;
     }
     return true;
 }

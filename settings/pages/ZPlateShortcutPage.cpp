@@ -11,8 +11,8 @@ using namespace uikit;
 
 namespace {
 
-const KeyPicturePage::Style kStyle = {L"", 300, kExpressKeyPopupRule, L"ZPlateShortcutPage",
-                                      L"ZPlateShortcutPage_MKey", false};
+const KeyPicturePage::Style kStyle = {
+    L"", 300, kExpressKeyPopupRule, L"ZPlateShortcutPage", L"ZPlateShortcutPage_MKey", false};
 
 constexpr int kKeysRowHeight = 440;
 constexpr int kPictureWidth = 750;

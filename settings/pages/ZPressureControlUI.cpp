@@ -1,6 +1,5 @@
 #include "settings/pages/ZPressureControlUI.h"
 
-
 #include "settings/core/BusEvents.h"
 #include "settings/core/DeviceRecords.h"
 #include "settings/ui/DrawHelpers.h"
@@ -20,9 +19,7 @@ const int kHandleRadius = 5;
 
 ZPressureControlUI::ZPressureControlUI() = default;
 
-ZPressureControlUI::~ZPressureControlUI()
-{
-}
+ZPressureControlUI::~ZPressureControlUI() {}
 
 void ZPressureControlUI::DoInit()
 {
@@ -33,8 +30,8 @@ void ZPressureControlUI::SetControlPoints(int ctr0x, int ctr0y, int ctr1x, int c
 {
     SetMouseEnabled(true);
     const DeviceRecord device = GetCurrentDevice();
-    hasHandles_ = HandlesFromControlPoints(ctr0x, ctr0y, ctr1x, ctr1y, device.maxP, GetFixedWidth(),
-                                           GetFixedHeight(), handles_);
+    hasHandles_ =
+        HandlesFromControlPoints(ctr0x, ctr0y, ctr1x, ctr1y, device.maxP, GetFixedWidth(), GetFixedHeight(), handles_);
     Invalidate();
 }
 
@@ -98,8 +95,7 @@ LRESULT ZPressureControlUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lPar
             PostCmdMsg(BusEvent::kPressureControlPointChanged, CurveHandlesEvent(handles_, GetWidth(), GetHeight()));
         dragged_ = CurveHandle::None;
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }

@@ -30,7 +30,6 @@ public:
     LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
 private:
-
     CurveHandles handles_;
     bool hasHandles_ = false;
     CurveHandle dragged_ = CurveHandle::None;

@@ -39,8 +39,7 @@ ZHorizontalBox* TitleRow(const std::wstring& title, const std::wstring& buttonNa
     row->SetFixedHeight(kTitleRowHeight);
     row->SetFixedWidth(kFrameSize);
     row->Add(TitleLabel(title));
-    uikit::CButtonUI* button =
-        CreateButtonUI(buttonName, L"", kTitleButtonSize, kTitleButtonSize, 0xFFFFFFFF, 3);
+    uikit::CButtonUI* button = CreateButtonUI(buttonName, L"", kTitleButtonSize, kTitleButtonSize, 0xFFFFFFFF, 3);
     button->SetToolTip(Translate(tooltip));
     button->SetBkImage(SkinPicture(normalImage));
     button->SetHotImage(SkinPicture(hotImage));
@@ -110,9 +109,7 @@ ZPressurePage::ZPressurePage()
     Add(MakeSpace(0, 0));
 }
 
-ZPressurePage::~ZPressurePage()
-{
-}
+ZPressurePage::~ZPressurePage() {}
 
 void ZPressurePage::DoInit()
 {

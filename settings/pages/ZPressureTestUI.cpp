@@ -17,9 +17,7 @@ ZPressureTestUI::ZPressureTestUI()
     pen_->SetLineJoin(Gdiplus::LineJoinRound);
 }
 
-ZPressureTestUI::~ZPressureTestUI()
-{
-}
+ZPressureTestUI::~ZPressureTestUI() {}
 
 void ZPressureTestUI::DoInit()
 {
@@ -94,9 +92,7 @@ LRESULT ZPressureTestUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
     const POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     const RECT rc = GetPos();
     switch (uMsg) {
-    case WM_LBUTTONDOWN:
-        press_.Press(*GetManager(), rc, pt);
-        break;
+    case WM_LBUTTONDOWN: press_.Press(*GetManager(), rc, pt); break;
     case WM_MOUSEMOVE:
         if (!PtInRect(&rc, pt))
             break;
@@ -105,11 +101,8 @@ LRESULT ZPressureTestUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
         else
             AddStrokePoint(POINT{pt.x - rc.left, pt.y - rc.top});
         break;
-    case WM_LBUTTONUP:
-        press_.Let(*GetManager());
-        break;
-    default:
-        break;
+    case WM_LBUTTONUP: press_.Let(*GetManager()); break;
+    default: break;
     }
     return 0;
 }

@@ -45,7 +45,6 @@ public:
     void AddStrokePoint(POINT pt);
 
 private:
-
     std::unique_ptr<Gdiplus::Pen> pen_;
     unsigned lastPressure_ = 0;
     std::unique_ptr<CanvasSurface> canvas_;

@@ -134,8 +134,7 @@ void ZScreenCalibrateDlg::BuildCalibrationTargets()
     GetWindowRect(m_hWnd, &window);
     ScreenMapping mapping;
     LoadCurrentScreenMapping(mapping);
-    targets_ = ::BuildCalibrationTargets(window.right - window.left, window.bottom - window.top,
-                                         mapping.rotateAngle);
+    targets_ = ::BuildCalibrationTargets(window.right - window.left, window.bottom - window.top, mapping.rotateAngle);
 }
 
 void ZScreenCalibrateDlg::Relayout()

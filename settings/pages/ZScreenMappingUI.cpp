@@ -60,9 +60,7 @@ std::vector<RECT> DisplayRects(IDisplaySource& source)
 
 ZScreenMappingUI::ZScreenMappingUI(IDisplaySource& screens) : screens_(screens) {}
 
-ZScreenMappingUI::~ZScreenMappingUI()
-{
-}
+ZScreenMappingUI::~ZScreenMappingUI() {}
 
 void ZScreenMappingUI::DoInit()
 {
@@ -168,10 +166,14 @@ void ZScreenMappingUI::DoPaint(HDC hDC, const RECT& rcPaint)
         Outline(hDC, tablet, kAreaOutline);
 
         const int oldRop = SetROP2(hDC, R2_NOT);
-        const POINT from[4] = {{screen.left, screen.top}, {screen.left, screen.bottom},
-                               {screen.right, screen.top}, {screen.right, screen.bottom}};
-        const POINT to[4] = {{tablet.left, tablet.top}, {tablet.left, tablet.bottom},
-                             {tablet.right, tablet.top}, {tablet.right, tablet.bottom}};
+        const POINT from[4] = {{screen.left, screen.top},
+                               {screen.left, screen.bottom},
+                               {screen.right, screen.top},
+                               {screen.right, screen.bottom}};
+        const POINT to[4] = {{tablet.left, tablet.top},
+                             {tablet.left, tablet.bottom},
+                             {tablet.right, tablet.top},
+                             {tablet.right, tablet.bottom}};
         for (int i = 0; i < 4; ++i) {
             MoveToEx(hDC, from[i].x, from[i].y, nullptr);
             LineTo(hDC, to[i].x, to[i].y);
@@ -184,17 +186,10 @@ void ZScreenMappingUI::DoPaint(HDC hDC, const RECT& rcPaint)
 void ZScreenMappingUI::Act(const MappingMouseResult& result)
 {
     switch (result.cursor) {
-    case MappingCursor::SizeNS:
-        SetCursor(sizeNS_);
-        break;
-    case MappingCursor::SizeWE:
-        SetCursor(sizeWE_);
-        break;
-    case MappingCursor::Move:
-        SetCursor(move_);
-        break;
-    default:
-        break;
+    case MappingCursor::SizeNS: SetCursor(sizeNS_); break;
+    case MappingCursor::SizeWE: SetCursor(sizeWE_); break;
+    case MappingCursor::Move: SetCursor(move_); break;
+    default: break;
     }
     if (result.capture && GetManager()) {
         GetManager()->SetCapture();
@@ -234,17 +229,10 @@ LRESULT ZScreenMappingUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam
         return 0;
     const POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (uMsg) {
-    case WM_LBUTTONDOWN:
-        Act(geometry_.Press(pt));
-        break;
-    case WM_MOUSEMOVE:
-        Act(geometry_.Move(pt));
-        break;
-    case WM_LBUTTONUP:
-        Act(geometry_.Release());
-        break;
-    default:
-        break;
+    case WM_LBUTTONDOWN: Act(geometry_.Press(pt)); break;
+    case WM_MOUSEMOVE: Act(geometry_.Move(pt)); break;
+    case WM_LBUTTONUP: Act(geometry_.Release()); break;
+    default: break;
     }
     return 0;
 }

@@ -71,7 +71,8 @@ void Leader(HDC dc, const KeyViewGeometry& g, POINT anchor)
 
 void CentredText(HDC dc, const std::wstring& text, RECT box)
 {
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 }  // namespace

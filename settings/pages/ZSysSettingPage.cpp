@@ -195,25 +195,18 @@ LRESULT ZSysSettingPage::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
         if (HiddenKeys().KeyDown(static_cast<UINT>(wParam)) && hiddenText_)
             hiddenText_->SetText_NoHook(HiddenModeText());
         break;
-    case WM_ACTIVATE:
-        fieldLost = LOWORD(wParam) == WA_INACTIVE;
-        break;
+    case WM_ACTIVATE: fieldLost = LOWORD(wParam) == WA_INACTIVE; break;
     case WM_ACTIVATEAPP:
     case WM_SHOWWINDOW:
-    case WM_ENABLE:
-        fieldLost = !wParam;
-        break;
+    case WM_ENABLE: fieldLost = !wParam; break;
     case WM_SETFOCUS:  // the window took the keyboard back from the field's edit window
-    case WM_CLOSE:
-        fieldLost = true;
-        break;
+    case WM_CLOSE: fieldLost = true; break;
     case WM_DESTROY:
         capture_.Stop();
         if (hotKey_)
             hotKey_->Release();
         break;
-    default:
-        break;
+    default: break;
     }
     if (fieldLost && capture_.IsRunning()) {
         capture_.Stop();

@@ -115,7 +115,8 @@ uikit::CControlUI* ZSysSettingPage::BuildCommon()
     language_ = new LanguageCombo;
     row->Add(language_);
     row->AddFixedSpace(20);
-    restartHint_ = MakeText(L"ZSysSettingPage_CLabelUI_RestartLanguage", std::wstring(), kRowHeight, kAccent, kFontText);
+    restartHint_ =
+        MakeText(L"ZSysSettingPage_CLabelUI_RestartLanguage", std::wstring(), kRowHeight, kAccent, kFontText);
     row->Add(restartHint_);
     section->Add(row);
 

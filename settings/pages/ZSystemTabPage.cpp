@@ -22,6 +22,7 @@ void ZSystemTabPage::DoInit()
 
 void ZSystemTabPage::Notify(uikit::TNotifyUI& msg)
 {
-    if (msg.sType == uikit::notify::kSelectChanged && msg.pSender && msg.pSender->GetName() == L"COptionUI_SystemSetting")
+    if (msg.sType == uikit::notify::kSelectChanged && msg.pSender &&
+        msg.pSender->GetName() == L"COptionUI_SystemSetting")
         tabs_->SelectItem(0);
 }

@@ -63,9 +63,7 @@ ZUpdateDlg* ZUpdateDlg::Offer(const std::wstring& address, const UpdateDownloadS
     return g_updateDialog;
 }
 
-ZUpdateDlg::ZUpdateDlg(const UpdateDownloadSettings& settings) : update_(std::make_unique<ZUpdateObj>(settings))
-{
-}
+ZUpdateDlg::ZUpdateDlg(const UpdateDownloadSettings& settings) : update_(std::make_unique<ZUpdateObj>(settings)) {}
 
 ZUpdateDlg::~ZUpdateDlg()
 {
@@ -121,9 +119,11 @@ uikit::CControlUI* ZUpdateDlg::CreateRootControl()
 
     tabs_ = new uikit::CTabLayoutUI;
     tabs_->SetName(L"ZUpdateDlg_CTabLayoutUI");
-    tabs_->Add(BuildQuestion(L"发现新版本，是否立即更新？", L"ZUpdateDlg_ButtonUI_Update", L"ZUpdateDlg_ButtonUI_NotUpdate"));
+    tabs_->Add(
+        BuildQuestion(L"发现新版本，是否立即更新？", L"ZUpdateDlg_ButtonUI_Update", L"ZUpdateDlg_ButtonUI_NotUpdate"));
     tabs_->Add(BuildDownloading());
-    tabs_->Add(BuildQuestion(L"下载完成，是否立即安装？", L"ZUpdateDlg_ButtonUI_Install", L"ZUpdateDlg_ButtonUI_NotInstall"));
+    tabs_->Add(
+        BuildQuestion(L"下载完成，是否立即安装？", L"ZUpdateDlg_ButtonUI_Install", L"ZUpdateDlg_ButtonUI_NotInstall"));
     tabs_->Add(BuildQuestion(L"下载失败，请重试", L"ZUpdateDlg_ButtonUI_Update", L"ZUpdateDlg_ButtonUI_NotUpdate"));
     root->Add(tabs_);
     return root;
@@ -148,7 +148,7 @@ uikit::CControlUI* ZUpdateDlg::BuildCaption()
 }
 
 uikit::CControlUI* ZUpdateDlg::BuildQuestion(const std::wstring& question, const std::wstring& yes,
-                                            const std::wstring& no)
+                                             const std::wstring& no)
 {
     auto* tab = new ZVerticalBox;
     tab->Add(MakeSpace(0, 0));
@@ -242,14 +242,9 @@ LRESULT ZUpdateDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
             break;  // the library's own failure report: the failure shows through 1128
         ShowProgress(static_cast<unsigned>(std::min<WPARAM>(wParam, 100)));
         return 0;
-    case ZUpdateObj::kMsgSucceeded:
-        SelectTab(Tab::Done);
-        return 0;
-    case ZUpdateObj::kMsgFailed:
-        SelectTab(Tab::Failed);
-        return 0;
-    default:
-        break;
+    case ZUpdateObj::kMsgSucceeded: SelectTab(Tab::Done); return 0;
+    case ZUpdateObj::kMsgFailed: SelectTab(Tab::Failed); return 0;
+    default: break;
     }
     return ZBaseDialog::HandleMessage(uMsg, wParam, lParam);
 }
@@ -285,12 +280,9 @@ void ZUpdateDlg::Install()
 {
     switch (update_->InstallPackage()) {
     case ZUpdateObj::InstallResult::Opened:
-    case ZUpdateObj::InstallResult::OpenFailed:
-        Close(1);
-        break;
+    case ZUpdateObj::InstallResult::OpenFailed: Close(1); break;
     case ZUpdateObj::InstallResult::NoPackage:
-    case ZUpdateObj::InstallResult::NotTrusted:
-        break;
+    case ZUpdateObj::InstallResult::NotTrusted: break;
     }
 }
 

@@ -79,9 +79,7 @@ ZWorkAreaPage::ZWorkAreaPage(IDisplaySource& screens) : screens_(screens)
     Add(BuildBar());
 }
 
-ZWorkAreaPage::~ZWorkAreaPage()
-{
-}
+ZWorkAreaPage::~ZWorkAreaPage() {}
 
 uikit::CControlUI* ZWorkAreaPage::BuildBar()
 {

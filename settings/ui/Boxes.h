@@ -22,5 +22,4 @@ public:
     ZVLine* AddVLine();
 };
 
-class ZVerticalBox : public uikit::CVerticalLayoutUI {
-};
+class ZVerticalBox : public uikit::CVerticalLayoutUI {};

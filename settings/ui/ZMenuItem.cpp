@@ -7,12 +7,8 @@
 #include "uikit/UIManager.h"
 
 ZMenuItem::ZMenuItem(ZMenuUI& menu, const sMenuItem& item)
-    : normalTextColor(menu.textColor),
-      hoverBkColor(menu.rowHoverColor),
-      highlightedTextColor(menu.highlightedTextColor),
-      menu_(menu),
-      tag_(item.tag),
-      highlighted_(item.highlighted)
+    : normalTextColor(menu.textColor), hoverBkColor(menu.rowHoverColor),
+      highlightedTextColor(menu.highlightedTextColor), menu_(menu), tag_(item.tag), highlighted_(item.highlighted)
 {
     SetName(item.text + L"_ZMenuItem");
     SetFixedHeight(item.height);

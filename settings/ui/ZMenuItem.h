@@ -15,7 +15,7 @@ struct sMenuItem {
     std::wstring iconImage;  // kit image description; may be empty
     int iconWidth = 16;      // 0 hides the icon column
     int iconHeight = 16;
-    int tag = 0;             // identifies the row to the owner
+    int tag = 0;  // identifies the row to the owner
     int height = 30;
     bool separator = false;  // a separator row is a 1-pixel line
     DWORD separatorColor = 0xFFAAAAAA;

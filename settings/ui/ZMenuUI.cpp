@@ -2,9 +2,7 @@
 
 #include <windowsx.h>
 
-ZMenuUI::ZMenuUI(bool autoClose) : autoClose_(autoClose), root_(new ZVerticalBox), unattachedRoot_(root_)
-{
-}
+ZMenuUI::ZMenuUI(bool autoClose) : autoClose_(autoClose), root_(new ZVerticalBox), unattachedRoot_(root_) {}
 
 ZMenuUI::~ZMenuUI()
 {
@@ -16,8 +14,8 @@ ZMenuUI::~ZMenuUI()
     }
 }
 
-ZMenuItem* ZMenuUI::AddItem(const std::wstring& text, const std::wstring& iconImage, int tag, int height,
-                            int iconWidth, int iconHeight, bool highlighted)
+ZMenuItem* ZMenuUI::AddItem(const std::wstring& text, const std::wstring& iconImage, int tag, int height, int iconWidth,
+                            int iconHeight, bool highlighted)
 {
     sMenuItem item;
     item.text = text;
@@ -111,21 +109,17 @@ void ZMenuUI::OnFinalMessage(HWND)
 LRESULT ZMenuUI::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     switch (uMsg) {
-    case kMenuRowUnderPointerMessage:
-        return RowTagUnderPointer();
+    case kMenuRowUnderPointerMessage: return RowTagUnderPointer();
     case WM_LBUTTONDOWN:
         if (CloseOnOutsidePress(lParam))
             return 0;
         break;
-    case WM_RBUTTONDOWN:
-        CloseOnOutsidePress(lParam);
-        break;
+    case WM_RBUTTONDOWN: CloseOnOutsidePress(lParam); break;
     case WM_ACTIVATEAPP:
         if (wParam == 0)
             Close(1);
         break;
-    default:
-        break;
+    default: break;
     }
     return ZBaseDialog::HandleMessage(uMsg, wParam, lParam);
 }

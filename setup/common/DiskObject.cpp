@@ -27,7 +27,7 @@ std::wstring CurrentFolder()
     return folder;
 }
 
-} // namespace
+}  // namespace
 
 bool CDiskObject::InternalError()
 {
@@ -39,8 +39,8 @@ bool CDiskObject::InternalError()
 bool CDiskObject::SystemError(DWORD code, const std::wstring& path)
 {
     wchar_t* message = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                   MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&message), 0, nullptr);
     std::wstring text = message ? TrimWhiteSpace(message) : std::wstring();
     if (message)
         LocalFree(message);
@@ -130,7 +130,8 @@ bool CDiskObject::MakeAbsolutePath(std::wstring& path)
             path = current + L"\\" + path;
         }
     }
-    return folderPart.find_first_of(L":*?") == std::wstring::npos && wcspbrk(name, L":*?") == nullptr && wcspbrk(ext, L":*?") == nullptr;
+    return folderPart.find_first_of(L":*?") == std::wstring::npos && wcspbrk(name, L":*?") == nullptr &&
+           wcspbrk(ext, L":*?") == nullptr;
 }
 
 bool CDiskObject::CopyFileToFolder(const std::wstring& sourceFile, const std::wstring& destinationFolder)
@@ -140,7 +141,8 @@ bool CDiskObject::CopyFileToFolder(const std::wstring& sourceFile, const std::ws
         return InternalError();
     std::wstring source = sourceFile;
     std::wstring destination = destinationFolder;
-    if (!MakeAbsolutePath(source) || !MakeFolderPath(destination) || !IsExistingFile(source) || !MakeFolderChain(destination))
+    if (!MakeAbsolutePath(source) || !MakeFolderPath(destination) || !IsExistingFile(source) ||
+        !MakeFolderChain(destination))
         return false;
     std::wstring fileName = FileNamePart(source);
     Show(fileName);
@@ -194,4 +196,3 @@ bool CDiskObject::DeleteFolderAndContents(const std::wstring& folder)
         return SystemError(GetLastError(), folder);
     return true;
 }
-

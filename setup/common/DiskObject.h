@@ -38,4 +38,3 @@ private:
     HWND feedback_;
     std::wstring error_;
 };
-

@@ -20,7 +20,7 @@ std::wstring ExistingTool(const std::wstring& path)
     return !shortPath.empty() && disk.IsExistingFile(shortPath) ? shortPath : std::wstring();
 }
 
-} // namespace
+}  // namespace
 
 std::wstring InstallPathKey(const SetupBrand& brand)
 {
@@ -61,4 +61,4 @@ void RemoveDriverPackages(const std::wstring& folder, const SetupBrand& brand, c
     }
 }
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

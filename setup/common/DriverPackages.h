@@ -20,8 +20,8 @@ std::wstring InstallPathKey(const SetupBrand& brand);
 
 // Names of the driver tools, their folders and their command lines.
 struct DriverLayout {
-    std::wstring folder;        // the installation folder
-    std::wstring arch;          // "amd64" or "i386"
+    std::wstring folder;  // the installation folder
+    std::wstring arch;    // "amd64" or "i386"
 
     std::wstring PackageFolder() const { return folder + L"\\driver\\PenCore\\" + arch; }
     std::wstring HidFolder() const { return folder + L"\\driver\\HID\\" + arch; }
@@ -44,4 +44,4 @@ std::wstring PackageToolRemoveArgs(const std::wstring& toolFolder);
 void RemoveDriverPackages(const std::wstring& folder, const SetupBrand& brand, const SetupPlaces& places,
                           const SetupRegistry& registry, ToolRunner& tools);
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

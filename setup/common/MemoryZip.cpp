@@ -69,7 +69,7 @@ int ZCALLBACK MemError(voidpf, voidpf)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 MemoryZip::~MemoryZip()
 {
@@ -129,7 +129,8 @@ bool MemoryZip::CurrentInfo(ZipEntryInfo& info) const
         return false;
     unz_file_info64 raw = {};
     char name[1024] = {};
-    if (unzGetCurrentFileInfo64(static_cast<unzFile>(handle_), &raw, name, sizeof(name) - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
+    if (unzGetCurrentFileInfo64(static_cast<unzFile>(handle_), &raw, name, sizeof(name) - 1, nullptr, 0, nullptr, 0) !=
+        UNZ_OK)
         return false;
     if (raw.size_filename >= sizeof(name))
         return false;
@@ -205,4 +206,4 @@ bool IsSafeEntryName(const std::string& name)
     return true;
 }
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

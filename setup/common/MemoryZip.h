@@ -8,10 +8,10 @@
 namespace SetupUtil {
 
 struct ZipEntryInfo {
-    std::string name;          // as stored, "/" separators (UTF-8)
+    std::string name;  // as stored, "/" separators (UTF-8)
     uint64_t compressedSize = 0;
     uint64_t uncompressedSize = 0;
-    bool isFolder = false;     // name ends in "/" (or the directory attribute is set)
+    bool isFolder = false;  // name ends in "/" (or the directory attribute is set)
 };
 
 class MemoryZip {
@@ -52,4 +52,4 @@ private:
 // component, no drive, no ":" (alternate data streams) and no empty name.
 bool IsSafeEntryName(const std::string& name);
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

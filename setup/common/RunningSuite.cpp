@@ -27,4 +27,4 @@ void CloseRunningSuite(const SetupBrand& brand, DWORD waitMs)
     Sleep(waitMs);
 }
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

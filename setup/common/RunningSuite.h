@@ -17,4 +17,4 @@ HWND FindMarkedTopLevelWindow(const std::wstring& propertyName);
 // project name + ".exe" and waits waitMs again (always).
 void CloseRunningSuite(const SetupBrand& brand, DWORD waitMs = 1000);
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

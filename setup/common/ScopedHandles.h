@@ -103,4 +103,4 @@ private:
     bool ok_;
 };
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

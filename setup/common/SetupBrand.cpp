@@ -18,7 +18,8 @@ bool LoadEmbeddedOrFileJson(HMODULE module, int resourceId, const std::wstring& 
 {
     ResourceBytes resource;
     Json::Value doc;
-    if (!(LoadResourceToBuffer(module, resourceId, kJsonResourceType, resource) && ParseJsonText(resource.Text(), doc, 1)) &&
+    if (!(LoadResourceToBuffer(module, resourceId, kJsonResourceType, resource) &&
+          ParseJsonText(resource.Text(), doc, 1)) &&
         !LoadJsonFile(fallbackFile, doc, 1))
         return false;
     out = std::move(doc);
@@ -59,4 +60,4 @@ bool IsSinglePathComponent(const std::wstring& name)
     return true;
 }
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

@@ -52,4 +52,4 @@ bool LoadSetupBrandConfig(HMODULE module, int resourceId, SetupBrand& brand);
 // and none of \ / : * ? " < > | or control characters.
 bool IsSinglePathComponent(const std::wstring& name);
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

@@ -19,4 +19,4 @@ constexpr wchar_t kUninstallParentKey[] = L"Software\\Microsoft\\Windows\\Curren
 // The machine-wide autostart values, below HKEY_LOCAL_MACHINE, default view.
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

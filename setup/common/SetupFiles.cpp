@@ -52,8 +52,8 @@ std::wstring GetShortPath(const std::wstring& path)
 
 bool ReadFileBytes(const std::wstring& path, std::vector<uint8_t>& bytes, uint64_t maxBytes)
 {
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return false;
     LARGE_INTEGER size = {};
@@ -77,4 +77,4 @@ bool SameFileContents(const std::wstring& a, const std::wstring& b)
     return ReadFileBytes(a, x) && ReadFileBytes(b, y) && x == y;
 }
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

@@ -39,4 +39,4 @@ bool ReadFileBytes(const std::wstring& path, std::vector<uint8_t>& bytes, uint64
 // True when both files can be read and hold the same bytes.
 bool SameFileContents(const std::wstring& a, const std::wstring& b);
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

@@ -22,12 +22,14 @@ bool SetupLanguage::LoadTableText(const char* utf8Json)
     return true;
 }
 
-bool SetupLanguage::InitLanguage(HMODULE module, int tableResourceId, const std::wstring& programFolder, LANGID uiLanguage)
+bool SetupLanguage::InitLanguage(HMODULE module, int tableResourceId, const std::wstring& programFolder,
+                                 LANGID uiLanguage)
 {
     code_ = CodeForUiLanguage(uiLanguage, code_);
 
     Json::Value override;
-    if (LoadJsonFile(programFolder + L"\\Lang.cfg", override, 1) && override.isObject() && override["LangType"].isString()) {
+    if (LoadJsonFile(programFolder + L"\\Lang.cfg", override, 1) && override.isObject() &&
+        override["LangType"].isString()) {
         std::wstring code = TrimWhiteSpace(Utf8ToWide(override["LangType"].asString()));
         if (!code.empty())
             code_ = code;
@@ -51,4 +53,4 @@ std::wstring SetupLanguage::Translate(const std::wstring& source) const
     return Utf8ToWide(text->asString());
 }
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

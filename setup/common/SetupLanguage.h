@@ -33,4 +33,4 @@ private:
     std::wstring code_ = L"CN";
 };
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

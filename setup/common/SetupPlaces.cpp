@@ -24,8 +24,9 @@ bool NativeIs64Bit()
     SYSTEM_INFO info = {};
     using NativeInfoFn = void(WINAPI*)(LPSYSTEM_INFO);
     HMODULE kernel = GetModuleHandleW(L"kernel32");
-    auto native = kernel ? reinterpret_cast<NativeInfoFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "GetNativeSystemInfo")))
-                         : nullptr;
+    auto native =
+        kernel ? reinterpret_cast<NativeInfoFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "GetNativeSystemInfo")))
+               : nullptr;
     if (native)
         native(&info);
     else
@@ -34,7 +35,7 @@ bool NativeIs64Bit()
            info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_IA64;
 }
 
-} // namespace
+}  // namespace
 
 std::wstring SetupPlaces::QuickLaunchDir() const
 {
@@ -85,4 +86,4 @@ SetupPlaces QuerySystemPlaces()
     return places;
 }
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

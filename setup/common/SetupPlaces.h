@@ -36,4 +36,4 @@ SetupPlaces QuerySystemPlaces();
 // Major version from a file version text: the number before the first ".", 0 without one.
 int MajorFromVersionText(const std::wstring& version);
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

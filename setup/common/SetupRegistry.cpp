@@ -30,8 +30,8 @@ bool SetupRegistry::OpenKey(HKEY root, const std::wstring& key, RegView view, Un
 
 bool SetupRegistry::CreateKey(HKEY root, const std::wstring& key, RegView view, UniqueRegKey& out) const
 {
-    return RegCreateKeyExW(root, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | ViewFlag(view), nullptr,
-                           out.Put(), nullptr) == ERROR_SUCCESS;
+    return RegCreateKeyExW(root, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | ViewFlag(view),
+                           nullptr, out.Put(), nullptr) == ERROR_SUCCESS;
 }
 
 bool WriteRegString(HKEY key, const std::wstring& name, const std::wstring& text)
@@ -107,7 +107,8 @@ bool SetupRegistry::ReadString(HKEY root, const std::wstring& key, const std::ws
     if (RegQueryValueExW(k.Get(), name.c_str(), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != REG_SZ)
         return false;
     std::vector<wchar_t> data(bytes / sizeof(wchar_t) + 2, L'\0');
-    if (RegQueryValueExW(k.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &bytes) != ERROR_SUCCESS ||
+    if (RegQueryValueExW(k.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &bytes) !=
+            ERROR_SUCCESS ||
         type != REG_SZ)
         return false;
     text.assign(data.data(), wcsnlen(data.data(), bytes / sizeof(wchar_t)));
@@ -148,4 +149,4 @@ LONG SetupRegistry::DeleteTree(HKEY root, const std::wstring& parent, const std:
     return RegDeleteTreeW(k.Get(), subkey.c_str());
 }
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

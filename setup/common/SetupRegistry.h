@@ -48,7 +48,8 @@ public:
     // Any view: deletes one value of a key; true when it went.
     bool DeleteValue(HKEY root, const std::wstring& key, const std::wstring& name, RegView view) const;
     // Any view: reads a REG_SZ value (any length); false when missing or of another type.
-    bool ReadString(HKEY root, const std::wstring& key, const std::wstring& name, RegView view, std::wstring& text) const;
+    bool ReadString(HKEY root, const std::wstring& key, const std::wstring& name, RegView view,
+                    std::wstring& text) const;
     // Any view: deletes a subkey of parent with everything below it.
     LONG DeleteTree(HKEY root, const std::wstring& parent, const std::wstring& subkey, RegView view) const;
 
@@ -64,4 +65,4 @@ bool WriteRegString(HKEY key, const std::wstring& name, const std::wstring& text
 // one ends the walk); values of other types are passed over.
 void ForEachTextValue(HKEY key, const std::function<bool(const std::wstring& name, const std::wstring& text)>& visit);
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

@@ -51,7 +51,8 @@ bool ReadShellLink(const std::wstring& linkFile, std::wstring& target, std::wstr
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid())))
         return false;
     ComRef<IPersistFile> file;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, file.PutVoid())) || FAILED(file->Load(linkFile.c_str(), STGM_READ)))
+    if (FAILED(link->QueryInterface(IID_IPersistFile, file.PutVoid())) ||
+        FAILED(file->Load(linkFile.c_str(), STGM_READ)))
         return false;
     wchar_t buffer[MAX_PATH * 2] = {};
     if (FAILED(link->GetPath(buffer, MAX_PATH * 2, nullptr, SLGP_RAWPATH)))
@@ -97,4 +98,4 @@ std::wstring BrowseForFolder(const std::wstring& title, HWND owner)
     return ok ? std::wstring(path) : std::wstring();
 }
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

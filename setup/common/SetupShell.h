@@ -23,4 +23,4 @@ void PinToStartScreen(const std::wstring& linkFile);
 // The shell's folder browser (file-system folders only); empty when cancelled.
 std::wstring BrowseForFolder(const std::wstring& title, HWND owner);
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

@@ -4,8 +4,8 @@
 
 namespace SetupUtil {
 
-bool ToolRunner::RunElevated(const std::wstring& file, const std::wstring& parameters, const std::wstring& workingFolder,
-                             int showCommand)
+bool ToolRunner::RunElevated(const std::wstring& file, const std::wstring& parameters,
+                             const std::wstring& workingFolder, int showCommand)
 {
     SHELLEXECUTEINFOW sei = {};
     sei.cbSize = sizeof(sei);
@@ -38,4 +38,4 @@ bool ToolRunner::WaitForAll(DWORD timeoutMs)
     return allEnded;
 }
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

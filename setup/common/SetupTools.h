@@ -25,4 +25,4 @@ private:
     std::vector<UniqueHandle> started_;
 };
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

@@ -84,4 +84,4 @@ void CPackHandle::Run()
     }
 }
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

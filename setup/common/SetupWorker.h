@@ -65,11 +65,11 @@ private:
     static DWORD WINAPI ThreadProc(void* self);
     void Run();
 
-    UniqueHandle stop_;       // manual-reset, first in the wait set: it wins over requests
-    UniqueHandle requests_;   // semaphore, one count per queued request
+    UniqueHandle stop_;      // manual-reset, first in the wait set: it wins over requests
+    UniqueHandle requests_;  // semaphore, one count per queued request
     std::mutex lock_;
     std::deque<CReqPack> queue_;
     UniqueHandle worker_;
 };
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

@@ -27,12 +27,13 @@ bool MakeProtectedFolder(const std::wstring& folder)
     PACL dacl = nullptr;
     if (GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) && present)
         SetNamedSecurityInfoW(const_cast<wchar_t*>(folder.c_str()), SE_FILE_OBJECT,
-                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr);
+                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl,
+                              nullptr);
     LocalFree(sd);
     return true;
 }
 
-} // namespace
+}  // namespace
 
 WinTabPlacement::WinTabPlacement(std::wstring installFolder) : records_(std::move(installFolder) + L"\\WinTab") {}
 
@@ -105,9 +106,9 @@ FsRedirectionOff::FsRedirectionOff()
 {
     using DisableFn = BOOL(WINAPI*)(PVOID*);
     HMODULE kernel = GetModuleHandleW(L"kernel32");
-    auto disable =
-        kernel ? reinterpret_cast<DisableFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")))
-               : nullptr;
+    auto disable = kernel ? reinterpret_cast<DisableFn>(
+                                reinterpret_cast<void*>(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")))
+                          : nullptr;
     off_ = disable && disable(&old_);
 }
 
@@ -117,11 +118,11 @@ FsRedirectionOff::~FsRedirectionOff()
         return;
     using RevertFn = BOOL(WINAPI*)(PVOID);
     HMODULE kernel = GetModuleHandleW(L"kernel32");
-    auto revert =
-        kernel ? reinterpret_cast<RevertFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection")))
-               : nullptr;
+    auto revert = kernel ? reinterpret_cast<RevertFn>(
+                               reinterpret_cast<void*>(GetProcAddress(kernel, "Wow64RevertWow64FsRedirection")))
+                         : nullptr;
     if (revert)
         revert(old_);
 }
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

@@ -49,4 +49,4 @@ private:
     bool off_ = false;
 };
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

@@ -40,9 +40,11 @@ BOOL CInstallApp::InitInstance()
     {
         SetupUI::GdiplusSession gdiplus;
         SetupUtil::LoadResourceToBuffer(module, kPayloadResource, L"ZIP", payload_);
-        engine_ = std::make_unique<SetupUtil::ZInstallObj>(*parts_.context, SetupUtil::PayloadBytes{payload_.Data(), payload_.Size()});
+        engine_ = std::make_unique<SetupUtil::ZInstallObj>(*parts_.context,
+                                                           SetupUtil::PayloadBytes{payload_.Data(), payload_.Size()});
 
-        Installer::PageContext pages{*parts_.context, parts_.brand, parts_.language, *engine_, parts_.places.DefaultInstallRoot()};
+        Installer::PageContext pages{*parts_.context, parts_.brand, parts_.language, *engine_,
+                                     parts_.places.DefaultInstallRoot()};
         Installer::ZMainFrame frame(pages);
         frame.RunModally(L"");
     }
@@ -52,4 +54,4 @@ BOOL CInstallApp::InitInstance()
 
 CInstallApp theApp;
 
-} // namespace
+}  // namespace

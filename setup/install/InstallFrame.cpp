@@ -22,7 +22,7 @@ SetupUI::FrameLook InstallerLook()
     return look;
 }
 
-} // namespace
+}  // namespace
 
 ZMainFrame::ZMainFrame(PageContext& context) : SetupFrame(InstallerLook()), context_(context) {}
 
@@ -142,4 +142,4 @@ void ZMainFrame::Notify(uikit::TNotifyUI& msg)
     }
 }
 
-} // namespace Installer
+}  // namespace Installer

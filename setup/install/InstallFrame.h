@@ -34,4 +34,4 @@ private:
     uikit::CTabLayoutUI* pages_ = nullptr;
 };
 
-} // namespace Installer
+}  // namespace Installer

@@ -64,4 +64,4 @@ void ZInstallObj::InstallDrivers()
     SetupUtil::InstallDrivers(context_, installDir_, driverTools_);
 }
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

@@ -51,4 +51,4 @@ private:
     ToolRunner driverTools_;  // user-interface thread only
 };
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

@@ -47,7 +47,7 @@ ZVerticalBox* Content(uikit::CContainerUI* page)
     return content;
 }
 
-} // namespace
+}  // namespace
 
 // ---- ZPage1: close the drawing programs ---------------------------------------------------------
 
@@ -148,7 +148,8 @@ void ZPage_License::DoInit()
 
 void ZPage_License::Notify(uikit::TNotifyUI& msg)
 {
-    if (msg.sType != uikit::notify::kSelectChanged || !msg.pSender || msg.pSender->GetName() != L"ZPage_License_COptionUI_License")
+    if (msg.sType != uikit::notify::kSelectChanged || !msg.pSender ||
+        msg.pSender->GetName() != L"ZPage_License_COptionUI_License")
         return;
     auto* check = static_cast<uikit::COptionUI*>(msg.pSender->GetInterface(L"Option"));
     bool agreed = check && check->IsSelected();
@@ -188,7 +189,8 @@ void ZPage_CustomSet::DoInit()
     edit_->SetBkImage(L"file='edit.png' corner='10,10,10,10'");
     row->Add(edit_);
     row->Add(CreateSpacer(18, 0));
-    uikit::CButtonUI* browse = CreateButtonUI(L"ZPage_CustomSet_CButtonUI_Browse", lang.Translate(L"浏览"), 132, 0, 0xFFDEDEDE, 4);
+    uikit::CButtonUI* browse =
+        CreateButtonUI(L"ZPage_CustomSet_CButtonUI_Browse", lang.Translate(L"浏览"), 132, 0, 0xFFDEDEDE, 4);
     browse->SetBkColor(0xFF2B2B2B);
     row->Add(browse);
     row->Add(CreateSpacer(55, 0));
@@ -211,9 +213,11 @@ std::wstring ZPage_CustomSet::GetInstallPathText() const
 
 void ZPage_CustomSet::Notify(uikit::TNotifyUI& msg)
 {
-    if (msg.sType != uikit::notify::kClick || !msg.pSender || msg.pSender->GetName() != L"ZPage_CustomSet_CButtonUI_Browse")
+    if (msg.sType != uikit::notify::kClick || !msg.pSender ||
+        msg.pSender->GetName() != L"ZPage_CustomSet_CButtonUI_Browse")
         return;
-    std::wstring chosen = SetupUtil::BrowseForFolder(context_.language.Translate(L"选择安装路径"), m_pManager->GetPaintWindow());
+    std::wstring chosen =
+        SetupUtil::BrowseForFolder(context_.language.Translate(L"选择安装路径"), m_pManager->GetPaintWindow());
     size_t begin = chosen.find_first_not_of(L" \t");
     size_t end = chosen.find_last_not_of(L" \t");
     if (begin != std::wstring::npos)
@@ -234,8 +238,8 @@ ZPage_Installing::ZPage_Installing(PageContext& context) : context_(context)
     content->Add(CentredRow(107, ring));
     content->Add(CreateSpacer());
     const SetupUtil::SetupLanguage& lang = context_.language;
-    content->Add(CreateLabelUI(L"", lang.Translate(L"正在安装") + L" " + lang.Translate(L"Norvex Tablet") + L"...", 0, 30,
-                               0xFFEDEDED, 10));
+    content->Add(CreateLabelUI(L"", lang.Translate(L"正在安装") + L" " + lang.Translate(L"Norvex Tablet") + L"...", 0,
+                               30, 0xFFEDEDED, 10));
     content->Add(CreateSpacer(0, 99));
 }
 
@@ -253,7 +257,8 @@ void ZPage_Installing::DoInit()
 
 LRESULT ZPage_Installing::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled)
 {
-    if (uMsg == SetupUtil::InstallProgressMsg || uMsg == SetupUtil::InstallDoneMsg || uMsg == SetupUtil::InstallFailedMsg)
+    if (uMsg == SetupUtil::InstallProgressMsg || uMsg == SetupUtil::InstallDoneMsg ||
+        uMsg == SetupUtil::InstallFailedMsg)
         OnInstallMessage(uMsg, wParam, lParam);
     bHandled = false;
     return 0;
@@ -285,8 +290,8 @@ void ZPage_Installing::OnInstallMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     } else if (uMsg == SetupUtil::InstallFailedMsg) {
         // The payload could not be unpacked: nothing was registered; say so and end.
         const SetupUtil::SetupLanguage& lang = context_.language;
-        MessageBoxW(m_pManager->GetPaintWindow(), lang.Translate(L"安装失败").c_str(), lang.Translate(L"Norvex Tablet").c_str(),
-                    MB_OK | MB_ICONERROR);
+        MessageBoxW(m_pManager->GetPaintWindow(), lang.Translate(L"安装失败").c_str(),
+                    lang.Translate(L"Norvex Tablet").c_str(), MB_OK | MB_ICONERROR);
         PostQuitMessage(0);
     }
 }
@@ -332,4 +337,4 @@ void ZPage_Finish::LaunchSettingsAndQuit()
     PostQuitMessage(0);
 }
 
-} // namespace Installer
+}  // namespace Installer

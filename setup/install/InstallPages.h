@@ -11,7 +11,7 @@
 namespace SetupUtil {
 class SetupLanguage;
 class ZInstallObj;
-} // namespace SetupUtil
+}  // namespace SetupUtil
 
 namespace Installer {
 
@@ -95,4 +95,4 @@ private:
     bool launched_ = false;
 };
 
-} // namespace Installer
+}  // namespace Installer

@@ -49,8 +49,8 @@ void RemoveLegacyInstallation(const SetupContext& context)
 std::wstring RemovePreviousInstallation(const SetupContext& context, ToolRunner& tools)
 {
     std::wstring old;
-    if (!context.brand.HasUsableNames() || !context.registry.ReadRegValue(InstallPathKey(context.brand), L"InstallPath", old) ||
-        old.empty())
+    if (!context.brand.HasUsableNames() ||
+        !context.registry.ReadRegValue(InstallPathKey(context.brand), L"InstallPath", old) || old.empty())
         return std::wstring();
     RemoveDriverPackages(old, context.brand, context.places, context.registry, tools);
     return old;
@@ -88,7 +88,7 @@ void WriteUninstallEntry(const SetupContext& context, const std::wstring& folder
     RegSetValueExW(key.Get(), L"EstimatedSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&size), sizeof(size));
 }
 
-} // namespace
+}  // namespace
 
 void RegisterInstallation(const SetupContext& context, const std::wstring& folder, const InstallOptions& options,
                           uint64_t payloadBytes)
@@ -109,7 +109,8 @@ void RegisterInstallation(const SetupContext& context, const std::wstring& folde
         if (GetFileAttributesW(menu.c_str()) == INVALID_FILE_ATTRIBUTES)
             CreateDirectoryW(menu.c_str(), nullptr);
         CreateShellLink(target, menu, display + L".lnk", L"", L"", 0, SW_SHOWNORMAL);
-        CreateShellLink(folder + L"\\Uninstall.exe", menu, L"Uninstall " + display + L".lnk", L"", L"", 0, SW_SHOWNORMAL);
+        CreateShellLink(folder + L"\\Uninstall.exe", menu, L"Uninstall " + display + L".lnk", L"", L"", 0,
+                        SW_SHOWNORMAL);
     }
 
     if (options.taskbarPin) {
@@ -153,4 +154,4 @@ void InstallDrivers(const SetupContext& context, const std::wstring& folder, Too
     disk.DeleteFolderAndContents(folder + L"\\x86");
 }
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

@@ -50,4 +50,4 @@ struct PenSetting {
 };
 extern const PenSetting kPenSettings[6];
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

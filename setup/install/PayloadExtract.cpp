@@ -22,7 +22,7 @@ std::wstring EntryPath(const std::wstring& folder, const std::string& entryName)
     return path;
 }
 
-} // namespace
+}  // namespace
 
 bool WritePayloadItem(const std::wstring& installFolder, const uint8_t* data, size_t size, const std::string& entryName)
 {
@@ -49,7 +49,8 @@ bool WritePayloadItem(const std::wstring& installFolder, const uint8_t* data, si
     return true;
 }
 
-ExtractResult ExtractPayload(const PayloadBytes& payload, const std::wstring& installFolder, const ExtractOptions& options)
+ExtractResult ExtractPayload(const PayloadBytes& payload, const std::wstring& installFolder,
+                             const ExtractOptions& options)
 {
     MemoryZip zip;
     if (!zip.Open(payload.data, payload.size))
@@ -90,4 +91,4 @@ bool GetPayloadInstalledSize(const PayloadBytes& payload, uint64_t& compressed, 
     return zip.Open(payload.data, payload.size) && zip.Totals(compressed, uncompressed);
 }
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

@@ -20,9 +20,9 @@ constexpr UINT InstallProgressMsg = 2034;
 
 enum class ExtractResult {
     Done,
-    NoArchive,       // the payload cannot be opened as an archive
-    FolderFailed,    // a folder could not be created (reported through the failure callback)
-    DamagedEntry,    // an entry cannot be unpacked intact, or its name leaves the folder
+    NoArchive,     // the payload cannot be opened as an archive
+    FolderFailed,  // a folder could not be created (reported through the failure callback)
+    DamagedEntry,  // an entry cannot be unpacked intact, or its name leaves the folder
 };
 
 struct ExtractOptions {
@@ -31,14 +31,16 @@ struct ExtractOptions {
     std::function<void(const std::wstring& folder)> onFolderFailure;
 };
 
-ExtractResult ExtractPayload(const PayloadBytes& payload, const std::wstring& installFolder, const ExtractOptions& options);
+ExtractResult ExtractPayload(const PayloadBytes& payload, const std::wstring& installFolder,
+                             const ExtractOptions& options);
 
 // Writes one file: installation folder + "\\" + entry name ("/" as "\\"), through the short
 // form of its folder. False when the folder has no short form or the file cannot be written.
-bool WritePayloadItem(const std::wstring& installFolder, const uint8_t* data, size_t size, const std::string& entryName);
+bool WritePayloadItem(const std::wstring& installFolder, const uint8_t* data, size_t size,
+                      const std::string& entryName);
 
 // Sums of the compressed and uncompressed sizes of all entries; false when the archive
 // cannot be opened.
 bool GetPayloadInstalledSize(const PayloadBytes& payload, uint64_t& compressed, uint64_t& uncompressed);
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

@@ -38,7 +38,7 @@ bool IsPrivateName(const std::wstring& name)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool IsPrivateCopyFolder(const std::wstring& ownFolder, const std::wstring& tempDir)
 {
@@ -155,4 +155,4 @@ void DeleteSelf(const std::wstring& tempDir)
     ExitProcess(0);
 }
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

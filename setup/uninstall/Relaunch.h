@@ -26,7 +26,8 @@ std::wstring CreatePrivateFolder(const std::wstring& tempDir);
 // Copies selfPath into a new private folder and starts the copy by its full path with the
 // parameter "AppPath=<own folder>" and the private folder as working folder.
 // `copyPath` receives the copy's path when it was started.
-RelaunchResult RelaunchFromTemp(const std::wstring& tempDir, const std::wstring& selfPath, std::wstring* copyPath = nullptr);
+RelaunchResult RelaunchFromTemp(const std::wstring& tempDir, const std::wstring& selfPath,
+                                std::wstring* copyPath = nullptr);
 
 // The command that deletes a private copy after its process has ended: the system's
 // cmd.exe by full path, run in the temporary folder, naming only the private folder
@@ -44,4 +45,4 @@ bool StartSelfDeleteCommand(const SelfDeleteCommand& command, HANDLE* process = 
 // the command above; a program running in place is deleted at the next restart.
 [[noreturn]] void DeleteSelf(const std::wstring& tempDir);
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

@@ -53,4 +53,4 @@ BOOL CUninstallApp::InitInstance()
 
 CUninstallApp theApp;
 
-} // namespace
+}  // namespace

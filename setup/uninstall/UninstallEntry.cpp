@@ -13,7 +13,8 @@ bool ReadUninstallEntry(const SetupRegistry& registry, const std::wstring& proje
     if (!IsSinglePathComponent(projectName))
         return false;
     UniqueRegKey key;
-    if (!registry.OpenKey(HKEY_LOCAL_MACHINE, std::wstring(kUninstallParentKey) + L"\\" + projectName, RegView::Default, key))
+    if (!registry.OpenKey(HKEY_LOCAL_MACHINE, std::wstring(kUninstallParentKey) + L"\\" + projectName, RegView::Default,
+                          key))
         return false;
     struct Field {
         const wchar_t* name;
@@ -59,4 +60,4 @@ bool IsOwnInstallFolder(const std::wstring& folder, const SetupBrand& brand)
     return _wcsicmp(folder.substr(slash + 1).c_str(), brand.GetProjectName().c_str()) == 0;
 }
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

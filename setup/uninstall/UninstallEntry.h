@@ -28,4 +28,4 @@ bool IsOwnEntry(const UninstallEntry& entry, const SetupBrand& brand);
 // (drive letter) whose last part is the project name and that is not the drive itself.
 bool IsOwnInstallFolder(const std::wstring& folder, const SetupBrand& brand);
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

@@ -21,7 +21,7 @@ SetupUI::FrameLook UninstallerLook()
     return look;
 }
 
-} // namespace
+}  // namespace
 
 ZMainFrame::ZMainFrame(FrameContext& context) : SetupFrame(UninstallerLook()), context_(context) {}
 
@@ -167,4 +167,4 @@ void ZMainFrame::Notify(uikit::TNotifyUI& msg)
     }
 }
 
-} // namespace Uninstaller
+}  // namespace Uninstaller

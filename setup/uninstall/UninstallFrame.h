@@ -11,7 +11,7 @@
 namespace SetupUtil {
 class SetupBrand;
 class SetupRegistry;
-} // namespace SetupUtil
+}  // namespace SetupUtil
 
 namespace Uninstaller {
 
@@ -47,4 +47,4 @@ private:
     KovraLib::CShadowWindow shadow_;
 };
 
-} // namespace Uninstaller
+}  // namespace Uninstaller

@@ -56,7 +56,7 @@ std::wstring RunValueProgram(const std::wstring& value)
     return value;
 }
 
-} // namespace
+}  // namespace
 
 bool CountFiles(const std::wstring& folder, int& count)
 {
@@ -184,9 +184,11 @@ void ZUninstallObj::RunUninstall(const std::wstring& displayName, bool cleanUser
     target_ = target;
     const std::wstring display = brand.GetDisplayName();
     const std::wstring desktopLink = places.desktopDir + L"\\" + display + L".lnk";
-    const std::wstring menuFolder = places.commonProgramsDir.empty() ? std::wstring() : places.commonProgramsDir + L"\\" + display;
+    const std::wstring menuFolder =
+        places.commonProgramsDir.empty() ? std::wstring() : places.commonProgramsDir + L"\\" + display;
     const std::wstring pinnedLink = places.QuickLaunchDir() + L"\\User Pinned\\TaskBar\\" + display + L".lnk";
-    const std::wstring userData = places.documentsDir.empty() ? std::wstring() : places.documentsDir + L"\\" + brand.GetProjectName();
+    const std::wstring userData =
+        places.documentsDir.empty() ? std::wstring() : places.documentsDir + L"\\" + brand.GetProjectName();
 
     if (!folder.empty())
         CountFiles(folder, total_);
@@ -222,7 +224,8 @@ void ZUninstallObj::RunUninstall(const std::wstring& displayName, bool cleanUser
     // The autostart value written by the installer, when it still starts a program of the
     // removed folder.
     std::wstring run;
-    if (!folder.empty() && registry.ReadString(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), RegView::Default, run)) {
+    if (!folder.empty() &&
+        registry.ReadString(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), RegView::Default, run)) {
         std::wstring program = RunValueProgram(run);
         std::wstring prefix = folder + L"\\";
         if (program.size() > prefix.size() && _wcsnicmp(program.c_str(), prefix.c_str(), prefix.size()) == 0)
@@ -233,4 +236,4 @@ void ZUninstallObj::RunUninstall(const std::wstring& displayName, bool cleanUser
         DeleteFolderTree(userData, this);
 }
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

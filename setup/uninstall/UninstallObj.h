@@ -62,4 +62,4 @@ private:
     std::wstring installDir_;
 };
 
-} // namespace SetupUtil
+}  // namespace SetupUtil

@@ -35,7 +35,7 @@ void FitToText(uikit::CButtonUI* button, int minWidth, int maxWidth)
     button->SetFixedWidth(std::max(minWidth, maxWidth > 0 ? std::min(width, maxWidth) : width));
 }
 
-} // namespace
+}  // namespace
 
 // ---- ZPage1: the question ----------------------------------------------------------------------
 
@@ -50,7 +50,8 @@ ZPage1::ZPage1(PageContext& context)
     auto* row = new ZHorizontalBox;
     row->SetFixedHeight(50);
     row->Add(CreateSpacer());
-    uikit::CButtonUI* confirm = CreateButtonUI(L"CButtonUI_是的,卸载", lang.Translate(L"残忍卸载"), 0, 50, 0xFF888888, 0);
+    uikit::CButtonUI* confirm =
+        CreateButtonUI(L"CButtonUI_是的,卸载", lang.Translate(L"残忍卸载"), 0, 50, 0xFF888888, 0);
     confirm->SetNormalImage(L"file='cancleBtn.png' source='0,0,160,50'");
     confirm->SetHotImage(L"file='cancleBtn.png' source='0,50,160,100'");
     confirm->OnInit += [confirm](uikit::CControlUI&) {
@@ -101,7 +102,8 @@ ZPage2::ZPage2(PageContext& context)
     auto* row = new ZHorizontalBox;
     row->SetFixedHeight(40);
     row->Add(CreateSpacer());
-    uikit::CButtonUI* start = CreateButtonUI(L"CButtonUI_开始卸载", lang.Translate(L"开始卸载"), 120, 40, 0xFFFFFFFF, 2);
+    uikit::CButtonUI* start =
+        CreateButtonUI(L"CButtonUI_开始卸载", lang.Translate(L"开始卸载"), 120, 40, 0xFFFFFFFF, 2);
     start->SetNormalImage(kButtonNormal);
     start->SetHotImage(kButtonHot);
     start->SetPushedImage(kButtonPushed);
@@ -147,11 +149,13 @@ ZPage3::ZPage3(PageContext& context) : context_(context)
     finish->SetFixedWidth(600);
     finish->SetFixedHeight(150);
     finish->Add(CreateSpacer(0, 30));
-    uikit::CLabelUI* done = CreateLabelUI(L"CLabelUI_UninstallFinish", lang.Translate(L"卸载完毕"), 0, 40, 0xFF000000, 6);
+    uikit::CLabelUI* done =
+        CreateLabelUI(L"CLabelUI_UninstallFinish", lang.Translate(L"卸载完毕"), 0, 40, 0xFF000000, 6);
     done->SetVisible(false);
     finish->Add(done);
     finish->Add(CreateSpacer(0, 20));
-    uikit::CButtonUI* ok = CreateButtonUI(L"CButtonUI_FinishUninstall", lang.Translate(L"确定"), 120, 40, 0xFFFFFFFF, 0);
+    uikit::CButtonUI* ok =
+        CreateButtonUI(L"CButtonUI_FinishUninstall", lang.Translate(L"确定"), 120, 40, 0xFFFFFFFF, 0);
     ok->SetVisible(false);
     ok->SetNormalImage(kButtonNormal);
     ok->SetHotImage(kButtonHot);
@@ -188,7 +192,8 @@ void ZPage3::OnUninstallMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         if (total <= 0)
             return;
         const WPARAM done = wParam;
-        auto* bar = static_cast<ZInstallProgressUI*>(m_pManager->FindControl(L"ZInstallProgressUI_UninstallProgressBar"));
+        auto* bar =
+            static_cast<ZInstallProgressUI*>(m_pManager->FindControl(L"ZInstallProgressUI_UninstallProgressBar"));
         auto* label = static_cast<uikit::CLabelUI*>(m_pManager->FindControl(L"CLabelUI_UninstallProgress"));
         if (!bar || !label)
             return;
@@ -197,11 +202,14 @@ void ZPage3::OnUninstallMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         std::wstring text = context_.language.Translate(L"已完成(@)了，请稍等一下下哦^_^");
         size_t at = text.find(L'@');
         if (at != std::wstring::npos)
-            text.replace(at, 1, std::to_wstring(static_cast<unsigned long long>(done) * 100 / static_cast<unsigned long long>(total)));
+            text.replace(
+                at, 1,
+                std::to_wstring(static_cast<unsigned long long>(done) * 100 / static_cast<unsigned long long>(total)));
         label->SetText(text);
         label->SetTextColor(0xFF666666);
     } else if (uMsg == SetupUtil::UninstallDoneMsg) {
-        for (const wchar_t* hide : {L"CLabelUI_UninstallProgress", L"CLabelUI_UninstallStatus", L"ZInstallProgressUI_UninstallProgressBar"}) {
+        for (const wchar_t* hide :
+             {L"CLabelUI_UninstallProgress", L"CLabelUI_UninstallStatus", L"ZInstallProgressUI_UninstallProgressBar"}) {
             if (uikit::CControlUI* c = m_pManager->FindControl(hide))
                 c->SetVisible(false);
         }
@@ -225,4 +233,4 @@ void ZPage3::FinishUninstall()
     SetupUtil::DeleteSelf(context_.tempDir);
 }
 
-} // namespace Uninstaller
+}  // namespace Uninstaller

@@ -8,7 +8,7 @@
 namespace SetupUtil {
 class SetupLanguage;
 class ZUninstallObj;
-} // namespace SetupUtil
+}  // namespace SetupUtil
 
 namespace Uninstaller {
 
@@ -43,4 +43,4 @@ private:
     PageContext& context_;
 };
 
-} // namespace Uninstaller
+}  // namespace Uninstaller

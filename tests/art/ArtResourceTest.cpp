@@ -30,7 +30,10 @@ struct MemoryFile {
     ZPOS64_T pos = 0;
 };
 
-voidpf ZCALLBACK MemOpen(voidpf opaque, const void*, int) { return opaque; }
+voidpf ZCALLBACK MemOpen(voidpf opaque, const void*, int)
+{
+    return opaque;
+}
 uLong ZCALLBACK MemRead(voidpf, voidpf stream, void* buf, uLong size)
 {
     auto* f = static_cast<MemoryFile*>(stream);
@@ -40,21 +43,34 @@ uLong ZCALLBACK MemRead(voidpf, voidpf stream, void* buf, uLong size)
     f->pos += n;
     return n;
 }
-uLong ZCALLBACK MemWrite(voidpf, voidpf, const void*, uLong) { return 0; }
-ZPOS64_T ZCALLBACK MemTell(voidpf, voidpf stream) { return static_cast<MemoryFile*>(stream)->pos; }
+uLong ZCALLBACK MemWrite(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+ZPOS64_T ZCALLBACK MemTell(voidpf, voidpf stream)
+{
+    return static_cast<MemoryFile*>(stream)->pos;
+}
 long ZCALLBACK MemSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 {
     auto* f = static_cast<MemoryFile*>(stream);
     ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? f->pos : f->size;
-    if (base + offset > f->size) return -1;
+    if (base + offset > f->size)
+        return -1;
     f->pos = base + offset;
     return 0;
 }
-int ZCALLBACK MemClose(voidpf, voidpf) { return 0; }
-int ZCALLBACK MemError(voidpf, voidpf) { return 0; }
+int ZCALLBACK MemClose(voidpf, voidpf)
+{
+    return 0;
+}
+int ZCALLBACK MemError(voidpf, voidpf)
+{
+    return 0;
+}
 
 struct Entry {
-    std::string name;          // as stored (UTF-8)
+    std::string name;  // as stored (UTF-8)
     bool utf8Flag = false;
     std::vector<unsigned char> data;
 };
@@ -76,7 +92,11 @@ public:
         io_.opaque = &file_;
         zip_ = unzOpen2_64("skin", &io_);
     }
-    ~SkinArchive() { if (zip_) unzClose(zip_); }
+    ~SkinArchive()
+    {
+        if (zip_)
+            unzClose(zip_);
+    }
     SkinArchive(const SkinArchive&) = delete;
     SkinArchive& operator=(const SkinArchive&) = delete;
 
@@ -125,7 +145,8 @@ ResourceBytes LoadSkinResource(int id, const wchar_t* type)
 {
     ResourceBytes r;
     HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), type);
-    if (!found) return r;
+    if (!found)
+        return r;
     HGLOBAL loaded = LoadResource(nullptr, found);
     r.data = loaded ? LockResource(loaded) : nullptr;
     r.size = SizeofResource(nullptr, found);
@@ -148,7 +169,8 @@ std::map<std::string, std::pair<int, int>> ReadSizes(const std::string& path)
         std::istringstream fields(line);
         std::string name;
         int w = 0, h = 0;
-        if (std::getline(fields, name, '\t') && fields >> w >> h) sizes[name] = {w, h};
+        if (std::getline(fields, name, '\t') && fields >> w >> h)
+            sizes[name] = {w, h};
     }
     return sizes;
 }
@@ -162,7 +184,11 @@ public:
         Gdiplus::GdiplusStartupInput input;
         ok_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
     }
-    ~GdiPlusSession() { if (ok_) Gdiplus::GdiplusShutdown(token_); }
+    ~GdiPlusSession()
+    {
+        if (ok_)
+            Gdiplus::GdiplusShutdown(token_);
+    }
     bool ok() const { return ok_; }
 
 private:
@@ -171,7 +197,11 @@ private:
 };
 
 struct StreamRelease {
-    void operator()(IStream* s) const { if (s) s->Release(); }
+    void operator()(IStream* s) const
+    {
+        if (s)
+            s->Release();
+    }
 };
 
 struct Decoded {
@@ -183,9 +213,11 @@ Decoded DecodePicture(const std::vector<unsigned char>& bytes)
 {
     Decoded d;
     std::unique_ptr<IStream, StreamRelease> stream(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
-    if (!stream) return d;
+    if (!stream)
+        return d;
     std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromStream(stream.get()));
-    if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok) return d;
+    if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok)
+        return d;
     d.ok = true;
     d.width = bitmap->GetWidth();
     d.height = bitmap->GetHeight();
@@ -224,7 +256,11 @@ protected:
 
 TEST_F(ArtTest, EmbeddedSkinsHoldEveryPictureAtItsSize)
 {
-    struct Case { int id; const wchar_t* type; const char* sizes; } cases[] = {
+    struct Case {
+        int id;
+        const wchar_t* type;
+        const char* sizes;
+    } cases[] = {
         {137, L"ZIP", NORVEX_SIZES_SETTINGS},
         {178, L"ZIPRES", NORVEX_SIZES_INSTALL},
         {147, L"ZIPRES", NORVEX_SIZES_UNINSTALL},
@@ -265,9 +301,10 @@ TEST_F(ArtTest, NamesComposedByTheProgramsFindTheirPictures)
         return WideToUtf8(name);
     };
     const std::wstring resourcePath = L"Images1\\";
-    for (const wchar_t* name : {L"UI\\edit.png", L"Login\\btn_close_hot.png", L"App\\ScrollBar\\scrollnor.png",
-                                L"App\\ScrollBar\\\u6eda\u52a8\u6761_bk.png", L"App\\ScrollBar\\\u6eda\u52a8\u6761-\u4e0a.png",
-                                L"App\\Button\\close_highlight.png"}) {
+    for (const wchar_t* name :
+         {L"UI\\edit.png", L"Login\\btn_close_hot.png", L"App\\ScrollBar\\scrollnor.png",
+          L"App\\ScrollBar\\\u6eda\u52a8\u6761_bk.png", L"App\\ScrollBar\\\u6eda\u52a8\u6761-\u4e0a.png",
+          L"App\\Button\\close_highlight.png"}) {
         EXPECT_TRUE(settingsZip.Contains(toEntry(resourcePath + name))) << WideToUtf8(name);
     }
     for (const wchar_t* name : {L"bk_frame.png", L"edit.png", L"check_selected.png", L"close_pushed.png"}) {
@@ -284,16 +321,22 @@ TEST_F(ArtTest, SpriteSheetFramesSitWhereTheCodeCutsThem)
     ASSERT_NE(nullptr, r.data);
     SkinArchive archive(r.data, r.size);
     std::map<std::string, std::vector<unsigned char>> pictures;
-    for (Entry& e : archive.ReadAll()) pictures[e.name] = std::move(e.data);
+    for (Entry& e : archive.ReadAll())
+        pictures[e.name] = std::move(e.data);
 
-    struct Sheet { const char* name; int frameHeight; int frames; } sheets[] = {
+    struct Sheet {
+        const char* name;
+        int frameHeight;
+        int frames;
+    } sheets[] = {
         {"Images1/App/ScrollBar/scrollnor.png", 46, 3},
         {"Images1/App/ScrollBar/scroll_bk.png", 10, 2},
     };
     for (const Sheet& s : sheets) {
         SCOPED_TRACE(s.name);
         const auto& bytes = pictures[s.name];
-        std::unique_ptr<IStream, StreamRelease> stream(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
+        std::unique_ptr<IStream, StreamRelease> stream(
+            SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
         ASSERT_TRUE(stream);
         std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromStream(stream.get()));
         ASSERT_EQ(Gdiplus::Ok, bitmap->GetLastStatus());
@@ -307,11 +350,13 @@ TEST_F(ArtTest, SpriteSheetFramesSitWhereTheCodeCutsThem)
                     Gdiplus::Color c;
                     bitmap->GetPixel(static_cast<INT>(x), y, &c);
                     pixels.push_back(c.GetValue());
-                    if (c.GetA() != 0) ++opaque;
+                    if (c.GetA() != 0)
+                        ++opaque;
                 }
             }
             EXPECT_GT(opaque, 0) << "frame " << f << " is empty";
-            for (const auto& earlier : frames) EXPECT_NE(earlier, pixels) << "frame " << f << " repeats an earlier one";
+            for (const auto& earlier : frames)
+                EXPECT_NE(earlier, pixels) << "frame " << f << " repeats an earlier one";
             frames.push_back(pixels);
         }
     }
@@ -324,8 +369,8 @@ TEST_F(ArtTest, ProgramIconsCarryEverySizeWithAlpha)
     for (int id : {128, 134}) {
         for (int size : {16, 24, 32, 48}) {
             SCOPED_TRACE(testing::Message() << "icon " << id << " at " << size);
-            HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON,
-                                                       size, size, LR_DEFAULTCOLOR));
+            HICON icon = static_cast<HICON>(
+                LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
             ASSERT_NE(nullptr, icon);
             ICONINFO info{};
             ASSERT_TRUE(GetIconInfo(icon, &info));
@@ -370,7 +415,7 @@ TEST_F(ArtTest, AdvertisementPicturesLieBesideTheProgram)
 
 TEST_F(ArtTest, ProgramKeepsItsOwnResourcesBesideTheArt)
 {
-    HRSRC own = FindResourceW(nullptr, MAKEINTRESOURCEW(200), MAKEINTRESOURCEW(10));   // RT_RCDATA
+    HRSRC own = FindResourceW(nullptr, MAKEINTRESOURCEW(200), MAKEINTRESOURCEW(10));  // RT_RCDATA
     ASSERT_NE(nullptr, own);
     EXPECT_EQ(0, std::memcmp(LockResource(LoadResource(nullptr, own)), "own", 3));
 }

@@ -11,7 +11,10 @@
 namespace {
 
 // A module without a JSON resource 129.
-HMODULE ModuleWithoutBrand() { return GetModuleHandleW(L"kernel32.dll"); }
+HMODULE ModuleWithoutBrand()
+{
+    return GetModuleHandleW(L"kernel32.dll");
+}
 
 const char kFileBrand[] =
     "{\"BrandName\":\"Filebrand\",\"ProjectName\":\"FileProject\",\"WndMarkValue\":777,"
@@ -77,7 +80,8 @@ TEST_F(BrandConfigTest, FileStandsInWhenTheResourceIsMissingOrUnusable)
         } else {
             ASSERT_TRUE(LoadBrandConfigFromBytes(nullptr, 0, dir_.Path()));
         }
-        for (const Accessor& a : accessors) EXPECT_EQ(a.expected, a.get());
+        for (const Accessor& a : accessors)
+            EXPECT_EQ(a.expected, a.get());
         EXPECT_EQ(777, GetWndMarkValue());
         EXPECT_EQ(L"https://file.example/mall_cn", GetMallUrl(L"CN"));
         EXPECT_EQ(L"https://file.example/mall", GetMallUrl(L"TCN"));
@@ -111,17 +115,15 @@ TEST_F(BrandConfigTest, BrandWordRules)
         Json::Value brand;  // null: member absent
         const wchar_t* word;
     } cases[] = {
-        {Json::Value(""), L"NORVEX"},
-        {Json::Value(), L"NORVEX"},
-        {Json::Value(5), L"NORVEX"},
-        {Json::Value("  Acme \t"), L"Acme"},
-        {Json::Value("   "), L""},
-        {Json::Value("\xE8\xAF\xBA\xE7\xBB\xB4"), L"\x8bfa\x7ef4"},
+        {Json::Value(""), L"NORVEX"}, {Json::Value(), L"NORVEX"},
+        {Json::Value(5), L"NORVEX"},  {Json::Value("  Acme \t"), L"Acme"},
+        {Json::Value("   "), L""},    {Json::Value("\xE8\xAF\xBA\xE7\xBB\xB4"), L"\x8bfa\x7ef4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.brand.toStyledString());
         Json::Value doc(Json::objectValue);
-        if (!c.brand.isNull()) doc["BrandName"] = c.brand;
+        if (!c.brand.isNull())
+            doc["BrandName"] = c.brand;
         SetBrandConfig(doc);
         EXPECT_EQ(c.word, GetBrandName());
         EXPECT_EQ(std::wstring(c.word) + L"WndMark", GetWndMark());

@@ -269,14 +269,12 @@ TEST_F(TabletCfgTest, ModelLanguagesAndExactKeyMatching)
         int langs;
     } cases[] = {
         {"NVX_P106", 65535},    // all
-        {"NVX_CNONLY", 1},       // simplified Chinese only
-        {"NVX_MKEYNULL", -1},    // entry without "Langs": every language
-        {"NVX_LANGSNULL", -1},   // "Langs": null
-        {"NVX_UNKNOWN", 0},      // no entry: no language
+        {"NVX_CNONLY", 1},      // simplified Chinese only
+        {"NVX_MKEYNULL", -1},   // entry without "Langs": every language
+        {"NVX_LANGSNULL", -1},  // "Langs": null
+        {"NVX_UNKNOWN", 0},     // no entry: no language
         {"nvx_p106", 0},        // case matters
-        {"nvx_lower", 16},
-        {"NVX_LOWER", 0},
-        {"", 0},
+        {"nvx_lower", 16},     {"NVX_LOWER", 0}, {"", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);

@@ -10,7 +10,10 @@
 
 namespace {
 
-RECT Rect(LONG l, LONG t, LONG r, LONG b) { return RECT{l, t, r, b}; }
+RECT Rect(LONG l, LONG t, LONG r, LONG b)
+{
+    return RECT{l, t, r, b};
+}
 
 void ExpectRect(const RECT& expected, const RECT& actual)
 {
@@ -62,7 +65,8 @@ TEST(SoftKeyStrip, SplitsTheExampleStripIntoFourOf35AndTwelveOf34)
     const RECT strip = Rect(118, 36, 666, 70);
     std::vector<RECT> pieces = SplitRectHorizontally(strip);
     ASSERT_EQ(16u, pieces.size());
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(i < 4 ? 35 : 34, pieces[i].right - pieces[i].left) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(i < 4 ? 35 : 34, pieces[i].right - pieces[i].left) << i;
     ExpectRect(Rect(118, 36, 153, 70), pieces[0]);
     ExpectRect(Rect(223, 36, 258, 70), pieces[3]);
     ExpectRect(Rect(258, 36, 292, 70), pieces[4]);
@@ -72,8 +76,8 @@ TEST(SoftKeyStrip, SplitsTheExampleStripIntoFourOf35AndTwelveOf34)
 
 TEST(SoftKeyStrip, SplitsAlongEitherAxisForAnySpan)
 {
-    const RECT strips[] = {Rect(10, 100, 40, 423), Rect(0, 0, 16, 16), Rect(5, 5, 20, 9), Rect(7, 3, 7, 3),
-                           Rect(-40, -20, 200, 31), Rect(0, 0, 1, 1000)};
+    const RECT strips[] = {Rect(10, 100, 40, 423), Rect(0, 0, 16, 16),      Rect(5, 5, 20, 9),
+                           Rect(7, 3, 7, 3),       Rect(-40, -20, 200, 31), Rect(0, 0, 1, 1000)};
     for (const RECT& s : strips) {
         SCOPED_TRACE(testing::Message() << s.left << "," << s.top << "," << s.right << "," << s.bottom);
         ExpectSplit(SplitRectHorizontally(s), s, false);
@@ -108,7 +112,8 @@ TEST_F(KeyLayoutTest, FixtureModelLayout)
 
     // The strip 118..666 is wider than high: split along x.
     ASSERT_EQ(16u, layout.softKeys.size());
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(L"SKey" + std::to_wstring(i), layout.softKeys[i].name);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(L"SKey" + std::to_wstring(i), layout.softKeys[i].name);
     ExpectRect(Rect(118, 36, 153, 70), layout.softKeys[0].rect);
     ExpectRect(Rect(632, 36, 666, 70), layout.softKeys[15].rect);
 
@@ -141,11 +146,14 @@ TEST_F(KeyLayoutTest, GapsVerticalAndSquareStripsAndMissingMembers)
     EXPECT_TRUE(vertical.hardKeys.empty());
     EXPECT_EQ(0, vertical.width);
     ASSERT_EQ(16u, vertical.softKeys.size());
-    ExpectSplit([&] {
-        std::vector<RECT> r;
-        for (const LayoutKey& k : vertical.softKeys) r.push_back(k.rect);
-        return r;
-    }(), Rect(10, 100, 40, 423), true);
+    ExpectSplit(
+        [&] {
+            std::vector<RECT> r;
+            for (const LayoutKey& k : vertical.softKeys)
+                r.push_back(k.rect);
+            return r;
+        }(),
+        Rect(10, 100, 40, 423), true);
 
     // A square strip is split along x.
     TabletLayout square;
@@ -199,7 +207,8 @@ TEST_F(KeyLayoutTest, StatusPictures)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << WideToUtf8(c.model) << " " << c.index);
-        EXPECT_EQ(c.file ? dir_ + c.file : std::wstring(), GetLayoutStatusImage(c.kind, std::wstring(c.model), c.index));
+        EXPECT_EQ(c.file ? dir_ + c.file : std::wstring(),
+                  GetLayoutStatusImage(c.kind, std::wstring(c.model), c.index));
     }
     EXPECT_EQ(dir_ + L"NVX_P106\\HKey1.png", GetLayoutStatusImage(0, std::string("NVX_P106"), 1));
 }

@@ -26,7 +26,7 @@ std::vector<uint8_t> Read(DeviceIo& io, int attempts = 50)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 class DeviceIoBus : public SimBusTest, public ::testing::WithParamInterface<SimBus> {
 protected:

@@ -7,21 +7,11 @@ namespace devtest {
 sim::SimTabletConfig WithFault(sim::SimTabletConfig config, Fault fault)
 {
     switch (fault) {
-    case Fault::Open:
-        config.failOpen = true;
-        break;
-    case Fault::Attributes:
-        config.failAttributes = true;
-        break;
-    case Fault::WinUsbInitialize:
-        config.failWinUsbInitialize = true;
-        break;
-    case Fault::QueryPipe:
-        config.failQueryPipe = true;
-        break;
-    case Fault::Descriptor:
-        config.failDescriptor = true;
-        break;
+    case Fault::Open: config.failOpen = true; break;
+    case Fault::Attributes: config.failAttributes = true; break;
+    case Fault::WinUsbInitialize: config.failWinUsbInitialize = true; break;
+    case Fault::QueryPipe: config.failQueryPipe = true; break;
+    case Fault::Descriptor: config.failDescriptor = true; break;
     }
     return config;
 }
@@ -71,4 +61,4 @@ std::string Narrow(const std::wstring& text)
     return WideToUtf8(text);
 }
 
-} // namespace devtest
+}  // namespace devtest

@@ -64,4 +64,4 @@ inline sim::SimTabletConfig WithFault(sim::SimBus bus, Fault fault)
     return WithFault(OnBus(bus), fault);
 }
 
-} // namespace devtest
+}  // namespace devtest

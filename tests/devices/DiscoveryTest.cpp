@@ -22,7 +22,7 @@ SimTabletConfig Tablet(SimBus bus, USHORT vendor = 0x3A91, USHORT product = 0x00
 
 const wchar_t kWineHidPath[] = L"\\\\?\\hid#vid_845e&pid_0001#1&2d595ca7&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 
-} // namespace
+}  // namespace
 
 TEST(PathPattern, IsLowerCaseHexOfInterfaceZero)
 {
@@ -56,11 +56,11 @@ TEST_F(HidEnumeration, ListsInterfaceZeroOfBothProductsAndSkipsEverythingElse)
 {
     bus.AddForeignHid(kWineHidPath, 0x845E, 0x0001);
     SimTablet& current = bus.AddTablet(Tablet(SimBus::Hid, 0x3A91, 0x006E));
-    bus.AddTablet(Tablet(SimBus::Hid, 0x3A91, 0x006E, 1));           // interface 1
+    bus.AddTablet(Tablet(SimBus::Hid, 0x3A91, 0x006E, 1));  // interface 1
     SimTablet& older = bus.AddTablet(Tablet(SimBus::Hid, 0x3A91, 0x006D));
-    bus.AddTablet(Tablet(SimBus::Hid, 0x3A91, 0x0070));              // product not of the line
-    bus.AddTablet(Tablet(SimBus::Hid, 0x1234, 0x006E));              // another vendor
-    bus.AddTablet(Tablet(SimBus::WinUsb));                           // WinUSB only: not a HID interface
+    bus.AddTablet(Tablet(SimBus::Hid, 0x3A91, 0x0070));  // product not of the line
+    bus.AddTablet(Tablet(SimBus::Hid, 0x1234, 0x006E));  // another vendor
+    bus.AddTablet(Tablet(SimBus::WinUsb));               // WinUSB only: not a HID interface
 
     std::vector<std::wstring> found = EnumHidDevices(bus.Hid(), diag);
 

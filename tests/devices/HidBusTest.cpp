@@ -22,9 +22,10 @@ public:
     {
         wchar_t name[96];
         swprintf(name, 96, L"\\\\.\\pipe\\norvex-hid-%lu-%d", GetCurrentProcessId(), ++counter_);
-        server_.Reset(CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
-        client_.Reset(CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
-                                  nullptr));
+        server_.Reset(
+            CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
+        client_.Reset(
+            CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
         if (server_ && client_)
             ConnectNamedPipe(server_.Get(), nullptr);  // already connected: ERROR_PIPE_CONNECTED
     }
@@ -65,7 +66,7 @@ protected:
     size_t bytes = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(HidChannelReads, AReportThatCompletesAfterAWaitTimedOutIsTheNextCallsReport)
 {
@@ -177,7 +178,8 @@ TEST(HidBusOnThisSystem, AMissingPathDoesNotOpen)
     DeviceInfo info;
     EXPECT_FALSE(GetRDCode_HID(hid, diag, L"\\\\?\\hid#vid_3a91&pid_006e&mi_00#none", info));
     ASSERT_EQ(1u, diag.Texts().size());
-    EXPECT_EQ(0u, diag.Texts()[0].find("GetRDCode_HID(\\\\?\\hid#vid_3a91&pid_006e&mi_00#none) CreateFile faile, err:"));
+    EXPECT_EQ(0u,
+              diag.Texts()[0].find("GetRDCode_HID(\\\\?\\hid#vid_3a91&pid_006e&mi_00#none) CreateFile faile, err:"));
 }
 
 // A real overlapped read on one of the system's HID devices: it stays pending (nothing

@@ -19,7 +19,7 @@ bool Identify(sim::SimTransport& bus, IDeviceDiagSink& diag, SimTablet& tablet, 
                                         : GetRDCode_HID(bus.Hid(), diag, tablet.HidPath(), info);
 }
 
-} // namespace
+}  // namespace
 
 // ---- pure parsing --------------------------------------------------------------------------
 
@@ -36,16 +36,11 @@ TEST(ManufacturerTextTest, IsBoundedByBLengthByWhatArrivedAndByWholeCharacters)
         ULONG transferred;
         size_t characters;
     } cases[] = {
-        {12, 128, 5},   // bLength decides
-        {13, 128, 5},   // an odd byte is not a character
-        {255, 12, 5},   // bLength beyond what arrived: what arrived decides
-        {255, 11, 4},
-        {255, 128, 63}, // never past the answer
-        {2, 128, 0},
-        {1, 128, 0},
-        {0, 128, 0},
-        {12, 1, 0},
-        {12, 0, 0},
+        {12, 128, 5},                  // bLength decides
+        {13, 128, 5},                  // an odd byte is not a character
+        {255, 12, 5},                  // bLength beyond what arrived: what arrived decides
+        {255, 11, 4}, {255, 128, 63},  // never past the answer
+        {2, 128, 0},  {1, 128, 0},    {0, 128, 0}, {12, 1, 0}, {12, 0, 0},
     };
     for (const Case& c : cases) {
         descriptor[0] = c.bLength;
@@ -53,8 +48,9 @@ TEST(ManufacturerTextTest, IsBoundedByBLengthByWhatArrivedAndByWholeCharacters)
         AnswerFromDescriptor(descriptor, c.transferred, answer);
         std::wstring text = ManufacturerText(answer);
         EXPECT_EQ(c.characters, text.size()) << int(c.bLength) << " / " << c.transferred;
-        EXPECT_EQ(std::wstring(L"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijk").substr(0, c.characters),
-                  text);
+        EXPECT_EQ(
+            std::wstring(L"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijk").substr(0, c.characters),
+            text);
     }
 }
 
@@ -221,14 +217,16 @@ TEST_P(Identification, CodesAreCutFromTheTextTrimmedAndRestrictedToSafeCharacter
         bool identified;
     } cases[] = {
         {L"NVX01_P106_240315", L"NVX01", L"P106", L"240315", true},
-        {L"NVX01_P1  _240315", L"NVX01", L"P1", L"240315", true},       // RD code ends in blanks
+        {L"NVX01_P1  _240315", L"NVX01", L"P1", L"240315", true},  // RD code ends in blanks
         {L"NVX01_ P1 _240315", L"NVX01", L"P1", L"240315", true},
-        {L"nvx01xp106x2403159999", L"nvx01", L"p106", L"240315", true}, // separators are not read
-        {L"NVX01_    _240315", L"NVX01", L"", L"240315", false},        // no RD code
+        {L"nvx01xp106x2403159999", L"nvx01", L"p106", L"240315", true},  // separators are not read
+        {L"NVX01_    _240315", L"NVX01", L"", L"240315", false},         // no RD code
         {L"NVX01_", L"NVX01", L"", L"", false},
-        {L"..\\..x\\..:_240315", L"", L"", L"240315", false},          // path characters are dropped
+        {L"..\\..x\\..:_240315", L"", L"", L"240315", false},  // path characters are dropped
         {L"A/B\\C_D*?-_240315", L"ABC", L"D-", L"240315", true},
-        {L"NVX01_P\x00e9" L"06_240315", L"NVX01", L"P06", L"240315", true},
+        {L"NVX01_P\x00e9"
+         L"06_240315",
+         L"NVX01", L"P06", L"240315", true},
     };
     SimTablet& tablet = bus.AddTablet(OnBus(GetParam()));
     for (const Case& c : cases) {
@@ -340,12 +338,10 @@ TEST_F(WinUsbIdentification, ManufacturerLengthBeyondTheReceivedBytesIsClamped)
         int sentBytes;
         bool identified;
     } cases[] = {
-        {250, -1, true},   // bLength larger than the descriptor: only the received text counts
-        {255, 58, true},
-        {59, 59, true},    // an odd trailing byte is not a character
-        {250, 20, false},  // a short text is not the manufacturer
-        {1, -1, false},
-        {0, -1, false},
+        {250, -1, true},                   // bLength larger than the descriptor: only the received text counts
+        {255, 58, true},  {59, 59, true},  // an odd trailing byte is not a character
+        {250, 20, false},                  // a short text is not the manufacturer
+        {1, -1, false},   {0, -1, false},
     };
     for (const Case& c : cases) {
         bus.ClearRequests();
@@ -370,9 +366,9 @@ TEST_F(WinUsbIdentification, FailuresToOpenOrInitialise)
     EXPECT_FALSE(GetRDCode_WINUSB(bus.WinUsb(), diag, a.WinUsbPath(), info));
     EXPECT_TRUE(diag.Texts().empty());
     EXPECT_FALSE(GetRDCode_WINUSB(bus.WinUsb(), diag, b.WinUsbPath(), info));
-    EXPECT_EQ(std::vector<std::string>{"GetRDCode_WINUSB(" + Narrow(b.WinUsbPath()) +
-                                       ") WinUsb_Initialize faile, err:31 \n"},
-              diag.Texts());
+    EXPECT_EQ(
+        std::vector<std::string>{"GetRDCode_WINUSB(" + Narrow(b.WinUsbPath()) + ") WinUsb_Initialize faile, err:31 \n"},
+        diag.Texts());
     EXPECT_TRUE(bus.StringRequests().empty());
     EXPECT_EQ(0, bus.OpenHandles());
 }

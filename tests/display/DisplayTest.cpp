@@ -221,7 +221,8 @@ TEST(EnumDisplays, UnreadableAdapterDoesNotEndTheList)
 TEST(EnumDisplays, OrdinalStableSortAndShortInterfacePath)
 {
     FakeDisplaySource source;
-    source.AddAdapter(L"\\\\.\\DISPLAY2", 1, 0, 100, 100).monitors.push_back({L"\\\\.\\DISPLAY2\\Monitor0", L"\\\\?\\DISPLAY#ONLYHW"});
+    source.AddAdapter(L"\\\\.\\DISPLAY2", 1, 0, 100, 100)
+        .monitors.push_back({L"\\\\.\\DISPLAY2\\Monitor0", L"\\\\?\\DISPLAY#ONLYHW"});
     source.AddAdapter(L"\\\\.\\DISPLAY10", 2, 0, 100, 100).monitors.push_back({L"\\\\.\\DISPLAY10\\Monitor0", L""});
     source.AddAdapter(L"\\\\.\\DISPLAYX", 3, 0, 100, 100).monitors.push_back({L"\\\\.\\SAME", L"nohash"});
     source.AddAdapter(L"\\\\.\\DISPLAYY", 4, 0, 100, 100).monitors.push_back({L"\\\\.\\SAME", L"x#y"});
@@ -267,12 +268,10 @@ TEST(EdidHelpers, ImageSizeFromBytes21And22)
         int widthMm;
         int heightMm;
     } cases[] = {
-        {MakeEdid(52, 29), 520, 290},
-        {MakeEdid(0, 0), 0, 0},               // projector: no size
-        {MakeEdid(255, 255), 2550, 2550},
-        {MakeEdid(60, 34, 256), 600, 340},    // one extension block
-        {MakeEdid(70, 39, 384), 700, 390},    // two extension blocks
-        {std::vector<uint8_t>(22, 7), 0, 0},  // too short to hold the size
+        {MakeEdid(52, 29), 520, 290},        {MakeEdid(0, 0), 0, 0},             // projector: no size
+        {MakeEdid(255, 255), 2550, 2550},    {MakeEdid(60, 34, 256), 600, 340},  // one extension block
+        {MakeEdid(70, 39, 384), 700, 390},                                       // two extension blocks
+        {std::vector<uint8_t>(22, 7), 0, 0},                                     // too short to hold the size
         {std::vector<uint8_t>(), 0, 0},
     };
     for (const Case& c : cases) {
@@ -371,10 +370,7 @@ private:
 // per-process hardware id; deleted again at the end.
 class EdidRegistryFixture : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        hardwareId_ = L"NVXTEST" + std::to_wstring(GetCurrentProcessId());
-    }
+    void SetUp() override { hardwareId_ = L"NVXTEST" + std::to_wstring(GetCurrentProcessId()); }
     void TearDown() override
     {
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\" + hardwareId_).c_str());
@@ -382,8 +378,8 @@ protected:
     bool WriteEdid(const std::wstring& instanceId, const std::vector<uint8_t>& edid)
     {
         HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, EdidKey(hardwareId_, instanceId).c_str(), 0, nullptr, 0,
-                            KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, EdidKey(hardwareId_, instanceId).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                            nullptr, &key, nullptr) != ERROR_SUCCESS)
             return false;
         LONG rc = RegSetValueExW(key, L"EDID", 0, REG_BINARY, edid.data(), static_cast<DWORD>(edid.size()));
         RegCloseKey(key);

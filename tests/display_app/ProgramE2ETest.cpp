@@ -162,10 +162,13 @@ TEST(Program, TabletsComeAndGoAndTheDeviceListSwitches)
     ASSERT_TRUE(rig.WaitLog("Device connected: Norvex W140"));
     const size_t switches = rig.DriverCommandCount(23);
     ASSERT_TRUE(XClick(DeviceButton(rig)));
-    ASSERT_TRUE(PumpUntil([&] { return ColourDelta(rig.CaptureWindow().At((PagesArea().left + PagesArea().right) / 2,
-                                                                           PagesArea().bottom - 10),
-                                                   0xFF2B2B2B) < 6; },
-                          10000))
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return ColourDelta(
+                       rig.CaptureWindow().At((PagesArea().left + PagesArea().right) / 2, PagesArea().bottom - 10),
+                       0xFF2B2B2B) < 6;
+        },
+        10000))
         << "the device list is open";
     // The list is in the order of the tablets' interface paths.
     const Json::Value status = rig.Status();

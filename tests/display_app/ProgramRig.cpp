@@ -50,7 +50,8 @@ std::string BrandResource(const std::wstring& exe)
     std::string bytes;
     if (HMODULE image = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
         if (HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(129), L"JSON"))
-            bytes.assign(static_cast<const char*>(LockResource(LoadResource(image, found))), SizeofResource(image, found));
+            bytes.assign(static_cast<const char*>(LockResource(LoadResource(image, found))),
+                         SizeofResource(image, found));
         FreeLibrary(image);
     }
     return bytes;
@@ -95,7 +96,8 @@ MainFrameMetrics ProgramMetrics()
 RECT PagesArea()
 {
     const MainFrameMetrics m = ProgramMetrics();
-    return {kBorder + kNavBarWidth, kBorder + m.captionHeight, m.width - kBorder, m.height - kBorder - m.deviceBarHeight};
+    return {kBorder + kNavBarWidth, kBorder + m.captionHeight, m.width - kBorder,
+            m.height - kBorder - m.deviceBarHeight};
 }
 
 // The device button: the text run in the device bar, found on the screen.
@@ -132,7 +134,8 @@ POINT DeviceListEntry(ProgramRig& rig, int i, int n)
     const RECT area = PagesArea();
     const int height = kDevListHeading + kDevListItem * n + 35;
     const int top = area.bottom - 1 - height;
-    return rig.ScreenPoint({(area.left + area.right) / 2, top + 1 + kDevListHeading + kDevListItem * i + kDevListItem / 2});
+    return rig.ScreenPoint(
+        {(area.left + area.right) / 2, top + 1 + kDevListHeading + kDevListItem * i + kDevListItem / 2});
 }
 
 POINT ProfileCombo(ProgramRig& rig)
@@ -233,8 +236,8 @@ TrayPicture ReadTrayPicture()
 {
     const Image32 tray = CaptureScreen({0, 22, 40, 44});
     // With no icon left the tray window goes and the plain desktop shows through.
-    if (tray.Empty() || std::all_of(tray.pixels.begin(), tray.pixels.end(),
-                                    [&](uint32_t p) { return p == tray.pixels.front(); }))
+    if (tray.Empty() ||
+        std::all_of(tray.pixels.begin(), tray.pixels.end(), [&](uint32_t p) { return p == tray.pixels.front(); }))
         return TrayPicture::None;
     size_t orange = 0, grey = 0;
     for (uint32_t p : tray.pixels) {

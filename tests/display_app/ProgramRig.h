@@ -106,8 +106,8 @@ HWND WaitForProcessWindow(DWORD pid, const wchar_t* className, DWORD timeoutMs, 
 
 // Whether xdotool is there to give input from outside the program.
 bool HaveXdotool();
-#define REQUIRE_XDOTOOL()                                                            \
-    if (!HaveXdotool())                                                              \
+#define REQUIRE_XDOTOOL()                                                                                              \
+    if (!HaveXdotool())                                                                                                \
     GTEST_SKIP() << "xdotool is not installed on this host: no input from outside"
 
 // Real input from outside the program (xdotool on the virtual display), at screen points.

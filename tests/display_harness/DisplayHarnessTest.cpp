@@ -101,8 +101,8 @@ TEST(DisplayTier, LayeredWindowBlendsWithTheCompositor)
     const int w = 120, h = 80, x = 400, y = 300;
     PatternWindow below(x, y, w, h);  // red at the top left
     ASSERT_TRUE(below.Window());
-    HWND layered = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, x, y,
-                                   w, h, nullptr, nullptr, nullptr, nullptr);
+    HWND layered = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, x, y, w,
+                                   h, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(layered);
     DibSurface surface(w, h, 0x80000080u);  // half-transparent blue, premultiplied
     POINT origin = {0, 0}, pos = {x, y};

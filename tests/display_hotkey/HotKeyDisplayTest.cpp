@@ -53,8 +53,8 @@ HWND MakeFocusWindow(const RECT& at)
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
     wc.lpszClassName = L"HotKeyFocusWindow";
     RegisterClassW(&wc);
-    return CreateWindowExW(0, wc.lpszClassName, L"focus", WS_POPUP | WS_VISIBLE, at.left, at.top,
-                           at.right - at.left, at.bottom - at.top, nullptr, nullptr, wc.hInstance, nullptr);
+    return CreateWindowExW(0, wc.lpszClassName, L"focus", WS_POPUP | WS_VISIBLE, at.left, at.top, at.right - at.left,
+                           at.bottom - at.top, nullptr, nullptr, wc.hInstance, nullptr);
 }
 
 }  // namespace

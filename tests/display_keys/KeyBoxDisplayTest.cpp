@@ -41,9 +41,7 @@ TEST(KeyBoxOnTheDisplay, TypedShortcutsAreCapturedAndTheKeyboardIsFreeAfterwards
     SetCurrentLanguage(L"CN");
     BusRecorder bus;
     ZKeySettingPanel2* panel = nullptr;
-    KitHostWindow host(800, 420, [&](CContainerUI* root) {
-        panel = AddEditorWithOutsideButton(root);
-    });
+    KitHostWindow host(800, 420, [&](CContainerUI* root) { panel = AddEditorWithOutsideButton(root); });
     HWND hwnd = host.Open(100, 100);
     ASSERT_NE(nullptr, hwnd);
     KeyAction shortcut;

@@ -199,7 +199,8 @@ TEST(PenE2E, StrokeMovesThePressureBarAndDrawsOnTheCanvas)
         x += tabletX(8);
         ASSERT_TRUE(Report(rig.link, "A", sim::SimPenReport(0x81, x, y, p)));
         ASSERT_TRUE(rig.link.bus.WaitFor(BusEvent::kPenPreesureChanged, before + 1, 10000)) << p;
-        const unsigned wintabPressure = JsonUInt(rig.link.bus.Named(BusEvent::kPenPreesureChanged).back().param, "Preesure");
+        const unsigned wintabPressure =
+            JsonUInt(rig.link.bus.Named(BusEvent::kPenPreesureChanged).back().param, "Preesure");
         EXPECT_GT(wintabPressure, 0u);
         EXPECT_EQ(static_cast<unsigned>(PressureBarValue(wintabPressure, 8191, 200)), bar->GetValue()) << p;
         EXPECT_NEAR(PressurePenWidth(wintabPressure), canvas->PenWidth(), 0.001f);
@@ -219,10 +220,12 @@ TEST(PenE2E, StrokeMovesThePressureBarAndDrawsOnTheCanvas)
     // The driver's pointer events, replayed as the real driver injects them, draw on the
     // canvas (the pointer held there by the canvas's clip while the button is down).
     Json::Value captured;
-    ASSERT_TRUE(PumpUntil([&] {
-        captured = rig.link.Captured(false);
-        return JsonMember(captured, "mouse").size() >= 13;
-    }, 10000));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            captured = rig.link.Captured(false);
+            return JsonMember(captured, "mouse").size() >= 13;
+        },
+        10000));
     for (const Json::Value& m : JsonMember(captured, "mouse")) {
         INPUT input = {};
         input.type = INPUT_MOUSE;

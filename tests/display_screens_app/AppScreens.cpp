@@ -57,7 +57,8 @@ protected:
     {
         const MainFrameMetrics m = ProgramMetrics();
         const int top = kBorder + m.captionHeight + kNavTopSpace + kNavGap;
-        return rig.ScreenPoint({kBorder + kNavBarWidth / 2, top + (kNavButton + kNavGap) * (slot - 1) + kNavButton / 2});
+        return rig.ScreenPoint(
+            {kBorder + kNavBarWidth / 2, top + (kNavButton + kNavGap) * (slot - 1) + kNavButton / 2});
     }
 
     Image32 Window() { return SettledCapture(rig.WindowRect()); }

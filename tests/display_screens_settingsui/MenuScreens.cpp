@@ -18,10 +18,7 @@ namespace {
 
 class Backdrop : public ZBaseDialog {
 protected:
-    void InitWindowMetrics() override
-    {
-        m_pm.SetInitSize(420, 260);
-    }
+    void InitWindowMetrics() override { m_pm.SetInitSize(420, 260); }
     void InitWindow() override
     {
         // A light page behind the menu.

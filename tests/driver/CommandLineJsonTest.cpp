@@ -126,8 +126,8 @@ TEST(ProcessQueries, ServiceRunningOnlyForARunningService)
         const wchar_t* name;
         bool running;
     } cases[] = {
-        {L"PlugPlay", true},                    // the system's device service always runs
-        {L"NorvexNoSuchService_4711", false},   // no such service: false, not an error
+        {L"PlugPlay", true},                   // the system's device service always runs
+        {L"NorvexNoSuchService_4711", false},  // no such service: false, not an error
         {L"", false},
     };
     for (const Case& c : cases)

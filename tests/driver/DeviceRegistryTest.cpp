@@ -142,7 +142,8 @@ TEST(DeviceRegistry, HidRescansKeepSurvivorsDestroyTheRemovedAndCreateTheNew)
     EXPECT_EQ((Strings{"create", "start"}), StatusEvents(status, b));
     EXPECT_EQ(bStrings, StatusStrings(status, b));
     Strings bAfter = StatusRequestKinds(status, b);
-    EXPECT_EQ(std::count(bBefore.begin(), bBefore.end(), "open:data"), std::count(bAfter.begin(), bAfter.end(), "open:data"));
+    EXPECT_EQ(std::count(bBefore.begin(), bBefore.end(), "open:data"),
+              std::count(bAfter.begin(), bAfter.end(), "open:data"));
     EXPECT_EQ(1, StatusOpenHandles(status, b));
 
     driver.Stop();
@@ -169,7 +170,8 @@ TEST(DeviceRegistry, WinUsbTabletsAreNotIdentifiedAgainWhileTheirReaderHoldsThem
     status = driver.Status();
     const std::string w2Path = StatusTabletPath(status, "W2");
     EXPECT_EQ(Sorted({w1, w2Path}), Sorted(StatusDevicePaths(status)));
-    status = driver.run.WaitStatus(driver.reply, [&](const Json::Value& s) { return StatusOpenHandles(s, w2Path) == 1; });
+    status =
+        driver.run.WaitStatus(driver.reply, [&](const Json::Value& s) { return StatusOpenHandles(s, w2Path) == 1; });
     ASSERT_TRUE(driver.Command("unplug", "W2"));
     status = driver.Status();
     EXPECT_EQ((Strings{"create", "start", "destroy"}), StatusEvents(status, w2Path));

@@ -28,7 +28,8 @@ LRESULT SendCopyData(HWND to, WPARAM wParam, ULONG_PTR code, const void* bytes, 
     data.cbData = size;
     data.lpData = const_cast<void*>(bytes);
     DWORD_PTR result = 0xDEAD;
-    EXPECT_NE(0, SendMessageTimeoutW(to, WM_COPYDATA, wParam, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 10000, &result));
+    EXPECT_NE(
+        0, SendMessageTimeoutW(to, WM_COPYDATA, wParam, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 10000, &result));
     return static_cast<LRESULT>(result);
 }
 
@@ -74,7 +75,7 @@ TEST(DriverWindow, CopyDataIsRoutedByWParam)
     // WinTab requests: wParam 32, whatever they carry.
     int32_t request[4] = {7, 0, 0, 0};
     SendCopyData(driver.main, kWinTabRequestWParam, 0, request, sizeof(request));
-    SendCopyData(driver.main, kWinTabRequestWParam, 0, request, 2);          // too short for a number
+    SendCopyData(driver.main, kWinTabRequestWParam, 0, request, 2);  // too short for a number
     SendCopyData(driver.main, kWinTabRequestWParam, 0, nullptr, 0);
     Json::Value command;
     command["cmd"] = 2;
@@ -88,7 +89,7 @@ TEST(DriverWindow, CopyDataIsRoutedByWParam)
     EXPECT_EQ(0, SendText(driver.main, cfg, kSettingsProtocol, styled));
     command["cmd"] = 8;
     SendText(driver.main, 0, kSettingsProtocol, Json::StyledWriter().write(command));
-    SendText(driver.main, cfg, 20200731, styled);                          // wrong protocol number
+    SendText(driver.main, cfg, 20200731, styled);                                        // wrong protocol number
     SendText(driver.main, cfg, kSettingsProtocol, styled.substr(0, styled.size() / 2));  // cut text
     SendText(driver.main, cfg, kSettingsProtocol, "not json");
     SendCopyData(driver.main, cfg, kSettingsProtocol, nullptr, 0);

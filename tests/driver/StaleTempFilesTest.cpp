@@ -27,8 +27,8 @@ TEST(StaleTempFiles, OnlyOurOwnTemporaryFilesOfEndedProcessesGoAtStart)
         bool removed;
     } cases[] = {
         {L"EKeySetting.dt." + dead + L".tmp", true},
-        {L"EKeySetting.dt." + live + L".tmp", false},        // its process still runs
-        {L"EKeySetting.dt." + dead + L".tmp.bak", false},    // not our pattern
+        {L"EKeySetting.dt." + live + L".tmp", false},      // its process still runs
+        {L"EKeySetting.dt." + dead + L".tmp.bak", false},  // not our pattern
         {L"EKeySetting.dt.x" + dead + L".tmp", false},
         {L"EKeySetting.dt..tmp", false},
         {L"Other.dt." + dead + L".tmp", false},
@@ -44,6 +44,7 @@ TEST(StaleTempFiles, OnlyOurOwnTemporaryFilesOfEndedProcessesGoAtStart)
         EXPECT_EQ(!c.removed, exists) << WideToUtf8(c.name);
     }
     // A folder of that name stays.
-    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(driver.data.File(L"EKeySetting.dt.1" + dead + L".tmp").c_str()));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES,
+              GetFileAttributesW(driver.data.File(L"EKeySetting.dt.1" + dead + L".tmp").c_str()));
     running.Kill();
 }

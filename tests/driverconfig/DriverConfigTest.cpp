@@ -66,10 +66,7 @@ class FakeMonitors : public IScreenSource {
 public:
     int count = 1;
     void ListDisplays(std::vector<DisplayInfo>& out) override { out.clear(); }
-    void ListMonitors(std::vector<MonitorInfo>& out) override
-    {
-        out.assign(static_cast<size_t>(count), MonitorInfo());
-    }
+    void ListMonitors(std::vector<MonitorInfo>& out) override { out.assign(static_cast<size_t>(count), MonitorInfo()); }
     float MonitorScale(const MonitorInfo&) override { return 1.0f; }
 };
 
@@ -124,10 +121,10 @@ TEST_F(DriverConfigTest, EveryAccessorGivesItsValueOrTheDefaultOfAMissingMemberO
     struct Row {
         const char* name;
         Reader read;
-        const char* full;     // NVX_P106
-        const char* empty;    // section without members
-        const char* bad;      // members of the wrong type
-        const char* none;     // no section
+        const char* full;   // NVX_P106
+        const char* empty;  // section without members
+        const char* bad;    // members of the wrong type
+        const char* none;   // no section
     } rows[] = {
         {"EnableHKey", [&](DriverConfig& c, const std::wstring& m) { return b(c.GetKeyEnable(m, KeyGroup::Hard)); },
          "true", "false", "false", "false"},
@@ -140,10 +137,10 @@ TEST_F(DriverConfigTest, EveryAccessorGivesItsValueOrTheDefaultOfAMissingMemberO
          "false", "false"},
         {"EnableMultimedia", [&](DriverConfig& c, const std::wstring& m) { return b(c.GetEnableMultimedia(m)); },
          "true", "false", "false", "false"},
-        {"EnableHKeyTouch", [&](DriverConfig& c, const std::wstring& m) { return b(c.GetEnableHKeyTouch(m)); },
-         "true", "false", "false", "false"},
-        {"WinInk", [&](DriverConfig& c, const std::wstring& m) { return b(c.GetWinInk(m)); }, "true", "false",
-         "false", "false"},
+        {"EnableHKeyTouch", [&](DriverConfig& c, const std::wstring& m) { return b(c.GetEnableHKeyTouch(m)); }, "true",
+         "false", "false", "false"},
+        {"WinInk", [&](DriverConfig& c, const std::wstring& m) { return b(c.GetWinInk(m)); }, "true", "false", "false",
+         "false"},
         {"relative mode", [&](DriverConfig& c, const std::wstring& m) { return b(c.IsRelativeMode(m)); }, "false",
          "true", "true", "false"},
         {"DisablePenKey0", [&](DriverConfig& c, const std::wstring& m) { return b(c.GetDisablePenKey0(m)); }, "true",
@@ -152,8 +149,8 @@ TEST_F(DriverConfigTest, EveryAccessorGivesItsValueOrTheDefaultOfAMissingMemberO
          "0", "0", "0"},
         {"RotateAngle", [](DriverConfig& c, const std::wstring& m) { return std::to_string(c.GetRotateAngle(m)); },
          "90", "0", "0", "0"},
-        {"MouseSpeed", [](DriverConfig& c, const std::wstring& m) { return std::to_string(c.GetMouseSpeed(m)); },
-         "15", "0", "0", "10"},
+        {"MouseSpeed", [](DriverConfig& c, const std::wstring& m) { return std::to_string(c.GetMouseSpeed(m)); }, "15",
+         "0", "0", "10"},
         {"CalibrateParam", [](DriverConfig& c, const std::wstring& m) { return IntsText(c.GetCalibrateParam(m)); },
          "1,-2,3,4,5,6,7", "", "", ""},
         {"tablet area", areaOf(true), "0.125 0.25 0.75 0.5", "0 0 1 1", "0 0 1 1", "not found"},
@@ -208,9 +205,8 @@ TEST_F(DriverConfigTest, TabletSettingsOfTheDeviceAndOfADeviceWithoutSection)
     // "AllApp" first (the device section's curve), then every listed application.
     ASSERT_EQ(3u, s.curves.size());
     EXPECT_EQ(L"AllApp", s.curves[0].appPath);
-    EXPECT_EQ("100,200,300,400",
-              IntsText({s.curves[0].curve.ctr0x, s.curves[0].curve.ctr0y, s.curves[0].curve.ctr1x,
-                        s.curves[0].curve.ctr1y}));
+    EXPECT_EQ("100,200,300,400", IntsText({s.curves[0].curve.ctr0x, s.curves[0].curve.ctr0y, s.curves[0].curve.ctr1x,
+                                           s.curves[0].curve.ctr1y}));
     EXPECT_EQ(L"C:\\Apps\\Paint.exe", s.curves[1].appPath);
     EXPECT_EQ("10,20,30,40", IntsText({s.curves[1].curve.ctr0x, s.curves[1].curve.ctr0y, s.curves[1].curve.ctr1x,
                                        s.curves[1].curve.ctr1y}));
@@ -274,7 +270,8 @@ TEST_F(DriverConfigTest, TheSectionForAnApplicationIsItsEntryAloneWithoutFallbac
         {L"C:\\Apps\\Paint.ex", KeyGroup::Hard, 3, true, 90},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(WideToUtf8(c.app) + " kind " + std::to_string(static_cast<int>(c.kind)) + " key " + std::to_string(c.index));
+        SCOPED_TRACE(WideToUtf8(c.app) + " kind " + std::to_string(static_cast<int>(c.kind)) + " key " +
+                     std::to_string(c.index));
         KeyAction action;
         EXPECT_EQ(c.found, config.ReadKeyMap(kModel, c.kind, c.index, c.app, action));
         if (c.found && c.keyValue) {
@@ -505,7 +502,8 @@ TEST(DriverConfigCaps, MultimediaKeysFromOddRecords)
       "C": {"Multimedia": [1, 2]},
       "D": {"Multimedia": {"KeyCount": 1, "Key0": {"KeyCode": 4, "EKInfo": {"EKFunc": 16}},
                            "Key1": {"KeyCode": 0, "EKInfo": {"EKFunc": 16}}}}
-    })", doc, 1));
+    })",
+                              doc, 1));
     FakeMonitors monitors;
     DriverConfig config(L"C:\\nowhere", L"", monitors);
     config.SetCapabilitiesDocument(doc);

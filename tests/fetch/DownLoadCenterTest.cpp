@@ -152,4 +152,4 @@ TEST_F(DownLoadCenterTest, UnknownTaskChangesNothingAndPostsNothing)
     EXPECT_EQ(std::vector<std::wstring>{L"kept.png.tmp"}, ListFolder(dir_.Path()));
 }
 
-} // namespace
+}  // namespace

@@ -69,5 +69,4 @@ inline std::string BinaryBody(size_t size)
     return s;
 }
 
-
-} // namespace fetch_test
+}  // namespace fetch_test

@@ -201,4 +201,4 @@ TEST_F(SynDownObjTest, StalledServerIsBoundedByTheTimeouts)
     }
 }
 
-} // namespace
+}  // namespace

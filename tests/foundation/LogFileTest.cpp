@@ -85,7 +85,7 @@ struct ProbeFolder {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(LogStamp, EightHoursAheadOfUtcWithTheDateCarried)
 {
@@ -94,12 +94,9 @@ TEST(LogStamp, EightHoursAheadOfUtcWithTheDateCarried)
         const wchar_t* stamp;
     };
     const Case cases[] = {
-        {Utc(2020, 9, 18, 17, 4, 9), L"2020-09-19-01-04-09"},
-        {Utc(2020, 9, 18, 20, 30, 0), L"2020-09-19-04-30-00"},
-        {Utc(2020, 9, 18, 0, 10, 0), L"2020-09-18-08-10-00"},
-        {Utc(2020, 9, 18, 15, 59, 59), L"2020-09-18-23-59-59"},
-        {Utc(2020, 12, 31, 17, 4, 9), L"2021-01-01-01-04-09"},
-        {Utc(2020, 2, 28, 16, 0, 0), L"2020-02-29-00-00-00"},
+        {Utc(2020, 9, 18, 17, 4, 9), L"2020-09-19-01-04-09"},  {Utc(2020, 9, 18, 20, 30, 0), L"2020-09-19-04-30-00"},
+        {Utc(2020, 9, 18, 0, 10, 0), L"2020-09-18-08-10-00"},  {Utc(2020, 9, 18, 15, 59, 59), L"2020-09-18-23-59-59"},
+        {Utc(2020, 12, 31, 17, 4, 9), L"2021-01-01-01-04-09"}, {Utc(2020, 2, 28, 16, 0, 0), L"2020-02-29-00-00-00"},
         {Utc(2021, 2, 28, 16, 0, 0), L"2021-03-01-00-00-00"},
     };
     for (const Case& c : cases) {
@@ -111,7 +108,7 @@ TEST(LogStamp, EightHoursAheadOfUtcWithTheDateCarried)
 TEST(LogFile, LinesAreStampedAnsiWithCrLf)
 {
     TempDir dir(L"log");
-    std::wstring path = dir.Path() + L"\\Log\\Driver\\run.txt";   // the parent folders are created
+    std::wstring path = dir.Path() + L"\\Log\\Driver\\run.txt";  // the parent folders are created
     SYSTEMTIME before;
     GetSystemTime(&before);
     before.wMilliseconds = 0;
@@ -122,7 +119,7 @@ TEST(LogFile, LinesAreStampedAnsiWithCrLf)
         ASSERT_TRUE(log.Open(path, false, true));
         EXPECT_TRUE(log.IsOpen());
         EXPECT_TRUE(log.WriteLine(L"wide line"));
-        EXPECT_TRUE(log.WriteLineA("narrow \xE4\xB8\xAD"));   // bytes go out as they are
+        EXPECT_TRUE(log.WriteLineA("narrow \xE4\xB8\xAD"));  // bytes go out as they are
         log.WriteText(L"via WriteText");
         EXPECT_TRUE(log.WriteLine(L""));
         EXPECT_TRUE(log.WriteLine(L"x\u4e2d\u0416y"));
@@ -145,7 +142,8 @@ TEST(LogFile, LinesAreStampedAnsiWithCrLf)
     for (const std::string& l : lines) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(l, m, line)) << l;
-        SYSTEMTIME stamp = Utc(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6]));
+        SYSTEMTIME stamp =
+            Utc(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6]));
         ULONGLONG utc = Ticks(stamp) - 8ULL * 3600ULL * 10000000ULL;
         EXPECT_GE(utc, Ticks(before)) << l;
         EXPECT_LE(utc, Ticks(after)) << l;
@@ -232,7 +230,8 @@ TEST(LogFile, ConcurrentWritersKeepWholeLines)
         for (int t = 0; t < threads; ++t) {
             workers.emplace_back([&log, t] {
                 for (int i = 0; i < perThread; ++i) {
-                    std::string body = "t" + std::to_string(t) + "-" + std::to_string(i) + "-" + std::string(60 + t * 7, 'a' + t);
+                    std::string body =
+                        "t" + std::to_string(t) + "-" + std::to_string(i) + "-" + std::string(60 + t * 7, 'a' + t);
                     if (i % 2)
                         log.WriteLineA(body);
                     else

@@ -18,14 +18,14 @@ std::string AnsiBytesOrEmpty(const std::wstring& text)
 {
     BOOL usedDefault = FALSE;
     char buf[256] = {};
-    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()), buf, sizeof(buf),
-                                nullptr, &usedDefault);
+    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()), buf,
+                                sizeof(buf), nullptr, &usedDefault);
     if (n <= 0 || usedDefault)
         return std::string();
     return std::string(buf, static_cast<size_t>(n));
 }
 
-} // namespace
+}  // namespace
 
 // ---- paths ---------------------------------------------------------------------------
 
@@ -40,8 +40,8 @@ TEST(UtilPaths, NameTitleExtensionAndParent)
     };
     const Case cases[] = {
         {L"abc", L"", L"", L"", L""},
-        {L"C:/a/b.txt", L"b.txt", L"b", L"txt", L""},               // '/' counts for the name, not for the parent
-        {L"C:\\a.b\\c", L"c", L"c", L"", L"C:\\a.b"},              // the dot lies before the last backslash
+        {L"C:/a/b.txt", L"b.txt", L"b", L"txt", L""},  // '/' counts for the name, not for the parent
+        {L"C:\\a.b\\c", L"c", L"c", L"", L"C:\\a.b"},  // the dot lies before the last backslash
         {L"C:\\x\\archive.tar.gz", L"archive.tar.gz", L"archive.tar", L"gz", L"C:\\x"},
         {L"C:\\x\\", L"", L"", L"", L"C:\\x"},
         {L"noslash.ext", L"", L"", L"ext", L""},
@@ -88,7 +88,7 @@ TEST(UtilPaths, IsFileNeedsTheArchiveAttributeAndIsDirectoryAFolder)
     EXPECT_FALSE(IsDirectory(L""));
     EXPECT_FALSE(IsFile(dir.File(L"missing.txt")));
     EXPECT_FALSE(IsDirectory(dir.File(L"missing")));
-    EXPECT_FALSE(IsFile(dir.Path()));   // a folder carries no archive attribute
+    EXPECT_FALSE(IsFile(dir.Path()));  // a folder carries no archive attribute
 
     ASSERT_TRUE(SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_NORMAL));
     if (GetFileAttributesW(f.c_str()) & FILE_ATTRIBUTE_ARCHIVE)
@@ -311,10 +311,12 @@ TEST(UtilJson, LoadJsonFile)
 
 TEST(UtilText, Conversions)
 {
-    EXPECT_EQ(std::wstring(L"a\0b\u00e9", 4), Utf8ToWide(std::string("a\0b\xC3\xA9", 5)));   // embedded NULs kept
+    EXPECT_EQ(std::wstring(L"a\0b\u00e9", 4), Utf8ToWide(std::string("a\0b\xC3\xA9", 5)));  // embedded NULs kept
     EXPECT_EQ(L"", Utf8ToWide(""));
-    EXPECT_EQ("\xE4\xB8\xAD" "a", WideToUtf8(L"\u4e2da"));
-    EXPECT_EQ("ab", WideToUtf8(std::wstring(L"ab\0cd", 5)));   // stops at the first NUL
+    EXPECT_EQ("\xE4\xB8\xAD"
+              "a",
+              WideToUtf8(L"\u4e2da"));
+    EXPECT_EQ("ab", WideToUtf8(std::wstring(L"ab\0cd", 5)));  // stops at the first NUL
     EXPECT_EQ("", WideToUtf8(L""));
     EXPECT_EQ("ab", WideToAnsi(std::wstring(L"ab\0cd", 5)));
     EXPECT_EQ(L"ab", AnsiToWide(std::string("ab\0cd", 5)));
@@ -335,9 +337,8 @@ TEST(UtilText, ParseLeadingNumber)
         double value;
     };
     const Case cases[] = {
-        {L"12", 12.0},      {L".5", 0.5},    {L"1.05", 1.05},  {L"2.5", 2.5},  {L"2,5", 2.5},
-        {L"0.125", 0.125},  {L"3x 25 ", 3.25}, {L"7.", 7.0},   {L"abc", 0.0},  {L"", 0.0},
-        {L"-1.5", -1.5},    {L"10.0", 10.0},
+        {L"12", 12.0},     {L".5", 0.5}, {L"1.05", 1.05}, {L"2.5", 2.5}, {L"2,5", 2.5},   {L"0.125", 0.125},
+        {L"3x 25 ", 3.25}, {L"7.", 7.0}, {L"abc", 0.0},   {L"", 0.0},    {L"-1.5", -1.5}, {L"10.0", 10.0},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(c.value, ParseLeadingNumber(c.text)) << WideToUtf8(c.text);

@@ -25,13 +25,13 @@ std::string ReadRunValue(const std::wstring& name)
 {
     wchar_t buf[MAX_PATH + 1] = {};
     DWORD bytes = MAX_PATH * sizeof(wchar_t);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", name.c_str(), RRF_RT_REG_SZ,
-                     nullptr, buf, &bytes) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", name.c_str(),
+                     RRF_RT_REG_SZ, nullptr, buf, &bytes) != ERROR_SUCCESS)
         return "<none>";
     return WideToUtf8(buf);
 }
 
-} // namespace
+}  // namespace
 
 // ---- autostart -----------------------------------------------------------------------------
 
@@ -43,14 +43,14 @@ TEST(UtilAutoStart, SetCheckAndRemoveTheRunValue)
     EXPECT_FALSE(IsAutoStartSet(program));
 
     ASSERT_TRUE(SetAutoStart(program, true));
-    EXPECT_EQ(WideToUtf8(program), ReadRunValue(name));   // value named after the file without ".exe"
+    EXPECT_EQ(WideToUtf8(program), ReadRunValue(name));  // value named after the file without ".exe"
     EXPECT_TRUE(IsAutoStartSet(program));
-    EXPECT_FALSE(IsAutoStartSet(otherCase));               // compared case-sensitively
+    EXPECT_FALSE(IsAutoStartSet(otherCase));  // compared case-sensitively
 
     EXPECT_TRUE(SetAutoStart(program, false));
     EXPECT_EQ("<none>", ReadRunValue(name));
     EXPECT_FALSE(IsAutoStartSet(program));
-    EXPECT_FALSE(SetAutoStart(program, false));            // nothing left to delete
+    EXPECT_FALSE(SetAutoStart(program, false));  // nothing left to delete
 }
 
 // ---- processes --------------------------------------------------------------------------------
@@ -58,7 +58,8 @@ TEST(UtilAutoStart, SetCheckAndRemoveTheRunValue)
 TEST(UtilProcess, ListProcessesHasThisProgram)
 {
     auto list = ListProcesses();
-    auto self = std::find_if(list.begin(), list.end(), [](const ProcessEntry& e) { return e.pid == GetCurrentProcessId(); });
+    auto self =
+        std::find_if(list.begin(), list.end(), [](const ProcessEntry& e) { return e.pid == GetCurrentProcessId(); });
     ASSERT_NE(list.end(), self);
     EXPECT_EQ(0, _wcsicmp(L"test_foundation.exe", self->exeName.c_str()));
     EXPECT_EQ(0, _wcsicmp(GetModulePath().c_str(), GetProcessImagePath(GetCurrentProcessId()).c_str()));
@@ -128,12 +129,12 @@ TEST(UtilMutex, SecondOwnerRefusedAndAbandonedMutexTakenOver)
     std::wstring name = UniqueName(L"nvx_instance");
     NamedEvent leave(UniqueName(L"nvx_leave"));
     PeerProcess holder;
-    ASSERT_TRUE(holder.Start(PeerExePath(L"peer_mutex_holder"), L"--mutex " + Quote(name) + L" --wait " + Quote(leave.Name()),
-                             UniqueName(L"nvx_ready")));
+    ASSERT_TRUE(holder.Start(PeerExePath(L"peer_mutex_holder"),
+                             L"--mutex " + Quote(name) + L" --wait " + Quote(leave.Name()), UniqueName(L"nvx_ready")));
 
     // Another instance holds it.
     EXPECT_FALSE(CreateSingleInstanceMutex(name, true));
-    EXPECT_FALSE(RetakeSingleInstanceMutex());   // nothing kept after a refusal
+    EXPECT_FALSE(RetakeSingleInstanceMutex());  // nothing kept after a refusal
     // Without ownership the mutex is merely opened.
     EXPECT_TRUE(CreateSingleInstanceMutex(name, false));
 
@@ -191,7 +192,7 @@ TEST(UtilWindows, FindWindowByPropPrefersMessageOnlyWindows)
     MarkerWindowPeer top;
     ASSERT_TRUE(top.Start(marker, 4321, true, dir.File(L"top.rec")));
     EXPECT_EQ(top.Window(), FindWindowByProp(marker, 4321));
-    EXPECT_EQ(nullptr, FindWindowByProp(marker, 4322));   // the value must match
+    EXPECT_EQ(nullptr, FindWindowByProp(marker, 4322));  // the value must match
 
     MarkerWindowPeer hidden;
     ASSERT_TRUE(hidden.Start(marker, 4321, false, dir.File(L"msg.rec")));
@@ -243,7 +244,7 @@ TEST(UtilWindows, SendJsonToWindowsWithPropReachesEveryMarkedWindowTopLevelFirst
 {
     TempDir dir(L"sendall");
     std::wstring marker = UniqueName(L"NvxAll");
-    std::wstring record = dir.File(L"shared.rec");   // every peer appends here, in order of arrival
+    std::wstring record = dir.File(L"shared.rec");  // every peer appends here, in order of arrival
     MarkerWindowPeer msg1, top, msg2, decoy;
     ASSERT_TRUE(msg1.Start(marker, 9, false, record));
     ASSERT_TRUE(top.Start(marker, 9, true, record));
@@ -269,7 +270,8 @@ TEST(UtilWindows, SendJsonToWindowsWithPropReachesEveryMarkedWindowTopLevelFirst
 
 TEST(UtilWindows, EncodeCommandLineJson)
 {
-    EXPECT_EQ(L"Json={\n   \\@a\\@ : \\@\u00e9\\@\n}\nJsonEnd", EncodeCommandLineJson("{\n   \"a\" : \"\xC3\xA9\"\n}\n"));
+    EXPECT_EQ(L"Json={\n   \\@a\\@ : \\@\u00e9\\@\n}\nJsonEnd",
+              EncodeCommandLineJson("{\n   \"a\" : \"\xC3\xA9\"\n}\n"));
     EXPECT_EQ(L"Json=JsonEnd", EncodeCommandLineJson(""));
 }
 
@@ -280,7 +282,7 @@ LRESULT CALLBACK PassOn(int code, WPARAM w, LPARAM l)
 {
     return CallNextHookEx(nullptr, code, w, l);
 }
-} // namespace
+}  // namespace
 
 TEST(UtilHook, StartIsIdempotentAndStopClears)
 {

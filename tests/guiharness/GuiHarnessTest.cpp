@@ -77,10 +77,8 @@ TEST(HeadlessFonts, FacesTheProgramsAskForDrawText)
         const wchar_t* family;
         const wchar_t* text;
     } cases[] = {
-        {L"Tahoma", L"Norvex"},
-        {L"Microsoft YaHei", L"数位板"},
-        {L"微软雅黑", L"数位板"},
-        {L"Microsoft YaHei UI", L"Norvex 数位板"},
+        {L"Tahoma", L"Norvex"},   {L"Microsoft YaHei", L"数位板"},
+        {L"微软雅黑", L"数位板"}, {L"Microsoft YaHei UI", L"Norvex 数位板"},
         {L"SimSun", L"宋体"},
     };
     for (const Case& c : cases) {
@@ -211,7 +209,8 @@ TEST(HeadlessInput, BackgroundInputEndsAModalLoop)
     });
     window = std::make_unique<PatternWindow>(300, 300, 50, 50);
     // The modal loop: runs until the window saw the click, then tells its owner.
-    ASSERT_TRUE(PumpUntil([&] { return !window->Input().empty() && window->Input().back().msg == WM_LBUTTONUP; }, 5000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !window->Input().empty() && window->Input().back().msg == WM_LBUTTONUP; }, 5000));
     PostMessageW(owner.Window(), WM_APP + 7, 1, 2);
     EXPECT_TRUE(script.Join());
     ASSERT_TRUE(owner.WaitFor(WM_APP + 7, 2000));

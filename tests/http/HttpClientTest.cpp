@@ -93,10 +93,9 @@ struct UrlCase {
 TEST(HttpUrlTest, BothPathsSplitUrlsAlike)
 {
     const UrlCase cases[] = {
-        {L"http://127.0.0.1:8080/a/b?region=GB&sys_type=win", true, L"127.0.0.1", 8080,
-         L"/a/b?region=GB&sys_type=win", false},
-        {L"https://updates.example.com/desc/update.xml", true, L"updates.example.com", 443,
-         L"/desc/update.xml", true},
+        {L"http://127.0.0.1:8080/a/b?region=GB&sys_type=win", true, L"127.0.0.1", 8080, L"/a/b?region=GB&sys_type=win",
+         false},
+        {L"https://updates.example.com/desc/update.xml", true, L"updates.example.com", 443, L"/desc/update.xml", true},
         {L"HTTPS://Updates.Example.com:8443/x?q=1", true, L"Updates.Example.com", 8443, L"/x?q=1", true},
         {L"http://host.example", true, L"host.example", 80, L"/", false},
         {L"http://host.example/page#section", true, L"host.example", 80, L"/page", false},
@@ -268,8 +267,7 @@ TEST_F(HttpClientTest, StatusCodesOutsideSuccessFailWithTheirTexts)
         int status;
         bool inetOk;
         bool winHttpOk;
-    } cases[] = {{404, false, false}, {500, false, false}, {304, false, true}, {302, true, true},
-                 {204, true, false}};
+    } cases[] = {{404, false, false}, {500, false, false}, {304, false, true}, {302, true, true}, {204, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         const std::wstring url = server_.Url(L"/" + std::to_wstring(c.status));
@@ -280,8 +278,8 @@ TEST_F(HttpClientTest, StatusCodesOutsideSuccessFailWithTheirTexts)
             EXPECT_EQ(L"Success", inet.lastErrorText);
         } else {
             EXPECT_TRUE(body.empty());
-            EXPECT_TRUE(StartsWith(inet.lastErrorText,
-                                   L"请求状态错误：" + std::to_wstring(c.status) + L"【系统错误码:"))
+            EXPECT_TRUE(
+                StartsWith(inet.lastErrorText, L"请求状态错误：" + std::to_wstring(c.status) + L"【系统错误码:"))
                 << WideToUtf8(inet.lastErrorText);
         }
 
@@ -486,4 +484,4 @@ TEST_F(HttpFallbackTest, ProcessWideGetterUsesTheRealClock)
     EXPECT_FALSE(ProcessHttpFallback().IsWinInetOff());
 }
 
-} // namespace
+}  // namespace

@@ -57,7 +57,9 @@ TEST_F(KeyActionsTest, KeyCombinationsGiveTheExactKeyboardSequence)
         {"Ctrl+Z click", Combo(C, 'Z'), KeyState::Click, {"+11", "+5A*", "-5A*", "-11"}},
         {"Ctrl+Shift+Z press", Combo(C | S, 'Z'), KeyState::Press, {"+11", "+10", "+5A*", "-5A*", "-10", "-11"}},
         {"Ctrl+Shift+Z release", Combo(C | S, 'Z'), KeyState::Release, {}},
-        {"all four + Z click", Combo(C | S | A | W, 'Z'), KeyState::Click,
+        {"all four + Z click",
+         Combo(C | S | A | W, 'Z'),
+         KeyState::Click,
          {"+11", "+10", "+12", "+5B", "+5A*", "-5A*", "-5B", "-12", "-10", "-11"}},
         {"Alt alone click", Combo(A, 0), KeyState::Click, {"+12", "-12"}},
         {"Alt alone press", Combo(A, 0), KeyState::Press, {"+12"}},
@@ -133,7 +135,8 @@ TEST_F(KeyActionsTest, MouseFunctionsFollowTheStateAndTheHeldButtons)
     ZKeyActionEngine& engine = keys->Engine();
     for (const Case& c : cases) {
         engine.SendMouseButton(Mouse(c.function), c.state);
-        const std::string name = "function " + std::to_string(c.function) + " state " + std::to_string(static_cast<int>(c.state));
+        const std::string name =
+            "function " + std::to_string(c.function) + " state " + std::to_string(static_cast<int>(c.state));
         EXPECT_EQ(Text(c.expected), Text(input.Take())) << name;
         EXPECT_EQ(c.heldAfter, heldButtons.load()) << name;
     }
@@ -307,9 +310,8 @@ TEST_F(KeyActionsTest, GroupSwitchFollowsTheEnableMKeyRuleOfTheModelsType)
         bool advances;
     };
     const Case cases[] = {
-        {2, true, true, true},   {2, false, true, false}, {4, false, true, true},
-        {4, true, true, false},  {1, true, true, true},   {32, false, true, false},
-        {2, true, false, false},
+        {2, true, true, true}, {2, false, true, false},  {4, false, true, true},  {4, true, true, false},
+        {1, true, true, true}, {32, false, true, false}, {2, true, false, false},
     };
     int group = 0;
     for (const Case& c : cases) {

@@ -27,8 +27,8 @@ inline std::string Describe(const INPUT& input)
 {
     char text[32];
     if (input.type == INPUT_KEYBOARD) {
-        std::snprintf(text, sizeof(text), "%c%02X%s", (input.ki.dwFlags & KEYEVENTF_KEYUP) ? '-' : '+',
-                      input.ki.wVk, (input.ki.dwFlags & KEYEVENTF_EXTENDEDKEY) ? "*" : "");
+        std::snprintf(text, sizeof(text), "%c%02X%s", (input.ki.dwFlags & KEYEVENTF_KEYUP) ? '-' : '+', input.ki.wVk,
+                      (input.ki.dwFlags & KEYEVENTF_EXTENDEDKEY) ? "*" : "");
         return text;
     }
     if (input.type != INPUT_MOUSE)
@@ -42,12 +42,8 @@ inline std::string Describe(const INPUT& input)
     case MOUSEEVENTF_MIDDLEUP: return "MU";
     case MOUSEEVENTF_RIGHTDOWN: return "RD";
     case MOUSEEVENTF_RIGHTUP: return "RU";
-    case MOUSEEVENTF_WHEEL:
-        std::snprintf(text, sizeof(text), "W%d", static_cast<int>(input.mi.mouseData));
-        return text;
-    default:
-        std::snprintf(text, sizeof(text), "M%lX", static_cast<unsigned long>(input.mi.dwFlags));
-        return text;
+    case MOUSEEVENTF_WHEEL: std::snprintf(text, sizeof(text), "W%d", static_cast<int>(input.mi.mouseData)); return text;
+    default: std::snprintf(text, sizeof(text), "M%lX", static_cast<unsigned long>(input.mi.dwFlags)); return text;
     }
 }
 

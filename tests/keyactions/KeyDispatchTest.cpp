@@ -201,9 +201,9 @@ TEST_F(KeyActionsTest, TouchKeysShowNotifyAdvanceOrClick)
         {0xC, R"({"cmd":265})", ""},  // the lowest set bit counts
         {0x8, R"({"cmd":263,"param":{"UUID":)" + uuid + R"(,"appPath":)" + app + R"(,"groupNum":1,"mkeyNum":0}})", ""},
         {0x10, "", "+11 +43* -43* -11 "},  // a plain key function clicks
-        {0x20, "", ""},               // "ShowFunc" 3: nothing
-        {0x40, "", "+44* -44* "},     // show together with a key: only the key
-        {0x80, "", ""},               // no function
+        {0x20, "", ""},                    // "ShowFunc" 3: nothing
+        {0x40, "", "+44* -44* "},          // show together with a key: only the key
+        {0x80, "", ""},                    // no function
         {0x80000000u, "", ""},
     };
     for (const Case& c : cases) {
@@ -317,9 +317,9 @@ TEST(WheelHistoryTest, DirectionOfThreePositions)
         int a, b, c;
         WheelStep expected;
     } cases[] = {
-        {10, 20, 30, WheelStep::Forward},   {30, 20, 10, WheelStep::Backward}, {250, 5, 15, WheelStep::Forward},
-        {20, 30, 10, WheelStep::Forward},   {5, 250, 240, WheelStep::Backward}, {10, 10, 20, WheelStep::None},
-        {10, 20, 10, WheelStep::None},    {20, 10, 30, WheelStep::Backward}, {30, 10, 20, WheelStep::Forward},
+        {10, 20, 30, WheelStep::Forward}, {30, 20, 10, WheelStep::Backward},  {250, 5, 15, WheelStep::Forward},
+        {20, 30, 10, WheelStep::Forward}, {5, 250, 240, WheelStep::Backward}, {10, 10, 20, WheelStep::None},
+        {10, 20, 10, WheelStep::None},    {20, 10, 30, WheelStep::Backward},  {30, 10, 20, WheelStep::Forward},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, WheelDirection(c.a, c.b, c.c)) << c.a << "," << c.b << "," << c.c;
@@ -332,10 +332,9 @@ TEST_F(KeyActionsTest, RingStepsAfterThreePositionsAndRestartsAfterLift)
         const char* keys;
     };
     const Step steps[] = {
-        {10, ""},           {20, ""},           {30, "+31* -31* "}, {40, "+31* -31* "},
-        {35, "+32* -32* "}, {30, "+32* -32* "}, {30, ""},           {0, ""},
-        {50, ""},           {40, ""},           {30, "+32* -32* "}, {0, ""},
-        {250, ""},          {5, ""},            {15, "+31* -31* "},
+        {10, ""},  {20, ""}, {30, "+31* -31* "}, {40, "+31* -31* "}, {35, "+32* -32* "}, {30, "+32* -32* "},
+        {30, ""},  {0, ""},  {50, ""},           {40, ""},           {30, "+32* -32* "}, {0, ""},
+        {250, ""}, {5, ""},  {15, "+31* -31* "},
     };
     for (const Step& s : steps) {
         keys->OnWheel(Keys(), s.position);

@@ -39,8 +39,8 @@ struct ReceiverWindow {
             RegisterClassExW(&wc);
             registered = true;
         }
-        hwnd = CreateWindowExW(0, L"NorvexKeyActionsReceiver", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module,
-                               nullptr);
+        hwnd =
+            CreateWindowExW(0, L"NorvexKeyActionsReceiver", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module, nullptr);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
     ~ReceiverWindow()
@@ -105,11 +105,11 @@ TEST_F(KeyActionsTest, NotificationsReachTheSettingsWindowThroughTheBus)
 
     // From another thread, as the tablet's reader would.
     std::thread reader([&] {
-        real.OnTouchKeys(Keys(), 0x1, true);   // 266
-        real.OnTouchKeys(Keys(), 0x2, true);   // 264
-        real.OnTouchKeys(Keys(), 0x4, true);   // 265
-        real.OnTouchKeys(Keys(), 0x8, true);   // 263
-        real.OnTouchKeysReleased(Keys());  // 267
+        real.OnTouchKeys(Keys(), 0x1, true);            // 266
+        real.OnTouchKeys(Keys(), 0x2, true);            // 264
+        real.OnTouchKeys(Keys(), 0x4, true);            // 265
+        real.OnTouchKeys(Keys(), 0x8, true);            // 263
+        real.OnTouchKeysReleased(Keys());               // 267
         real.OnExpressKey(Keys(), 6, KeyState::Press);  // 256
     });
     reader.join();

@@ -14,7 +14,6 @@
 
 using namespace uikit;
 
-
 TEST(EKButton, FramesAreThirdsOfTheStripDrawnCentredAtEvenSize)
 {
     const RECT third = EKButtonFrameSource({30, 91}, 2);
@@ -32,10 +31,9 @@ TEST(EKButton, FramesAreThirdsOfTheStripDrawnCentredAtEvenSize)
         bool selected;
         int frame;
     };
-    for (const Case c : {Case{UiState::None, false, 0}, Case{UiState::Hot, false, 1},
-                         Case{UiState::Hot, true, 2}, Case{UiState::Pushed | UiState::Hot, false, 2},
-                         Case{UiState::Focused, false, 2}, Case{UiState::Captured, false, 2},
-                         Case{UiState::Disabled, false, 0}})
+    for (const Case c : {Case{UiState::None, false, 0}, Case{UiState::Hot, false, 1}, Case{UiState::Hot, true, 2},
+                         Case{UiState::Pushed | UiState::Hot, false, 2}, Case{UiState::Focused, false, 2},
+                         Case{UiState::Captured, false, 2}, Case{UiState::Disabled, false, 0}})
         EXPECT_EQ(c.frame, EKButtonFrame(c.state, c.selected)) << static_cast<unsigned>(c.state);
 }
 

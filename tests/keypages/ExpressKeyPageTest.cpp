@@ -65,11 +65,11 @@ TEST_F(ExpressKeyPageTest, APenTabletGetsAButtonOnEveryKeyItsSwitchesAndItsFeatu
 
     using X = ExpressKeySwitch;
     for (const auto& [id, visible] : std::vector<std::pair<X, bool>>{{X::HardShortcutKey, true},
-                                                                      {X::HKeyTouch, false},
-                                                                      {X::UsingComplexKey, true},
-                                                                      {X::SoftShortcutKey, true},
-                                                                      {X::Multimedia, true},
-                                                                      {X::UsingTouchMonitor, false}})
+                                                                     {X::HKeyTouch, false},
+                                                                     {X::UsingComplexKey, true},
+                                                                     {X::SoftShortcutKey, true},
+                                                                     {X::Multimedia, true},
+                                                                     {X::UsingTouchMonitor, false}})
         EXPECT_EQ(visible, page->Switch(id)->IsVisible()) << page->Switch(id)->GetName().c_str();
     EXPECT_EQ(L"启用触摸", page->Switch(X::UsingComplexKey)->GetText());
     EXPECT_TRUE(page->Switch(X::HardShortcutKey)->IsSelected());

@@ -48,11 +48,10 @@ TEST(ExpressKeyRules, SwitchVisibilityFollowsTheDevice)
         bool plainVisible;
         bool fullVisible;
     };
-    for (const Case c : {Case{ExpressKeySwitch::HardShortcutKey, false, true},
-                         Case{ExpressKeySwitch::HKeyTouch, false, false},
-                         Case{ExpressKeySwitch::SoftShortcutKey, false, true},
-                         Case{ExpressKeySwitch::Multimedia, false, true},
-                         Case{ExpressKeySwitch::UsingTouchMonitor, false, true}}) {
+    for (const Case c :
+         {Case{ExpressKeySwitch::HardShortcutKey, false, true}, Case{ExpressKeySwitch::HKeyTouch, false, false},
+          Case{ExpressKeySwitch::SoftShortcutKey, false, true}, Case{ExpressKeySwitch::Multimedia, false, true},
+          Case{ExpressKeySwitch::UsingTouchMonitor, false, true}}) {
         EXPECT_EQ(c.plainVisible, IsExpressKeySwitchVisible(c.id, plain, noMKeys)) << static_cast<int>(c.id);
         EXPECT_EQ(c.fullVisible, IsExpressKeySwitchVisible(c.id, full, withMKey)) << static_cast<int>(c.id);
     }
@@ -88,12 +87,9 @@ TEST(ExpressKeyRules, DeviceFeatureCommandsComeInFixedOrder)
         std::vector<int> refresh;
     };
     const Case cases[] = {
-        {0, 0, {24, 29}},
-        {MM | T, 0, {25, 28}},
-        {H | M, 2, {24, 29}},           // a wheel: no dial command
-        {H | M, 4, {26, 24, 29}},       // dial with hard and multi-function keys on
-        {H, 4, {27, 24, 29}},
-        {M | MM, 4, {27, 25, 29}},      // multi-function keys without hard keys
+        {0, 0, {24, 29}},         {MM | T, 0, {25, 28}},     {H | M, 2, {24, 29}},  // a wheel: no dial command
+        {H | M, 4, {26, 24, 29}},                             // dial with hard and multi-function keys on
+        {H, 4, {27, 24, 29}},     {M | MM, 4, {27, 25, 29}},  // multi-function keys without hard keys
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.refresh, DeviceFeatureCommands(Settings(c.flags, c.mkey0Type)))
@@ -113,12 +109,9 @@ TEST(ExpressKeyRules, EachSwitchSendsItsOwnCommand)
         {X::UsingComplexKey, H | M, 4, {26}},  // "启用轮盘" on with hard keys on
         {X::HardShortcutKey, M, 4, {27}},      // hard keys off on a dial
         {X::HardShortcutKey, H | M, 1, {}},    // not a dial
-        {X::Multimedia, MM, 0, {25}},
-        {X::Multimedia, 0, 0, {24}},
-        {X::UsingTouchMonitor, T, 0, {28}},
-        {X::UsingTouchMonitor, 0, 4, {29}},
-        {X::SoftShortcutKey, S, 4, {}},
-        {X::HKeyTouch, H | KeyEnableHKeyTouch, 4, {}},
+        {X::Multimedia, MM, 0, {25}},         {X::Multimedia, 0, 0, {24}},
+        {X::UsingTouchMonitor, T, 0, {28}},   {X::UsingTouchMonitor, 0, 4, {29}},
+        {X::SoftShortcutKey, S, 4, {}},       {X::HKeyTouch, H | KeyEnableHKeyTouch, 4, {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.sent, SwitchChangeCommands(c.id, Settings(c.flags, c.type))) << static_cast<int>(c.id);
@@ -147,12 +140,12 @@ TEST(ExpressKeyRules, KeyButtonsFollowTheirSwitches)
         {KeyButtonKind::Hard, L"HKey3", H | MM, true},
         {KeyButtonKind::Hard, L"HKey3", MM, false},
         {KeyButtonKind::Hard, L"HKey2", 0, false},
-        {KeyButtonKind::Multi, L"MKey0", H, true},       // the dial: hard keys on, "启用轮盘" off
+        {KeyButtonKind::Multi, L"MKey0", H, true},  // the dial: hard keys on, "启用轮盘" off
         {KeyButtonKind::Multi, L"MKey0", H | M, false},
         {KeyButtonKind::Multi, L"MKey0", M, false},
-        {KeyButtonKind::Multi, L"MKey1", H | M, true},   // a wheel needs both
+        {KeyButtonKind::Multi, L"MKey1", H | M, true},  // a wheel needs both
         {KeyButtonKind::Multi, L"MKey1", H, false},
-        {KeyButtonKind::Multi, L"MKey7", H | M, true},   // unknown key: not a dial
+        {KeyButtonKind::Multi, L"MKey7", H | M, true},  // unknown key: not a dial
     };
     for (const Case& c : cases) {
         dial.enableFlags = c.flags;

@@ -37,30 +37,28 @@ void RunSteps(const char* what, const std::vector<Step>& steps)
 TEST(KeyCaptureRule, SequencesOfKeysRecordTheirCombinations)
 {
     const UINT D = WM_KEYDOWN, U = WM_KEYUP, SD = WM_SYSKEYDOWN, SU = WM_SYSKEYUP;
-    RunSteps("Ctrl+Shift+S, then Alt alone",
-             {{D, VK_LCONTROL, true, true, 0, 1},
-              {D, VK_RSHIFT, true, true, 0, 3},
-              {D, 'S', true, true, 0x53, 3},
-              {U, 'S', true, false, 0, 0},
-              {U, VK_RSHIFT, true, false, 0, 0},
-              {U, VK_LCONTROL, true, false, 0, 0},
-              {SD, VK_LMENU, true, true, 0, 4},
-              {SU, VK_LMENU, true, false, 0, 0},
-              {D, VK_F5, true, true, VK_F5, 0}});
+    RunSteps("Ctrl+Shift+S, then Alt alone", {{D, VK_LCONTROL, true, true, 0, 1},
+                                              {D, VK_RSHIFT, true, true, 0, 3},
+                                              {D, 'S', true, true, 0x53, 3},
+                                              {U, 'S', true, false, 0, 0},
+                                              {U, VK_RSHIFT, true, false, 0, 0},
+                                              {U, VK_LCONTROL, true, false, 0, 0},
+                                              {SD, VK_LMENU, true, true, 0, 4},
+                                              {SU, VK_LMENU, true, false, 0, 0},
+                                              {D, VK_F5, true, true, VK_F5, 0}});
     RunSteps("Windows key is captured and swallowed",
              {{D, VK_LWIN, true, true, 0, 8}, {D, 'E', true, true, 'E', 8}, {U, VK_LWIN, true, false, 0, 0}});
     // Keys outside the capturable set are swallowed but record nothing; the generic
     // modifier codes record key 0 without setting a flag.
-    RunSteps("uncapturable keys",
-             {{D, VK_CAPITAL, true, false, 0, 0},
-              {D, VK_NUMLOCK, true, false, 0, 0},
-              {D, VK_PAUSE, true, false, 0, 0},
-              {D, VK_F13, true, false, 0, 0},
-              {D, VK_F24, true, false, 0, 0},
-              {D, VK_VOLUME_UP, true, false, 0, 0},
-              {D, VK_MEDIA_PLAY_PAUSE, true, false, 0, 0},
-              {D, VK_CONTROL, true, true, 0, 0},
-              {D, VK_NUMPAD5, true, true, VK_NUMPAD5, 0}});
+    RunSteps("uncapturable keys", {{D, VK_CAPITAL, true, false, 0, 0},
+                                   {D, VK_NUMLOCK, true, false, 0, 0},
+                                   {D, VK_PAUSE, true, false, 0, 0},
+                                   {D, VK_F13, true, false, 0, 0},
+                                   {D, VK_F24, true, false, 0, 0},
+                                   {D, VK_VOLUME_UP, true, false, 0, 0},
+                                   {D, VK_MEDIA_PLAY_PAUSE, true, false, 0, 0},
+                                   {D, VK_CONTROL, true, true, 0, 0},
+                                   {D, VK_NUMPAD5, true, true, VK_NUMPAD5, 0}});
     // A modifier held when capture was not running is still released cleanly.
     RunSteps("release of a key never pressed", {{U, VK_RCONTROL, true, false, 0, 0}, {D, 'A', true, true, 'A', 0}});
 }

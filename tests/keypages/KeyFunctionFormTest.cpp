@@ -23,20 +23,19 @@ TEST(KeyFunctionForm, TheRecordsFirstFunctionBitPicksTheSubPage)
         uint32_t flags;
         P page;
     };
-    for (const Case c : {Case{0x01, P::Keyboard}, Case{0x3F, P::Keyboard}, Case{0x02 | 0x08, P::Mouse},
-                         Case{0x04, P::Switch}, Case{0x10 | 0x08, P::Multimedia}, Case{0x20 | 0x08, P::Show},
-                         Case{0x08, P::RunApp}, Case{0, P::NoFunction}, Case{0x40000000, P::NoFunction},
-                         Case{0x80000000, P::NoFunction}, Case{0x40, P::NoFunction}})
+    for (const Case c :
+         {Case{0x01, P::Keyboard}, Case{0x3F, P::Keyboard}, Case{0x02 | 0x08, P::Mouse}, Case{0x04, P::Switch},
+          Case{0x10 | 0x08, P::Multimedia}, Case{0x20 | 0x08, P::Show}, Case{0x08, P::RunApp}, Case{0, P::NoFunction},
+          Case{0x40000000, P::NoFunction}, Case{0x80000000, P::NoFunction}, Case{0x40, P::NoFunction}})
         EXPECT_EQ(c.page, KeyFunctionPageFor(c.flags)) << std::hex << c.flags;
 }
 
 TEST(KeyFunctionForm, ARecordSelectsTheOptionsOfItsFieldValues)
 {
     KeyAction fresh;  // ShowFunc 2, the rest 0
-    EXPECT_EQ((std::vector<std::wstring>{L"ZKeySettingPanel2_COptionUI_LButton",
-                                         L"ZKeySettingPanel2_COptionUI_SwitchScreen",
-                                         L"ZKeySettingPanel2_COptionUI_LoudspeakerMute",
-                                         L"ZKeySettingPanel2_COptionUI_ShowEKView"}),
+    EXPECT_EQ((std::vector<std::wstring>{
+                  L"ZKeySettingPanel2_COptionUI_LButton", L"ZKeySettingPanel2_COptionUI_SwitchScreen",
+                  L"ZKeySettingPanel2_COptionUI_LoudspeakerMute", L"ZKeySettingPanel2_COptionUI_ShowEKView"}),
               SelectedFor(fresh));
 
     KeyAction odd;
@@ -44,9 +43,9 @@ TEST(KeyFunctionForm, ARecordSelectsTheOptionsOfItsFieldValues)
     odd.switchFunction = 1;
     odd.mediaFunction = 5;
     odd.showFunction = 1;  // "show the hard-key functions" is not offered
-    EXPECT_EQ((std::vector<std::wstring>{L"ZKeySettingPanel2_COptionUI_SwitchBrush",
-                                         L"ZKeySettingPanel2_COptionUI_Next"}),
-              SelectedFor(odd));
+    EXPECT_EQ(
+        (std::vector<std::wstring>{L"ZKeySettingPanel2_COptionUI_SwitchBrush", L"ZKeySettingPanel2_COptionUI_Next"}),
+        SelectedFor(odd));
 }
 
 TEST(KeyFunctionForm, CollectingSetsTheChosenKindAndKeepsCapturedKeys)

@@ -27,9 +27,8 @@ protected:
     {
         SetLangTable(Json::Value());
         SetCurrentLanguage(L"CN");
-        host = std::make_unique<KitHostWindow>(800, 420, [this](CContainerUI* root) {
-            panel = AddEditorWithOutsideButton(root);
-        });
+        host = std::make_unique<KitHostWindow>(
+            800, 420, [this](CContainerUI* root) { panel = AddEditorWithOutsideButton(root); });
         ASSERT_NE(nullptr, host->Open());
     }
 
@@ -87,8 +86,8 @@ KeyAction Shortcut()
 
 bool WaitKeys(ZKeySettingPanel2* panel, std::vector<uint8_t> keys, uint16_t modifiers)
 {
-    return PumpUntil(
-        [&] { return panel->GetKeyAction().keys == keys && panel->GetKeyAction().modifiers == modifiers; }, 3000);
+    return PumpUntil([&] { return panel->GetKeyAction().keys == keys && panel->GetKeyAction().modifiers == modifiers; },
+                     3000);
 }
 
 }  // namespace
@@ -194,8 +193,8 @@ TEST_F(EditorFixture, ThePanelsEndEndsTheCapture)
     ASSERT_TRUE(FocusKeyBox());
     // The program ends: its main window, and the panel in it, are destroyed.
     host->Destroy();
-    HWND target = CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 30, nullptr, nullptr, nullptr,
-                                  nullptr);
+    HWND target =
+        CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 30, nullptr, nullptr, nullptr, nullptr);
     ::SetForegroundWindow(target);
     ::SetFocus(target);
     KeyPress('Z');

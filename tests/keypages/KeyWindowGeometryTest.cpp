@@ -40,9 +40,9 @@ TEST(KeyWindowGeometry, LeaderLineEndsOnTheEdgeFacingTheBend)
         POINT p;
         POINT edge;
     };
-    for (const Case c : {Case{{20, 0}, {20, 20}}, Case{{25, 100}, {20, 41}}, Case{{0, 31}, {10, 30}},
-                         Case{{90, 10}, {30, 30}}, Case{{20, 30}, {20, 30}}, Case{{30, 40}, {30, 30}},
-                         Case{{20, 35}, {20, 41}}}) {
+    for (const Case c :
+         {Case{{20, 0}, {20, 20}}, Case{{25, 100}, {20, 41}}, Case{{0, 31}, {10, 30}}, Case{{90, 10}, {30, 30}},
+          Case{{20, 30}, {20, 30}}, Case{{30, 40}, {30, 30}}, Case{{20, 35}, {20, 41}}}) {
         const POINT e = EdgeMidpointToward(c.p, r);
         EXPECT_EQ(c.edge.x, e.x) << c.p.x << "," << c.p.y;
         EXPECT_EQ(c.edge.y, e.y) << c.p.x << "," << c.p.y;
@@ -66,7 +66,8 @@ TEST(KeyWindowGeometry, KeyViewEntriesOrTheLayoutPlaceEachKey)
          "rcEKey":{"left":5,"top":6,"right":7,"bottom":8},"rcV":{"left":9,"top":10,"right":11,"bottom":12}},
         {"EKeyType":0,"nNum":1,"ptMid0":{"x":100,"y":50},"ptMid1":{"x":-20,"y":50},
          "rcEKey":{"left":90,"top":40,"right":110,"bottom":60},"rcV":{"left":-200,"top":40,"right":-30,"bottom":60}}
-    ])", view);
+    ])",
+                         view);
     const RECT layout{90, 40, 110, 60};
     const KeyViewGeometry hard = KeyViewGeometryFor(view, kKeyViewHardKey, 1, layout, {300, 10});
     EXPECT_TRUE(Same(RECT{390, 50, 410, 70}, hard.rcEKey));

@@ -124,7 +124,8 @@ TEST_F(MKeyFunctionItemsTest, GroupRowsJoinTheirFunctionsAndShowMissingOnesAsUnd
     MKeyConfig m = Key(2, 3, 2);
     m.groups["group1"].erase("key0");
     m.groups["group1"]["key5"] = Combo(1, 'Z');  // beyond the entry count of 2: not shown
-    EXPECT_EQ((std::vector<std::wstring>{L"Ctrl+A/Shift+A", L"未定义/Shift+B", L"Ctrl+C/Shift+C"}), MKeyGroupRowTexts(m));
+    EXPECT_EQ((std::vector<std::wstring>{L"Ctrl+A/Shift+A", L"未定义/Shift+B", L"Ctrl+C/Shift+C"}),
+              MKeyGroupRowTexts(m));
     m.groups.erase("group2");
     m.groups["group7"] = KeyMap();
     EXPECT_EQ((std::vector<std::wstring>{L"Ctrl+A/Shift+A", L"未定义/Shift+B", L""}), MKeyGroupRowTexts(m));

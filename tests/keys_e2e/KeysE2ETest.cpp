@@ -227,7 +227,12 @@ TEST_F(KeysE2ETest, APenButtonCombinationFromThePenPageIsWhatThePensButtonInject
                 flags.push_back(JsonUInt(m, "flags") & (MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_RIGHTUP));
         return flags;
     };
-    ASSERT_TRUE(PumpUntil([&] { captured = rig.Captured(false); return rightButton().size() >= 2; }, 10000));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            captured = rig.Captured(false);
+            return rightButton().size() >= 2;
+        },
+        10000));
     EXPECT_EQ((std::vector<unsigned>{MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP}), rightButton());
     EXPECT_EQ(0u, JsonMember(captured, "keys").size());
 

@@ -172,7 +172,8 @@ TEST_F(KeyActionTest, ReadingTakesTheLowByteAndUnsignedFlags)
     a.customName = L"old";
     ASSERT_TRUE(ReadKeyAction(Parse(R"({"KeyValue": 346, "EKFunc": 2147483648, "CombKeyMask": 3,
                                         "MouseKeyFun": 1, "SwitchFun": 1, "Multimedia": 5, "ShowFunc": 1,
-                                        "mekIndex": 4, "ekType": 9})"), a));
+                                        "mekIndex": 4, "ekType": 9})"),
+                              a));
     EXPECT_EQ(std::vector<uint8_t>{0x5A}, a.keys);
     EXPECT_EQ(0x80000000u, a.flags);
     EXPECT_EQ(3, a.modifiers);

@@ -21,7 +21,8 @@ std::wstring FixtureArchive(const wchar_t* name = L"data.rs")
 std::string ReadBytes(const std::wstring& path)
 {
     ByteBuffer buffer;
-    if (!buffer.LoadFile(path)) return std::string("<unreadable>");
+    if (!buffer.LoadFile(path))
+        return std::string("<unreadable>");
     return std::string(reinterpret_cast<const char*>(buffer.data), static_cast<size_t>(buffer.size));
 }
 
@@ -30,7 +31,8 @@ void WriteBytes(const std::wstring& path, const std::string& bytes)
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, file);
     DWORD written = 0;
-    if (!bytes.empty()) WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    if (!bytes.empty())
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
 }
 
@@ -39,10 +41,12 @@ std::vector<std::wstring> ListFolder(const std::wstring& folder, const std::wstr
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW((folder + L"\\" + pattern).c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
     do {
         std::wstring name = data.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
+        if (name != L"." && name != L"..")
+            names.push_back(name);
     } while (FindNextFileW(find, &data));
     FindClose(find);
     return names;
@@ -51,9 +55,11 @@ std::vector<std::wstring> ListFolder(const std::wstring& folder, const std::wstr
 void RemoveTree(const std::wstring& path)
 {
     DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        for (const std::wstring& name : ListFolder(path)) RemoveTree(path + L"\\" + name);
+        for (const std::wstring& name : ListFolder(path))
+            RemoveTree(path + L"\\" + name);
         RemoveDirectoryW(path.c_str());
     } else {
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -86,14 +92,20 @@ std::string ActionJson(int flags, int mouse)
 const std::string kProfiles = R"({"M1": {
     "EnableHKey": true, "AbsoluteMode": false, "MouseSpeed": 0,
     "Ctr0X": 100, "Ctr0Y": 200, "Ctr1X": 300, "Ctr1Y": 400,
-    "HKeys": {"key0": )" + ActionJson(2, 0) + R"(},
-    "PenKeys": {"key1": )" + ActionJson(2, 1) + R"(},
+    "HKeys": {"key0": )" + ActionJson(2, 0) +
+                              R"(},
+    "PenKeys": {"key1": )" + ActionJson(2, 1) +
+                              R"(},
     "MKeys": {"MKey0": {"MKeyType": 2, "CurGroupIndex": 1, "Number": 0, "FuncGroupCount": 2,
-                        "group0": {"key0": )" + ActionJson(2, 3) + R"(},
-                        "group1": {"key0": )" + ActionJson(2, 4) + R"(},
-                        "group2": {"key0": )" + ActionJson(2, 5) + R"(}}},
+                        "group0": {"key0": )" +
+                              ActionJson(2, 3) + R"(},
+                        "group1": {"key0": )" +
+                              ActionJson(2, 4) + R"(},
+                        "group2": {"key0": )" +
+                              ActionJson(2, 5) + R"(}}},
     "Apps": [
-      {"AppPath": " C:\\Apps\\paint.exe ", "HKeys": {"key0": )" + ActionJson(2, 2) + R"(}, "Ctr0X": 7},
+      {"AppPath": " C:\\Apps\\paint.exe ", "HKeys": {"key0": )" +
+                              ActionJson(2, 2) + R"(}, "Ctr0X": 7},
       {"AppPath": "C:\\Apps\\sketch.exe", "HKeys": null}
     ]},
   "OTHER": {"EnableSKey": true}})";
@@ -315,8 +327,17 @@ TEST_F(KeySettingsTest, ImportRefusesWhatIsNotASettingsDocument)
     UseDocument(kProfiles);
     const std::string before = Compact(UserKeySettings());
     const std::string refused[] = {
-        "[1, 2]", "[{\"M1\": {}}]", "42", "\"text\"", "null", "true", "", "{broken",
-        "{\"M1\": 5}", "{\"M1\": {}, \"M2\": [1]}", "{\"M1\": \"x\"}",
+        "[1, 2]",
+        "[{\"M1\": {}}]",
+        "42",
+        "\"text\"",
+        "null",
+        "true",
+        "",
+        "{broken",
+        "{\"M1\": 5}",
+        "{\"M1\": {}, \"M2\": [1]}",
+        "{\"M1\": \"x\"}",
         std::string(2000, '[') + std::string(2000, ']'),
     };
     for (const std::string& text : refused) {
@@ -400,7 +421,8 @@ TEST_F(KeySettingsTest, ProfileIndexSelectsAppOrDeviceSection)
 
 TEST_F(KeySettingsTest, EntriesWithoutPathDoNotShiftTheNumbering)
 {
-    UseDocument(R"({"M": {"Apps": [{"AppPath": "  ", "Ctr0X": 1}, {"Ctr0X": 2}, {"AppPath": "C:\\b.exe", "Ctr0X": 3}, 17]}})");
+    UseDocument(
+        R"({"M": {"Apps": [{"AppPath": "  ", "Ctr0X": 1}, {"Ctr0X": 2}, {"AppPath": "C:\\b.exe", "Ctr0X": 3}, 17]}})");
     EXPECT_EQ(std::vector<std::wstring>{L"C:\\b.exe"}, ListAppPaths("M"));
     EXPECT_EQ(0, FindAppIndex("M", L"  C:\\b.exe\t"));
     EXPECT_EQ(0, FindAppIndex("M", L"c:\\B.EXE"));  // paths match without case, as Windows paths do
@@ -541,8 +563,12 @@ TEST_F(KeySettingsTest, MultiKeyGroupsFollowTheCount)
         "MKey2": 5}}})");
     std::map<std::string, MKeyConfig> mkeys;
     ASSERT_TRUE(ReadMKeys(mkeys, -1, "M"));
-    EXPECT_EQ((std::vector<std::string>{"MKey0", "MKey1", "MKey2", "MKey3"}),
-              [&] { std::vector<std::string> n; for (auto& m : mkeys) n.push_back(m.first); return n; }());
+    EXPECT_EQ((std::vector<std::string>{"MKey0", "MKey1", "MKey2", "MKey3"}), [&] {
+        std::vector<std::string> n;
+        for (auto& m : mkeys)
+            n.push_back(m.first);
+        return n;
+    }());
     EXPECT_EQ(2u, mkeys["MKey0"].groups.size());  // group0, group1
     EXPECT_EQ(32u, mkeys["MKey0"].keyType);
     ASSERT_EQ(1u, mkeys["MKey1"].groups.size());  // a missing count means 10 groups
@@ -561,7 +587,12 @@ TEST_F(KeySettingsTest, RecordLookupsByName)
     keys.SetKeyByName("SKey0", a);
     keys.SetKeyByName("MKey0", a);
     keys.SetKeyByName("key1", a);
-    EXPECT_EQ(std::vector<std::string>{"key3"}, [&] { std::vector<std::string> n; for (auto& k : keys.hardKeys) n.push_back(k.first); return n; }());
+    EXPECT_EQ(std::vector<std::string>{"key3"}, [&] {
+        std::vector<std::string> n;
+        for (auto& k : keys.hardKeys)
+            n.push_back(k.first);
+        return n;
+    }());
     EXPECT_EQ(1u, keys.softKeys.size());
     KeyAction out;
     EXPECT_TRUE(keys.GetKeyByName("HKey3", out));

@@ -69,19 +69,17 @@ TEST(LanguageChoice, CodeFromWindowsLanguageId)
         LANGID id;
         const wchar_t* code;  // nullptr: no code
     } cases[] = {
-        {0x0404, L"TCN"},   // Chinese (Taiwan)
-        {0x0C04, L"CN"},    // Chinese (Hong Kong)
-        {0x0804, L"CN"},    // Chinese (PRC)
-        {0x1004, L"CN"},    // Chinese (Singapore)
-        {0x1404, L"CN"},    // Chinese (Macao)
-        {0x7C04, L"CN"},    // Chinese (Traditional, neutral)
-        {0x0409, L"English"}, {0x0809, L"English"},
-        {0x0401, L"Arabic"}, {0x0407, L"German"}, {0x0C0A, L"Spaish"}, {0x040C, L"French"},
-        {0x0410, L"Italian"}, {0x0411, L"Japan"}, {0x0412, L"Korean"}, {0x0413, L"Dutch"},
-        {0x0415, L"Polish"}, {0x0416, L"Portu"}, {0x0816, L"Portu"}, {0x0419, L"Russian"},
-        {0x0421, L"Indonesia"}, {0x043E, L"Malaysian"},
-        {0x041F, nullptr},  // Turkish
-        {0x0405, nullptr},  // Czech
+        {0x0404, L"TCN"},  // Chinese (Taiwan)
+        {0x0C04, L"CN"},   // Chinese (Hong Kong)
+        {0x0804, L"CN"},   // Chinese (PRC)
+        {0x1004, L"CN"},   // Chinese (Singapore)
+        {0x1404, L"CN"},   // Chinese (Macao)
+        {0x7C04, L"CN"},   // Chinese (Traditional, neutral)
+        {0x0409, L"English"},   {0x0809, L"English"}, {0x0401, L"Arabic"}, {0x0407, L"German"},  {0x0C0A, L"Spaish"},
+        {0x040C, L"French"},    {0x0410, L"Italian"}, {0x0411, L"Japan"},  {0x0412, L"Korean"},  {0x0413, L"Dutch"},
+        {0x0415, L"Polish"},    {0x0416, L"Portu"},   {0x0816, L"Portu"},  {0x0419, L"Russian"}, {0x0421, L"Indonesia"},
+        {0x043E, L"Malaysian"}, {0x041F, nullptr},  // Turkish
+        {0x0405, nullptr},                          // Czech
         {0x0000, nullptr},
     };
     for (const Case& c : cases) {
@@ -114,7 +112,7 @@ TEST_F(LanguageTest, LangCfgOverridesTheWindowsLanguage)
     TempDir dir(L"lang");
     HMODULE noTable = GetModuleHandleW(L"kernel32.dll");
     struct Case {
-        const char* file;           // nullptr: no Lang.cfg
+        const char* file;  // nullptr: no Lang.cfg
         const wchar_t* expected;
     } cases[] = {
         {"{\"LangType\": \" Japan \"}", L"Japan"},
@@ -184,15 +182,15 @@ TEST_F(LanguageTest, TranslateFallsBackToTheSourceText)
     } cases[] = {
         {L"English", L"上一首", L"Previous Song"},
         {L"Japan", L"上一首", L"前の曲"},
-        {L"German", L"上一首", L"上一首"},     // empty translation
-        {L"French", L"上一首", L"上一首"},     // language missing
-        {L"French", L"确定", L"确定"},         // translation is not a text
-        {L"CN", L"确定", L"好的"},             // "CN" member replaces the source
+        {L"German", L"上一首", L"上一首"},  // empty translation
+        {L"French", L"上一首", L"上一首"},  // language missing
+        {L"French", L"确定", L"确定"},      // translation is not a text
+        {L"CN", L"确定", L"好的"},          // "CN" member replaces the source
         {L"CN", L"上一首", L"上一首"},
-        {L"English", L"取消", L"取消"},        // entry is not an object
+        {L"English", L"取消", L"取消"},  // entry is not an object
         {L"English", L"不存在的文字", L"不存在的文字"},
         {L"English", L"", L""},
-        {L"Klingon", L"上一首", L"上一首"},    // unknown code: every lookup misses
+        {L"Klingon", L"上一首", L"上一首"},  // unknown code: every lookup misses
     };
     for (const Case& c : cases) {
         SetCurrentLanguage(c.language);
@@ -211,19 +209,20 @@ TEST(LanguageBits, CodesAndLanguageList)
         uint32_t bit;
         const wchar_t* code;
     } cases[] = {
-        {0x0001, L"CN"}, {0x0002, L"TCN"}, {0x0004, L"Korean"}, {0x0008, L"Japan"},
-        {0x0010, L"English"}, {0x0020, L"German"}, {0x0040, L"French"}, {0x0080, L"Russian"},
-        {0x0100, L"Polish"}, {0x0200, L"Dutch"}, {0x0400, L"Indonesia"}, {0x0800, L"Italian"},
-        {0x1000, L"Spaish"}, {0x2000, L"Portu"}, {0x4000, L"Arabic"}, {0x8000, L"Malaysian"},
-        {0, L"English"}, {0x0003, L"English"}, {0x10000, L"English"}, {0xFFFFFFFF, L"English"},
+        {0x0001, L"CN"},      {0x0002, L"TCN"},     {0x0004, L"Korean"},    {0x0008, L"Japan"},
+        {0x0010, L"English"}, {0x0020, L"German"},  {0x0040, L"French"},    {0x0080, L"Russian"},
+        {0x0100, L"Polish"},  {0x0200, L"Dutch"},   {0x0400, L"Indonesia"}, {0x0800, L"Italian"},
+        {0x1000, L"Spaish"},  {0x2000, L"Portu"},   {0x4000, L"Arabic"},    {0x8000, L"Malaysian"},
+        {0, L"English"},      {0x0003, L"English"}, {0x10000, L"English"},  {0xFFFFFFFF, L"English"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.code, LanguageCodeFromBit(c.bit)) << std::hex << c.bit;
     }
 
     const std::vector<LanguageEntry>& list = GetLanguageList();
-    const wchar_t* order[] = {L"CN", L"Japan", L"Korean", L"English", L"French", L"German", L"Russian", L"Polish",
-                              L"Dutch", L"Indonesia", L"Italian", L"Portu", L"Spaish", L"Arabic", L"Malaysian"};
+    const wchar_t* order[] = {L"CN",      L"Japan",   L"Korean", L"English", L"French",
+                              L"German",  L"Russian", L"Polish", L"Dutch",   L"Indonesia",
+                              L"Italian", L"Portu",   L"Spaish", L"Arabic",  L"Malaysian"};
     ASSERT_EQ(15u, list.size());
     for (size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(order[i], list[i].code);

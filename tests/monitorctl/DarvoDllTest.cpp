@@ -65,4 +65,4 @@ TEST_F(DarvoDll, ExportsFailCleanlyWithoutDdcCi)
     EXPECT_FALSE(set_(0xFF, 0xFFFFFFFFu));
 }
 
-} // namespace
+}  // namespace

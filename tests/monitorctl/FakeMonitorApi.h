@@ -9,16 +9,16 @@
 #include <vector>
 
 struct FakeMonitor {
-    std::wstring deviceId;              // "MONITOR\QRZ1234\{...}\0001"
-    DWORD stateFlags = 0x3;             // active | attached
-    DWORD adapter = 0;                  // the display adapter listing it
-    bool enumerated = true;             // reported by EnumDisplayMonitors
+    std::wstring deviceId;   // "MONITOR\QRZ1234\{...}\0001"
+    DWORD stateFlags = 0x3;  // active | attached
+    DWORD adapter = 0;       // the display adapter listing it
+    bool enumerated = true;  // reported by EnumDisplayMonitors
     RECT rect = {0, 0, 1920, 1080};
     bool countFails = false;
     DWORD physicalCount = 1;
     bool getPhysicalFails = false;
     bool vcpFails = false;
-    std::map<BYTE, DWORD> vcp;          // current values; a missing code reads 0
+    std::map<BYTE, DWORD> vcp;  // current values; a missing code reads 0
     DWORD maximum = 100;
 };
 
@@ -36,7 +36,7 @@ public:
     int getPhysicalCalls = 0;
     int vcpReadCalls = 0;
     std::vector<FakeVcpSet> sets;
-    std::set<HANDLE> liveHandles;       // physical monitors handed out and not destroyed
+    std::set<HANDLE> liveHandles;  // physical monitors handed out and not destroyed
 
     size_t Add(const FakeMonitor& monitor)
     {

@@ -57,10 +57,10 @@ TEST(DarvoHardwareId, ExtractsTheTextBetweenTheFirstTwoBackslashes)
         const wchar_t* id;
     } cases[] = {
         {L"MONITOR\\QRZ1234\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001", true, L"QRZ1234"},
-        {L"MONITOR\\VDK12\\x", true, L"VDK12"},             // shorter ids are taken whole
-        {L"MONITOR\\QRZ12345678\\x", true, L"QRZ1234"},     // at most 7 characters
+        {L"MONITOR\\VDK12\\x", true, L"VDK12"},          // shorter ids are taken whole
+        {L"MONITOR\\QRZ12345678\\x", true, L"QRZ1234"},  // at most 7 characters
         {L"MONITOR\\\\x", true, L""},
-        {L"MONITOR\\QRZ1234", false, L""},                  // one backslash only
+        {L"MONITOR\\QRZ1234", false, L""},  // one backslash only
         {L"QRZ1234", false, L""},
         {L"", false, L""},
     };
@@ -119,7 +119,7 @@ TEST_F(MonitorSelection, PenDisplayBesideOtherMonitorsIsReturnedAndSelected)
 
     EXPECT_TRUE(control.SetVCPFeature(0x12, 33));
     ASSERT_EQ(1u, api.sets.size());
-    EXPECT_EQ(FakeMonitorApi::PhysicalHandle(1, 0), api.sets[0].physical);   // the first physical monitor
+    EXPECT_EQ(FakeMonitorApi::PhysicalHandle(1, 0), api.sets[0].physical);  // the first physical monitor
     EXPECT_EQ(0x12, api.sets[0].code);
     EXPECT_EQ(33u, api.sets[0].value);
     EXPECT_TRUE(api.liveHandles.empty());
@@ -151,9 +151,9 @@ TEST_F(MonitorSelection, LowerCaseManufacturerIsNoPenDisplay)
 TEST_F(MonitorSelection, OnlyActiveAttachedMonitorsCount)
 {
     FakeMonitor detached = Monitor(L"QRZ0001", 9);
-    detached.stateFlags = 0x1;           // active only
+    detached.stateFlags = 0x1;  // active only
     FakeMonitor inactive = Monitor(L"VDK0002", 9);
-    inactive.stateFlags = 0x2;           // attached only
+    inactive.stateFlags = 0x2;  // attached only
     api.Add(detached);
     api.Add(inactive);
     EXPECT_EQ("<null>", Select());
@@ -175,11 +175,11 @@ TEST_F(MonitorSelection, SelectionKeepsItsEarlierValueWhenNoMonitorAnswers)
     EXPECT_EQ("QRZ0002", Select());
     EXPECT_EQ(1u, control.SelectedIndex());
 
-    api.monitors[1].vcp.clear();          // the pen display stops answering (value 0)
+    api.monitors[1].vcp.clear();  // the pen display stops answering (value 0)
     api.monitors[0].vcpFails = true;
     EXPECT_EQ("QRZ0002", Select());
     EXPECT_EQ(1u, control.SelectedIndex());
-    EXPECT_EQ(4u, control.TableCount()); // every selection appends the current monitors
+    EXPECT_EQ(4u, control.TableCount());  // every selection appends the current monitors
 }
 
 TEST_F(MonitorSelection, TableStopsAtEightEntriesAndOnlyFilledEntriesAreProbed)
@@ -277,4 +277,4 @@ TEST_F(MonitorSelection, NullOutputsAndAnyCodeArePassedSafely)
     EXPECT_TRUE(api.liveHandles.empty());
 }
 
-} // namespace
+}  // namespace

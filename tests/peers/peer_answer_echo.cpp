@@ -36,9 +36,10 @@ HANDLE g_done = nullptr;
 void SendRegistration()
 {
     const unsigned long long self = static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(g_self));
-    std::string text = "{\n   \"cmd\" : 2,\n   \"param\" : {\n      \"UUID\" : \"\",\n      \"hwnd\" : " +
-                       std::to_string(self) + ",\n      \"pad\" : \"" + g_pad + "\",\n      \"pid\" : " +
-                       std::to_string(GetCurrentProcessId()) + "\n   }\n}\n";
+    std::string text =
+        "{\n   \"cmd\" : 2,\n   \"param\" : {\n      \"UUID\" : \"\",\n      \"hwnd\" : " + std::to_string(self) +
+        ",\n      \"pad\" : \"" + g_pad + "\",\n      \"pid\" : " + std::to_string(GetCurrentProcessId()) +
+        "\n   }\n}\n";
     COPYDATASTRUCT data = {};
     data.dwData = kProtocol;
     data.cbData = static_cast<DWORD>(text.size());

@@ -30,8 +30,8 @@ bool ReadFileBytes(const std::wstring& path, std::vector<char>& out)
     if (ok) {
         out.resize(static_cast<size_t>(size.QuadPart));
         DWORD got = 0;
-        ok = out.empty() || (ReadFile(file, out.data(), static_cast<DWORD>(out.size()), &got, nullptr) &&
-                             got == out.size());
+        ok = out.empty() ||
+             (ReadFile(file, out.data(), static_cast<DWORD>(out.size()), &got, nullptr) && got == out.size());
     }
     CloseHandle(file);
     return ok;
@@ -70,7 +70,8 @@ int wmain(int argc, wchar_t** argv)
         data.cbData = static_cast<DWORD>(bytes.size());
         data.lpData = bytes.empty() ? nullptr : bytes.data();
         DWORD_PTR result = 0;
-        if (SendMessageTimeoutW(target, WM_COPYDATA, wParam, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 10000, &result))
+        if (SendMessageTimeoutW(target, WM_COPYDATA, wParam, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 10000,
+                                &result))
             ++taken;
     }
     return taken;

@@ -48,8 +48,9 @@ void AppendRecord(HWND hwnd, WPARAM wParam, const COPYDATASTRUCT* cds)
     char head[128];
     unsigned long long dwData = cds ? static_cast<unsigned long long>(cds->dwData) : 0ULL;
     unsigned long cbData = cds ? cds->cbData : 0UL;
-    snprintf(head, sizeof(head), "%llu %llu %llu %lu ", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(hwnd)),
-             static_cast<unsigned long long>(wParam), dwData, cbData);
+    snprintf(head, sizeof(head), "%llu %llu %llu %lu ",
+             static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(hwnd)), static_cast<unsigned long long>(wParam),
+             dwData, cbData);
     std::string line = head;
     if (cds && cds->cbData > 0 && cds->lpData) {
         static const char digits[] = "0123456789abcdef";
@@ -62,13 +63,14 @@ void AppendRecord(HWND hwnd, WPARAM wParam, const COPYDATASTRUCT* cds)
         line += "-";
     }
     line += "\n";
-    HANDLE file = CreateFileW(g_record.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(g_record.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     // Another peer may append to the same file at the same moment; retry a short while.
     for (int i = 0; file == INVALID_HANDLE_VALUE && i < 50; ++i) {
         Sleep(10);
-        file = CreateFileW(g_record.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        file = CreateFileW(g_record.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     if (file == INVALID_HANDLE_VALUE)
         return;
@@ -80,17 +82,12 @@ void AppendRecord(HWND hwnd, WPARAM wParam, const COPYDATASTRUCT* cds)
 LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_COPYDATA:
-        AppendRecord(hwnd, wParam, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return g_reply;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_COPYDATA: AppendRecord(hwnd, wParam, reinterpret_cast<const COPYDATASTRUCT*>(lParam)); return g_reply;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
-} // namespace
+}  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
@@ -146,8 +143,8 @@ int wmain(int argc, wchar_t** argv)
     if (!RegisterClassExW(&wc))
         return 2;
     HWND hwnd = CreateWindowExW(0, cls.c_str(), title.c_str(), top ? WS_OVERLAPPEDWINDOW : 0, top ? CW_USEDEFAULT : 0,
-                                top ? CW_USEDEFAULT : 0, top ? 300 : 0, top ? 200 : 0, top ? nullptr : HWND_MESSAGE, nullptr,
-                                wc.hInstance, nullptr);
+                                top ? CW_USEDEFAULT : 0, top ? 300 : 0, top ? 200 : 0, top ? nullptr : HWND_MESSAGE,
+                                nullptr, wc.hInstance, nullptr);
     if (!hwnd)
         return 2;
     for (const auto& p : props)
@@ -159,7 +156,8 @@ int wmain(int argc, wchar_t** argv)
 
     if (!hwndFile.empty()) {
         std::string text = std::to_string(static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(hwnd)));
-        HANDLE f = CreateFileW(hwndFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE f = CreateFileW(hwndFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
         if (f != INVALID_HANDLE_VALUE) {
             DWORD put = 0;
             WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &put, nullptr);

@@ -88,7 +88,7 @@ std::string Utf8(const std::wstring& text)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 int wmain()
 {
@@ -120,8 +120,8 @@ int wmain()
 
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int i = 0; i < 100 && file == INVALID_HANDLE_VALUE; ++i) {
-        file = CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        file = CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             Sleep(10);
     }

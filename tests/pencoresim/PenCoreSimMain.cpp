@@ -646,8 +646,8 @@ public:
         data.cbData = static_cast<DWORD>(text.size());
         data.lpData = const_cast<char*>(text.data());
         DWORD_PTR result = 0;
-        return SendMessageTimeoutW(reply, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(&data),
-                                   SMTO_ABORTIFHUNG, 5000, &result) != 0;
+        return SendMessageTimeoutW(reply, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hWnd),
+                                   reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000, &result) != 0;
     }
 
 private:

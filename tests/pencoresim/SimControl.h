@@ -70,6 +70,6 @@
 #include <windows.h>
 
 constexpr wchar_t kSimControlProp[] = L"PenCoreSimControl";
-constexpr INT_PTR kSimControlMarker = 0x53494D43;   // "SIMC"
+constexpr INT_PTR kSimControlMarker = 0x53494D43;  // "SIMC"
 constexpr ULONG_PTR kSimControlCode = 0x53494D01;
 constexpr ULONG_PTR kSimStatusCode = 0x53494D02;

@@ -41,9 +41,18 @@ RECT Rect(LONG l, LONG t, LONG r, LONG b)
     return rc;
 }
 
-int ReportX(const Report& r) { return r[4] | (r[5] << 8); }
-int ReportY(const Report& r) { return r[6] | (r[7] << 8); }
-int ReportPressure(const Report& r) { return r[8] | (r[9] << 8); }
+int ReportX(const Report& r)
+{
+    return r[4] | (r[5] << 8);
+}
+int ReportY(const Report& r)
+{
+    return r[6] | (r[7] << 8);
+}
+int ReportPressure(const Report& r)
+{
+    return r[8] | (r[9] << 8);
+}
 
 // One monitor of 1920 x 1080 at 150 %.
 class OneMonitor : public IScreenSource {
@@ -217,7 +226,7 @@ TEST_F(PenOutputTest, AProgramWithAWinTabContextGetsPacketsAndTheMouseEventOnlyF
         UINT options;
         bool mouse;
     } rows[] = {
-        {0, false}, {kWinTabOptionSystem, true}, {kWinTabOptionPen, true}, {0x0004 /* CXO_MESSAGES */, false},
+        {0, false},     {kWinTabOptionSystem, true}, {kWinTabOptionPen, true}, {0x0004 /* CXO_MESSAGES */, false},
         {0x0007, true},
     };
     for (const Row& row : rows) {
@@ -404,12 +413,33 @@ TEST(VMInterfaceTest, ConnectsOnlyWithTheInputServiceAndBothCollections)
         {"service running", {L"TabletInputService"}, true, true, true, true, {}, {1, 2}, 0},
         {"older service name", {L"Tablet PC Input Service"}, true, true, true, true, {}, {1, 2}, 0},
         {"no service", {}, true, true, true, false, {L"TabletInputService Not Running"}, {}, 0},
-        {"no control collection", {L"TabletInputService"}, false, true, true, false,
-         {L"VMInterface::Connect()  SearchMatchingHwID(0xff00, 0x0001)  faile:2"}, {1}, 0},
-        {"no message collection", {L"TabletInputService"}, true, false, true, false,
-         {L"VMInterface::Connect()  SearchMatchingHwID(0xff00, 0x0002)  faile:5"}, {1, 2}, 1},
-        {"input buffers refused", {L"TabletInputService"}, true, true, false, false,
-         {L"VMInterface::Connect()  HidD_SetNumInputBuffers(m_hMessage, 10)  faile:31"}, {1, 2}, 2},
+        {"no control collection",
+         {L"TabletInputService"},
+         false,
+         true,
+         true,
+         false,
+         {L"VMInterface::Connect()  SearchMatchingHwID(0xff00, 0x0001)  faile:2"},
+         {1},
+         0},
+        {"no message collection",
+         {L"TabletInputService"},
+         true,
+         false,
+         true,
+         false,
+         {L"VMInterface::Connect()  SearchMatchingHwID(0xff00, 0x0002)  faile:5"},
+         {1, 2},
+         1},
+        {"input buffers refused",
+         {L"TabletInputService"},
+         true,
+         true,
+         false,
+         false,
+         {L"VMInterface::Connect()  HidD_SetNumInputBuffers(m_hMessage, 10)  faile:31"},
+         {1, 2},
+         2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -540,8 +570,8 @@ TEST(VirtualPenDevice, AWriteThatDoesNotCompleteIsGivenUpAfterOneSecond)
 {
     wchar_t name[96];
     swprintf(name, 96, L"\\\\.\\pipe\\nvx_vpen_%lu", static_cast<unsigned long>(GetCurrentProcessId()));
-    HANDLE server = CreateNamedPipeW(name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
-                                     0, 0, 0, nullptr);
+    HANDLE server = CreateNamedPipeW(name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0,
+                                     0, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, server);
     HANDLE client = CreateFileW(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, client);
@@ -594,7 +624,8 @@ TEST_F(PenOutputTest, TabletReportsReachWinTabAtOneAndAHalfTimesScale)
     // The driver's configuration feeds the tablet; the tablet feeds this output.
     Json::Value doc;
     ASSERT_TRUE(ParseJsonText(R"({"NVX_P106": {"WinInk": true, "AbsoluteMode": true,
-                                   "Apps": [{"AppPath": "C:\\Apps\\Paint.exe"}]}})", doc, 1));
+                                   "Apps": [{"AppPath": "C:\\Apps\\Paint.exe"}]}})",
+                              doc, 1));
     config.SetSettingsDocument(doc);
     PaintInFront foreground;
     ZPenOutput output(Parts());

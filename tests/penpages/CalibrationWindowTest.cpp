@@ -43,8 +43,7 @@ private:
 };
 
 // One point as the driver sends it (wParam 0, 8 bytes), or a variation of it.
-LRESULT SendPoint(HWND window, int x, int y, WPARAM sender = 0, ULONG_PTR code = kCalibrationPointCode,
-                  DWORD size = 8)
+LRESULT SendPoint(HWND window, int x, int y, WPARAM sender = 0, ULONG_PTR code = kCalibrationPointCode, DWORD size = 8)
 {
     int32_t xy[2] = {x, y};
     COPYDATASTRUCT data = {code, size, xy};
@@ -122,8 +121,8 @@ TEST_F(CalibrationWindowTest, NineDriverPointsStoreTheCalibration)
         }
         SendPoint(window, 5, 5);  // a tenth point while the window closes
     });
-    const UINT code = ZScreenCalibrateDlg::Open()->Show(nullptr, kDisplay.left, kDisplay.top, kDisplay.right,
-                                                      kDisplay.bottom);
+    const UINT code =
+        ZScreenCalibrateDlg::Open()->Show(nullptr, kDisplay.left, kDisplay.top, kDisplay.right, kDisplay.bottom);
     ASSERT_TRUE(driverSide.Join());
     ASSERT_NE(nullptr, geometryChecked) << "no pass started";
     EXPECT_EQ(1u, code);
@@ -170,8 +169,8 @@ TEST_F(CalibrationWindowTest, RestartThenCancel)
         countAfterRestart = dialog->Pass().Count();
         MouseClick(window, ButtonCentre(L"ZScreenCalibrateDlg_ButtonUI_Close"));
     });
-    const UINT code = ZScreenCalibrateDlg::Open()->Show(nullptr, kDisplay.left, kDisplay.top, kDisplay.right,
-                                                      kDisplay.bottom);
+    const UINT code =
+        ZScreenCalibrateDlg::Open()->Show(nullptr, kDisplay.left, kDisplay.top, kDisplay.right, kDisplay.bottom);
     ASSERT_TRUE(user.Join());
     EXPECT_TRUE(restartShown);
     EXPECT_EQ(0, countAfterRestart);
@@ -186,8 +185,8 @@ TEST_F(CalibrationWindowTest, DisconnectionClosesTheWindow)
         if (WaitForRunningPass())
             PostCmdMsg(BusEvent::kDevDisConnected, Json::Value());
     });
-    const UINT code = ZScreenCalibrateDlg::Open()->Show(nullptr, kDisplay.left, kDisplay.top, kDisplay.right,
-                                                      kDisplay.bottom);
+    const UINT code =
+        ZScreenCalibrateDlg::Open()->Show(nullptr, kDisplay.left, kDisplay.top, kDisplay.right, kDisplay.bottom);
     ASSERT_TRUE(unplug.Join());
     EXPECT_EQ(1u, code);
     EXPECT_EQ(nullptr, ZScreenCalibrateDlg::Current());

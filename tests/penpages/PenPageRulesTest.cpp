@@ -44,7 +44,7 @@ TEST(PressureCurveHandles, StoredPointsBecomeHandlesOnlyWithAFullPressure)
         {__LINE__, 819, 819, 7289, 7371, 8191, 200, 200, true, {19, 19, 177, 179}},
         {__LINE__, 0, 0, 8191, 8191, 8191, 200, 100, true, {0, 0, 200, 100}},
         {__LINE__, 1000, 2000, 3000, 4000, 2047, 200, 200, true, {97, 195, 293, 390}},
-        {__LINE__, 819, 819, 7289, 7371, 0, 200, 200, false, {1, 2, 3, 4}},   // no device: nothing shown
+        {__LINE__, 819, 819, 7289, 7371, 0, 200, 200, false, {1, 2, 3, 4}},  // no device: nothing shown
         {__LINE__, 819, 819, 7289, 7371, -5, 200, 200, false, {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
@@ -96,8 +96,8 @@ TEST(PressureCurveHandles, DragKeepsP0LeftOfP1AndP1InsideTheEdges)
     const CurveHandles start{40, 60, 150, 160};
     const Case cases[] = {
         {__LINE__, CurveHandle::P1, {220, 120}, {40, 60, 120, 130}},
-        {__LINE__, CurveHandle::P1, {110, 120}, {40, 60, 40, 130}},   // left of P0: stops at P0's x
-        {__LINE__, CurveHandle::P1, {300, 50}, {40, 60, 195, 195}},   // the far corner: 5 pixels inside
+        {__LINE__, CurveHandle::P1, {110, 120}, {40, 60, 40, 130}},  // left of P0: stops at P0's x
+        {__LINE__, CurveHandle::P1, {300, 50}, {40, 60, 195, 195}},  // the far corner: 5 pixels inside
         {__LINE__, CurveHandle::P1, {100, 250}, {40, 60, 40, 5}},
         {__LINE__, CurveHandle::P0, {290, 70}, {150, 180, 150, 160}},  // past P1: stops at P1's x
         {__LINE__, CurveHandle::P0, {100, 50}, {0, 200, 150, 160}},    // the left edge, full height
@@ -168,9 +168,8 @@ TEST(PressureReadout, BarFollowsThePressureAndShowsNothingWithoutADevice)
         int expected;
     };
     const Case cases[] = {
-        {__LINE__, 8191, 8191, 200}, {__LINE__, 4096, 8191, 100}, {__LINE__, 40, 8191, 0},
-        {__LINE__, 41, 8191, 1},     {__LINE__, 1023, 1023, 200}, {__LINE__, 5000, 0, 0},
-        {__LINE__, 5000, -1, 0},
+        {__LINE__, 8191, 8191, 200}, {__LINE__, 4096, 8191, 100}, {__LINE__, 40, 8191, 0}, {__LINE__, 41, 8191, 1},
+        {__LINE__, 1023, 1023, 200}, {__LINE__, 5000, 0, 0},      {__LINE__, 5000, -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Where(c.line));
@@ -236,13 +235,12 @@ TEST(WorkAreaRules, ScreenRatioNeedsATabletAndADisplay)
         bool computed;
     };
     const std::vector<MonitorInfo> none;
-    const Case cases[] = {
-        {__LINE__, &one, 32767, 0, false},
-        {__LINE__, &one, 0, 20479, false},
-        {__LINE__, &one, -1, -1, false},
-        {__LINE__, &none, 32767, 20479, false},
-        {__LINE__, &flat, 32767, 20479, true},  // a display 0 high counts as 1000 high
-    };
+    const Case cases[] =
+        {
+            {__LINE__, &one, 32767, 0, false},     {__LINE__, &one, 0, 20479, false},
+            {__LINE__, &one, -1, -1, false},       {__LINE__, &none, 32767, 20479, false},
+            {__LINE__, &flat, 32767, 20479, true},  // a display 0 high counts as 1000 high
+        };
     for (const Case& c : cases) {
         SCOPED_TRACE(Where(c.line));
         ScreenMapping m;
@@ -350,10 +348,8 @@ TEST(CalibrationWindow, PassTakesNineDriverPointsAndNothingElse)
         CalibrationPoint expected;
     };
     const Case refused[] = {
-        {__LINE__, &shorter, true, CalibrationPoint::Ignored},
-        {__LINE__, &otherCode, true, CalibrationPoint::Ignored},
-        {__LINE__, &noData, true, CalibrationPoint::Ignored},
-        {__LINE__, &point, false, CalibrationPoint::Ignored},
+        {__LINE__, &shorter, true, CalibrationPoint::Ignored}, {__LINE__, &otherCode, true, CalibrationPoint::Ignored},
+        {__LINE__, &noData, true, CalibrationPoint::Ignored},  {__LINE__, &point, false, CalibrationPoint::Ignored},
         {__LINE__, nullptr, true, CalibrationPoint::Ignored},
     };
     for (const Case& c : refused) {

@@ -27,19 +27,17 @@ TEST(ReportDecoding, PenFieldsOfEveryPenKind)
     // X from bytes 2, 3, 8; Y from 4, 5, 9; pressure 6-7 only when touching; tilt signed.
     struct Case {
         uint8_t kind;
-        int button;     // 0: plain pen report
+        int button;  // 0: plain pen report
         bool touching;
     } cases[] = {
-        {0x80, 0, false}, {0x81, 0, true}, {0x82, 1, false},
-        {0x83, 1, true},  {0x84, 2, false}, {0x85, 2, true},
+        {0x80, 0, false}, {0x81, 0, true}, {0x82, 1, false}, {0x83, 1, true}, {0x84, 2, false}, {0x85, 2, true},
     };
     const auto report = [](uint8_t kind) { return SimPenReport(kind, 0xABCDEF, 0x123456, 0x0F0E, -128, 127); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         ReportDecoder decoder(8191);
-        const std::string point = std::string("point ") + std::to_string(0xABCDEF) + "," +
-                                  std::to_string(0x123456) + " p" + std::to_string(c.touching ? 0x0F0E : 0) +
-                                  " t-128,127";
+        const std::string point = std::string("point ") + std::to_string(0xABCDEF) + "," + std::to_string(0x123456) +
+                                  " p" + std::to_string(c.touching ? 0x0F0E : 0) + " t-128,127";
         if (c.button == 0) {
             EXPECT_EQ(Decode(decoder, {report(c.kind)}), Events({point}));
         } else {
@@ -54,7 +52,8 @@ TEST(ReportDecoding, PenFieldsOfEveryPenKind)
 TEST(ReportDecoding, PressureIsRescaledOnlyForTouchingKinds)
 {
     ReportDecoder decoder(2047);
-    EXPECT_EQ(Decode(decoder, {SimPenReport(0x81, 1, 2, 2047), SimPenReport(0x81, 1, 2, 1024), SimPenReport(0x80, 1, 2, 2047)}),
+    EXPECT_EQ(Decode(decoder,
+                     {SimPenReport(0x81, 1, 2, 2047), SimPenReport(0x81, 1, 2, 1024), SimPenReport(0x80, 1, 2, 2047)}),
               Events({"point 1,2 p8191 t0,0", "point 1,2 p4097 t0,0", "point 1,2 p0 t0,0"}));
 }
 

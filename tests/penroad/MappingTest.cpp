@@ -39,7 +39,8 @@ TEST(DisplayHelpers, BoundsAlwaysIncludeTheOrigin)
         RECT expected;
     } cases[] = {
         {"side by side", {Display(0, 0, 1920, 1080, L"a"), Display(1920, 0, 1920, 1080, L"b")}, {0, 0, 3840, 1080}},
-        {"one left of the primary", {Display(0, 0, 1920, 1080, L"a"), Display(-1280, 0, 1280, 1024, L"b")},
+        {"one left of the primary",
+         {Display(0, 0, 1920, 1080, L"a"), Display(-1280, 0, 1280, 1024, L"b")},
          {-1280, 0, 1920, 1080}},
         {"single display away from the origin", {Display(100, 200, 800, 600, L"a")}, {0, 0, 900, 800}},
         {"no display", {}, {0, 0, 0, 0}},
@@ -66,9 +67,9 @@ TEST(DisplayHelpers, EveryWindowsScalingStepHasItsScale)
         UINT dpi;
         float scale;
     } cases[] = {
-        {96, 1.0f},   {110, 1.0f},  {72, 1.0f},   {0, 1.0f},    {100, 1.0f},  {120, 1.25f}, {144, 1.5f},
-        {168, 1.75f}, {192, 2.0f},  {216, 2.25f}, {240, 2.5f},  {288, 3.0f},  {336, 3.5f},  {384, 4.0f},
-        {480, 5.0f},  {200, 1.0f},  {250, 1.0f},
+        {96, 1.0f},  {110, 1.0f},  {72, 1.0f},  {0, 1.0f},    {100, 1.0f}, {120, 1.25f},
+        {144, 1.5f}, {168, 1.75f}, {192, 2.0f}, {216, 2.25f}, {240, 2.5f}, {288, 3.0f},
+        {336, 3.5f}, {384, 4.0f},  {480, 5.0f}, {200, 1.0f},  {250, 1.0f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(DpiToScale(c.dpi), c.scale) << c.dpi;
@@ -199,9 +200,14 @@ TEST(Calibration, IntegerArithmeticAndItsGuards)
         {"p6 zero is no calibration", {2, 0, 0, 0, 2, 0, 0}, true, 10, 11, 10, 11, false},
         // 24-bit coordinates with parameters in the 10^5 range: products beyond 32 bits.
         {"64-bit products", {100000, 0, 0, 0, 100000, 0, 100000}, true, 16777215, 16000000, 16777215, 16000000, true},
-        {"64-bit products, scaled", {99000, 500, 20000, 100, 101000, 0, 100000}, true, 16000000, 10000000,
+        {"64-bit products, scaled",
+         {99000, 500, 20000, 100, 101000, 0, 100000},
+         true,
+         16000000,
+         10000000,
          static_cast<int>((99000LL * 16000000 + 500LL * 10000000 + 20000 + 50000) / 100000),
-         static_cast<int>((100LL * 16000000 + 101000LL * 10000000 + 0 + 50000) / 100000), true},
+         static_cast<int>((100LL * 16000000 + 101000LL * 10000000 + 0 + 50000) / 100000),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,15 +246,15 @@ TEST(SoftKeys, HitTestOnTheLayoutPicture)
         int x, y, maxX, maxY;
         int key;
     } cases[] = {
-        {2000, 0, 10000, 5000, 3},     // lx 300
-        {1890, 0, 10000, 5000, 3},     // lx 289: left edge inclusive
-        {2520, 0, 10000, 5000, 4},     // lx 352: right edge exclusive, the next key
-        {0, 499, 10000, 5000, 0},      // ly 99
-        {0, 500, 10000, 5000, -1},     // ly 100: below the strip
+        {2000, 0, 10000, 5000, 3},  // lx 300
+        {1890, 0, 10000, 5000, 3},  // lx 289: left edge inclusive
+        {2520, 0, 10000, 5000, 4},  // lx 352: right edge exclusive, the next key
+        {0, 499, 10000, 5000, 0},   // ly 99
+        {0, 500, 10000, 5000, -1},  // ly 100: below the strip
         {9999, 0, 10000, 5000, 15},
-        {10000, 0, 10000, 5000, -1},   // lx 1100: past the last key
-        {2000, 0, 0, 5000, -1},        // maxX 0
-        {2000, 0, 10000, 0, -1},       // maxY 0
+        {10000, 0, 10000, 5000, -1},  // lx 1100: past the last key
+        {2000, 0, 0, 5000, -1},       // maxX 0
+        {2000, 0, 10000, 0, -1},      // maxY 0
         // 24-bit tablet: x * 1000 is beyond 32 bits.
         {16000000, 0, 16777215, 5000, 15},
     };
@@ -288,7 +294,9 @@ TEST(SoftKeys, KeyFiresWhenThePenIsLiftedOverIt)
     // Pressed on the strip, moved off it and lifted there: nothing fires, the point goes on.
     last = 0;
     const Step off[] = {
-        {at(2000, 0, 300), true, -1}, {at(2000, 3000, 300), false, -1}, {at(2000, 3000, 0), false, -1},
+        {at(2000, 0, 300), true, -1},
+        {at(2000, 3000, 300), false, -1},
+        {at(2000, 3000, 0), false, -1},
     };
     for (const Step& st : off) {
         const SoftKeyHit hit = HitSoftKeys(true, layout, 10000, 5000, st.s, last);
@@ -427,7 +435,7 @@ TEST(Position, RelativeMovementAndMouseSpeed)
         int ex, ey;
     } cases[] = {
         {0, 5100, 5200}, {25, 5100, 5200}, {-3, 5100, 5200}, {10, 5100, 5200},
-        {5, 5050, 5100}, {20, 5200, 5400}, {1, 5010, 5020}, {15, 5150, 5300},
+        {5, 5050, 5100}, {20, 5200, 5400}, {1, 5010, 5020},  {15, 5150, 5300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);

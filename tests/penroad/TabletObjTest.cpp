@@ -70,7 +70,10 @@ protected:
         return t;
     }
 
-    static void Feed(ZTabletObj& t, const std::vector<uint8_t>& report) { t.DispatchReport(report.data(), report.size()); }
+    static void Feed(ZTabletObj& t, const std::vector<uint8_t>& report)
+    {
+        t.DispatchReport(report.data(), report.size());
+    }
 
     NoDevices machine;
     FakeSettings settings;
@@ -187,7 +190,7 @@ TEST_F(PenRoadTest, CalibrationStreamSendsRawTouchDownsOnly)
     Feed(*t, SimPenReport(0x81, 31, 41, 600));  // moving while down: nothing
     Feed(*t, SimPenReport(0x80, 32, 42, 0));    // lift
     Feed(*t, SimPenReport(0x81, 50, 60, 700));  // next touch-down
-    Feed(*t, KeyReport(0xE0, 2));            // keys keep working
+    Feed(*t, KeyReport(0xE0, 2));               // keys keep working
     ASSERT_EQ(calibration.points.size(), 2u);
     EXPECT_EQ(calibration.points[0].window, window);
     EXPECT_EQ(calibration.points[0].x, 30);
@@ -240,8 +243,8 @@ TEST_F(PenRoadTest, SoftKeyFiresOnLiftAndTheStripEatsItsPoints)
     auto t = MakeTablet(MakeEntry(L"P106", 8191, 10000, 5000));
     Feed(*t, SimPenReport(0x81, 2000, 100, 300));  // press over key 3
     Feed(*t, SimPenReport(0x81, 2010, 100, 300));
-    Feed(*t, SimPenReport(0x80, 2000, 100, 0));    // lift over it
-    Feed(*t, SimPenReport(0x80, 2000, 100, 0));    // hovering on: no second fire
+    Feed(*t, SimPenReport(0x80, 2000, 100, 0));  // lift over it
+    Feed(*t, SimPenReport(0x80, 2000, 100, 0));  // hovering on: no second fire
     EXPECT_EQ(keys.Events(), std::vector<std::string>({"soft3"}));
     EXPECT_TRUE(output.points.empty());
     EXPECT_EQ(t->HitTestSoftKey(2000, 100), 3);
@@ -265,8 +268,8 @@ TEST_F(PenRoadTest, KeysAndWheelsGoToTheKeyActions)
     Feed(*t, KeyReport(0xE2, 0x0));
     Feed(*t, ByteReport(0xF0, 40));
     Feed(*t, ByteReport(0xF1, 1));
-    EXPECT_EQ(keys.Events(), std::vector<std::string>({"button1 1", "button1 2", "key1 1", "key1 2",
-                                                       "touch 16 pressed", "touch released", "wheel 40", "wheel2 1"}));
+    EXPECT_EQ(keys.Events(), std::vector<std::string>({"button1 1", "button1 2", "key1 1", "key1 2", "touch 16 pressed",
+                                                       "touch released", "wheel 40", "wheel2 1"}));
     EXPECT_EQ(output.points.size(), 1u);
     EXPECT_EQ(t->GetHeldExpressKey(), -1);
     EXPECT_EQ(t->GetHeldPenButton(), -1);
@@ -423,7 +426,8 @@ TEST(CalibrationPoint, ArrivesAsCopyDataAtTheWindow)
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpfnWndProc = CalibrationProbeProc;
     RegisterClassW(&wc);
-    HWND window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    HWND window =
+        CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
 
     // Queued on another thread (as the reader thread does); the sink's sender hands it
@@ -545,10 +549,12 @@ TEST_F(ReadLoopTest, DeviceThatCannotOpenIsRetriedAfterEveryReopenDelay)
     {
         ZTabletObj t(SimEntry(tab), SimRoad(clock));
         ASSERT_TRUE(t.Start());
-        ASSERT_TRUE(WaitFor([&] {
-            std::lock_guard<std::mutex> guard(clock.lock);
-            return clock.waits.size() >= 5;
-        }, 5000));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                std::lock_guard<std::mutex> guard(clock.lock);
+                return clock.waits.size() >= 5;
+            },
+            5000));
     }
     {
         std::lock_guard<std::mutex> guard(clock.lock);
@@ -580,7 +586,9 @@ TEST_F(ReadLoopTest, DestroyedBeforeStartOrBeforeTheFirstPass)
 {
     sim::SimTablet& tab = bus.AddTablet(sim::SimTabletConfig());
     WakeOnlyClock waiting;
-    { ZTabletObj never(SimEntry(tab), SimRoad(waiting)); }
+    {
+        ZTabletObj never(SimEntry(tab), SimRoad(waiting));
+    }
     {
         ZTabletObj t(SimEntry(tab), SimRoad(waiting));
         t.Start();
@@ -622,8 +630,8 @@ TEST(ForegroundProgram, WinTabClientPathIsUsedAndCachedBriefly)
     // this desktop and their windows come and go, so the question is asked about a
     // window of this test made foreground (again if another program took it meanwhile).
     haveClient = false;
-    const HWND own = CreateWindowExW(0, L"STATIC", L"foreground", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr,
-                                     nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND own = CreateWindowExW(0, L"STATIC", L"foreground", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(own, nullptr);
     for (int attempt = 0; attempt < 50 && app.pid != GetCurrentProcessId(); ++attempt) {
         SetForegroundWindow(own);

@@ -111,8 +111,9 @@ protected:
         config.pictureFetch.timeoutMs = 5000;
         config.httpGet = [](const std::wstring& url) { return HttpGetWithFallback(url); };
         worker_ = std::make_unique<promo::ZUser>(config);
-        controller_ = std::make_unique<PromoController>(view_, opener_, *worker_, [this] { return settingsWindow_; },
-                                                        PromoController::Paths{data_.File(L"record.js"), data_.File(L"ad.jpg")});
+        controller_ = std::make_unique<PromoController>(
+            view_, opener_, *worker_, [this] { return settingsWindow_; },
+            PromoController::Paths{data_.File(L"record.js"), data_.File(L"ad.jpg")});
         forwarder_.controller = controller_.get();
         controller_->Start();
     }
@@ -141,7 +142,10 @@ protected:
         record.Load();
         return record.ImageUrl();
     }
-    std::string PictureUrl(const char* name) { return WideToUtf8(server_.Url(Utf8ToWide(std::string("/pic/") + name))); }
+    std::string PictureUrl(const char* name)
+    {
+        return WideToUtf8(server_.Url(Utf8ToWide(std::string("/pic/") + name)));
+    }
 
     std::string answer_;
     bool stallPicture_ = false;
@@ -351,4 +355,4 @@ TEST(NoticeFilesTest, DataFolderIsCreatedInTheTemporaryFolder)
     RemoveDirectoryW(expected.c_str());
 }
 
-} // namespace
+}  // namespace

@@ -51,8 +51,9 @@ protected:
         // program, so each frame still hears its commands.
         EnsureTestBusPump();
         worker_ = std::make_unique<promo::ZUser>(promo::ZUser::Config());
-        controller_ = std::make_unique<PromoController>(frame_, opener_, *worker_, [] { return true; },
-                                                        PromoController::Paths{dir_.File(L"record.js"), dir_.File(L"ad.jpg")});
+        controller_ = std::make_unique<PromoController>(
+            frame_, opener_, *worker_, [] { return true; },
+            PromoController::Paths{dir_.File(L"record.js"), dir_.File(L"ad.jpg")});
         ASSERT_TRUE(frame_.Create(*controller_));
         // The window hides itself as soon as its messages run.
         ASSERT_TRUE(PumpUntil([this] { return !IsWindowVisible(frame_.GetHWND()); }, 5000));
@@ -129,8 +130,10 @@ TEST_F(PromoWindowTest, PictureShowsInTheCornerAtItsProportions)
     UpdateWindow(hwnd);
     const Image32 shot = CaptureClient(hwnd);
     ASSERT_FALSE(shot.Empty());
-    EXPECT_TRUE(PixelsMatch(shot, {{0, shot.height / 2, 0xFF333333}, {5, shot.height - 5, 0xFF1E88E5},
-                                   {shot.width - 5, shot.height - 5, 0xFFFFC107}},
+    EXPECT_TRUE(PixelsMatch(shot,
+                            {{0, shot.height / 2, 0xFF333333},
+                             {5, shot.height - 5, 0xFF1E88E5},
+                             {shot.width - 5, shot.height - 5, 0xFFFFC107}},
                             8));
 }
 
@@ -170,4 +173,4 @@ TEST_F(PromoWindowTest, CloseCommandFromAnotherThreadClosesTheHiddenWindow)
     EXPECT_TRUE(WaitForWindowGone(hwnd, 5000));
 }
 
-} // namespace
+}  // namespace

@@ -70,7 +70,6 @@ protected:
         return host;
     }
 
-
     GdiplusGuard gdiplus;
     KeyPageEnvironment env;
     BusRecorder bus;
@@ -119,8 +118,8 @@ TEST_F(KeyScreens, KeyFunctionEditorOnEachSubPage)
         const wchar_t* state;
         uint32_t flags;
     };
-    const Sub subs[] = {{L"keyboard", 0x01}, {L"mouse", 0x02},     {L"switch", 0x04},    {L"multimedia", 0x10},
-                        {L"show", 0x20},     {L"runapp", 0x08},    {L"nofunction", 0}};
+    const Sub subs[] = {{L"keyboard", 0x01}, {L"mouse", 0x02},  {L"switch", 0x04}, {L"multimedia", 0x10},
+                        {L"show", 0x20},     {L"runapp", 0x08}, {L"nofunction", 0}};
     for (const Sub& s : subs) {
         KeyAction a;
         a.flags = s.flags;
@@ -136,8 +135,8 @@ TEST_F(KeyScreens, KeyFunctionEditorOnEachSubPage)
         panel->SetVisible(true);
         Image32 shot = Shot(host->GetHWND());  // lays the shown panel out first
         const RECT rc = panel->GetPos();
-        shot = Shot(host->GetHWND()).Crop(rc.left - 24, rc.top - 24, ZKeySettingPanel2::kWidth + 48,
-                                                        ZKeySettingPanel2::kHeight + 48);
+        shot = Shot(host->GetHWND())
+                   .Crop(rc.left - 24, rc.top - 24, ZKeySettingPanel2::kWidth + 48, ZKeySettingPanel2::kHeight + 48);
         EXPECT_TRUE(SaveScreen(L"keyeditor", s.state, shot));
     }
     panel->SetVisible(false);

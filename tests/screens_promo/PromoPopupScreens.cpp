@@ -56,11 +56,13 @@ TEST(PromoPopupScreens, NoticeInItsCorner)
     MouseMove(hwnd, {(close.left + close.right) / 2, (close.top + close.bottom) / 2});
     uikit::CButtonUI* button = frame.CloseButton();
     ASSERT_TRUE(PumpUntil(
-        [&] { return (static_cast<unsigned>(button->GetButtonState()) & static_cast<unsigned>(uikit::UiState::Hot)) != 0; },
+        [&] {
+            return (static_cast<unsigned>(button->GetButtonState()) & static_cast<unsigned>(uikit::UiState::Hot)) != 0;
+        },
         5000));
     UpdateWindow(hwnd);
     PumpPending();
     EXPECT_TRUE(SaveScreen(L"promo", L"popup-close-hot", CaptureClient(hwnd)));
 }
 
-} // namespace
+}  // namespace

@@ -10,8 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-class PlainDialog : public ZBaseDialog {
-};
+class PlainDialog : public ZBaseDialog {};
 }  // namespace
 
 TEST(BaseDialogScreens, DefaultCaptionBar)

@@ -62,7 +62,8 @@ HICON MakeIcon(COLORREF colour)
         for (int x = 0; x < 32; ++x) {
             int dx = x - 16, dy = y - 16;
             bool in = dx * dx + dy * dy < 15 * 15;
-            pixels[y * 32 + x] = in ? (0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour)) : 0;
+            pixels[y * 32 + x] =
+                in ? (0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour)) : 0;
         }
     BYTE mask[32 * 32 / 8] = {};
     HBITMAP colourBits = CreateBitmap(32, 32, 1, 32, pixels);

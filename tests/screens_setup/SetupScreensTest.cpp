@@ -12,7 +12,7 @@ struct Language {
 };
 const Language kLanguages[] = {{L"CN", L""}, {L"English", L"-en"}};
 
-} // namespace
+}  // namespace
 
 TEST(SetupScreens, InstallerPages)
 {
@@ -28,7 +28,8 @@ TEST(SetupScreens, InstallerPages)
                 auto* installing = view.Find<Installer::ZPage_Installing>(L"ZPage_Installing");
                 installing->OnInstallMessage(SetupUtil::InstallProgressMsg, 41, 100);
             }
-            EXPECT_TRUE(SaveScreen(L"install", std::wstring(L"page") + std::to_wstring(page) + L"-" + names[page] + lang.suffix,
+            EXPECT_TRUE(SaveScreen(L"install",
+                                   std::wstring(L"page") + std::to_wstring(page) + L"-" + names[page] + lang.suffix,
                                    view.Picture()));
         }
     }

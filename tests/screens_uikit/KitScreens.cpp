@@ -19,13 +19,15 @@ namespace {
 const DWORD kInk = 0xFF333333;
 const std::wstring kPath = L"Images1\\";
 
-std::wstring Image(const std::wstring& format, const std::wstring& file) {
+std::wstring Image(const std::wstring& format, const std::wstring& file)
+{
     std::wstring text = format;
     text.replace(text.find(L"%s"), 2, kPath + file);
     return text;
 }
 
-CHorizontalLayoutUI* Row(CVerticalLayoutUI* sheet, const std::wstring& caption, int height) {
+CHorizontalLayoutUI* Row(CVerticalLayoutUI* sheet, const std::wstring& caption, int height)
+{
     auto* row = new CHorizontalLayoutUI;
     row->SetFixedHeight(height);
     row->SetChildPadding(10);
@@ -40,7 +42,8 @@ CHorizontalLayoutUI* Row(CVerticalLayoutUI* sheet, const std::wstring& caption, 
     return row;
 }
 
-CButtonUI* SkinButton(const std::wstring& text) {
+CButtonUI* SkinButton(const std::wstring& text)
+{
     auto* b = new CButtonUI;
     b->SetText(text);
     b->SetFixedWidth(100);
@@ -52,7 +55,8 @@ CButtonUI* SkinButton(const std::wstring& text) {
     return b;
 }
 
-COptionUI* Check(const std::wstring& text, bool selected) {
+COptionUI* Check(const std::wstring& text, bool selected)
+{
     auto* o = new CCheckBoxUI;
     o->SetText(text);
     o->SetFixedWidth(120);
@@ -66,7 +70,8 @@ COptionUI* Check(const std::wstring& text, bool selected) {
     return o;
 }
 
-void StyleScrollBar(CScrollBarUI* bar) {
+void StyleScrollBar(CScrollBarUI* bar)
+{
     const std::wstring p = L"App\\ScrollBar\\";
     bar->SetFixedWidth(10);
     bar->SetShowButton1(false);
@@ -79,7 +84,8 @@ void StyleScrollBar(CScrollBarUI* bar) {
 
 }  // namespace
 
-TEST(KitScreens, StandardControlsInTheirStates) {
+TEST(KitScreens, StandardControlsInTheirStates)
+{
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
@@ -130,7 +136,8 @@ TEST(KitScreens, StandardControlsInTheirStates) {
         flat->SetBkColor(0xFFF75D1F);
         flat->SetTextColor(0xFFFFFFFF);
         flat->SetBorderRound(MakeSize(8, 8));
-        for (CControlUI* c : std::initializer_list<CControlUI*>{normal, hot, pushed, disabled, flat}) row->Add(c);
+        for (CControlUI* c : std::initializer_list<CControlUI*>{normal, hot, pushed, disabled, flat})
+            row->Add(c);
 
         row = Row(sheet, L"Options", 30);
         row->Add(Check(L"Selected", true));

@@ -61,7 +61,8 @@ protected:
     // Runs the dialog; `script` drives it from another thread once it is shown.
     UINT Run(ZAppListDlg& dialog, const std::function<void(HWND)>& script)
     {
-        HWND window = dialog.Create(nullptr, L"", WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_WINDOWEDGE);
+        HWND window =
+            dialog.Create(nullptr, L"", WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_WINDOWEDGE);
         EXPECT_NE(nullptr, window);
         dialog.CenterWindow();
         UpdateWindow(window);
@@ -112,7 +113,7 @@ TEST_F(AppChooserTest, WaysItEnds)
         Way way;
         UINT result;
         bool chosen;  // the path chosen when it ended
-    } cases[] = {{Way::DoubleClick, 1, true}, {Way::Browse, 1, true},        {Way::BrowseCancelled, 2, true},
+    } cases[] = {{Way::DoubleClick, 1, true},  {Way::Browse, 1, true},       {Way::BrowseCancelled, 2, true},
                  {Way::PressOutside, 1, true}, {Way::Disconnected, 1, true}, {Way::Exit, 1, true},
                  {Way::CloseButton, 2, true}};
     UiThreadCall ui;
@@ -145,31 +146,21 @@ TEST_F(AppChooserTest, WaysItEnds)
                     Sleep(20);
             }
             switch (c.way) {
-            case Way::DoubleClick:
-                MouseDoubleClick(window, Centre(row));
-                break;
-            case Way::Browse:
-                MouseClick(window, Centre(browse));
-                break;
+            case Way::DoubleClick: MouseDoubleClick(window, Centre(row)); break;
+            case Way::Browse: MouseClick(window, Centre(browse)); break;
             case Way::BrowseCancelled:
                 MouseClick(window, Centre(browse));
                 MouseClick(window, Centre(close));
                 break;
-            case Way::PressOutside:
-                PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-5, -5));
-                break;
-            case Way::Disconnected:
-                PostCmdMsg(BusEvent::kDevDisConnected, Json::Value());
-                break;
+            case Way::PressOutside: PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-5, -5)); break;
+            case Way::Disconnected: PostCmdMsg(BusEvent::kDevDisConnected, Json::Value()); break;
             case Way::Exit:
                 ui.Run([] {
                     Json::Value none;
                     BroadcastCmdMsg(BusEvent::kMsgTypeExit, &none);
                 });
                 break;
-            case Way::CloseButton:
-                MouseClick(window, Centre(close));
-                break;
+            case Way::CloseButton: MouseClick(window, Centre(close)); break;
             }
         });
         EXPECT_EQ(c.result, result);
@@ -188,7 +179,8 @@ TEST_F(AppChooserTest, IconsGoWithTheDialog)
         ASSERT_NE(nullptr, window);
         auto* row = dialog.ProgramRow(paint);
         ASSERT_NE(nullptr, row);
-        auto* line = static_cast<uikit::CContainerUI*>(static_cast<uikit::CContainerUI*>(row->GetParent())->GetItemAt(0));
+        auto* line =
+            static_cast<uikit::CContainerUI*>(static_cast<uikit::CContainerUI*>(row->GetParent())->GetItemAt(0));
         icons.push_back(static_cast<ZIConUI*>(line->GetItemAt(0))->GetIcon());
         ASSERT_TRUE(IconAlive(icons.front()));
         DestroyWindow(window);

@@ -90,8 +90,12 @@ TEST_F(DisconnectedPageTest, WhichPictureEachDotShows)
         std::initializer_list<int> files;
         int dot;
         int picture;  // -1: the built-in picture
-    } cases[] = {{L"English", {0, 1, 2, 3, 4}, 2, 2}, {L"CN", {0, 1, 2, 3, 4}, 2, 0}, {L"CN", {1, 2}, 2, -1},
-                 {L"English", {0}, 3, -1},           {L"English", {}, 0, -1},        {L"English", {0, 1}, 7, -1}};
+    } cases[] = {{L"English", {0, 1, 2, 3, 4}, 2, 2},
+                 {L"CN", {0, 1, 2, 3, 4}, 2, 0},
+                 {L"CN", {1, 2}, 2, -1},
+                 {L"English", {0}, 3, -1},
+                 {L"English", {}, 0, -1},
+                 {L"English", {0, 1}, 7, -1}};
     for (const Case& c : cases) {
         TempDir folder(L"adcase");
         ZDisconnectedPage probe(folder.Path(), 40);

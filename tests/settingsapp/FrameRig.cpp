@@ -26,8 +26,8 @@ void UseTestBrand()
     SetBrandConfig(brand);
 }
 
-Json::Value Description(const std::string& model, const std::string& productName, const std::string& uuid,
-                        bool battery, bool wireless)
+Json::Value Description(const std::string& model, const std::string& productName, const std::string& uuid, bool battery,
+                        bool wireless)
 {
     Json::Value d;
     d["UUID"] = uuid;

@@ -30,7 +30,12 @@ struct RecordingWeb : IWebPageOpener {
     std::vector<std::wstring> opened;
 };
 
-struct RecordingServices : IUpdateCheck, IUpdateOffer, INoticeSwitch, IShowHotKey, IKeyFeedback, ISelfRelaunch,
+struct RecordingServices : IUpdateCheck,
+                           IUpdateOffer,
+                           INoticeSwitch,
+                           IShowHotKey,
+                           IKeyFeedback,
+                           ISelfRelaunch,
                            IWintabPacketReader {
     void RequestUpdateCheck(int32_t senderId, const std::wstring&) override { updateChecks.push_back(senderId); }
     void OfferUpdate(HWND, const std::wstring& url) override { offers.push_back(url); }

@@ -160,16 +160,12 @@ TEST(MainFrame, EndsFromTheTrayMenuTheSystemCloseAndANewVersion)
         rig.Settle();
         ASSERT_TRUE(IsWindow(window)) << "a menu command other than exit";
         switch (way) {
-        case Way::TrayMenu:
-            PostMessageW(window, 2824, 1024, 2);
-            break;
+        case Way::TrayMenu: PostMessageW(window, 2824, 1024, 2); break;
         case Way::SystemClose:
             ShowFrame(rig);
             KeyChord({VK_MENU, VK_F4});
             break;
-        case Way::NewVersion:
-            PostCmdMsg(BusEvent::kInstallNewVersion, Json::Value());
-            break;
+        case Way::NewVersion: PostCmdMsg(BusEvent::kInstallNewVersion, Json::Value()); break;
         }
         EXPECT_TRUE(WaitForWindowGone(window, 5000)) << static_cast<int>(way);
         EXPECT_EQ(way == Way::TrayMenu ? 1u : 0u, rig.bus.Count(BusEvent::kMsgTypeExit));
@@ -226,7 +222,8 @@ TEST(MainFrame, DeviceViewFollowsTheCurrentTablet)
         EXPECT_EQ(1, rig.frame->MainTab());
         EXPECT_TRUE(rig.Find<uikit::CControlUI>(L"CTabLayoutUI_DevicePages")->IsEnabled());
         EXPECT_EQ(TrayIcon::kConnectedIcon, rig.frame->Tray().IconId());
-        EXPECT_EQ(Utf8ToWide(c.name) + L"(设备已连接)", rig.Find<uikit::CControlUI>(L"CButtonUI_OpenDevList")->GetText());
+        EXPECT_EQ(Utf8ToWide(c.name) + L"(设备已连接)",
+                  rig.Find<uikit::CControlUI>(L"CButtonUI_OpenDevList")->GetText());
         EXPECT_EQ(c.battery, ControlVisible(rig, L"CLableUI_Battery"));
         EXPECT_EQ(c.wireless, ControlVisible(rig, L"CLableUI_Bluetooth"));
         EXPECT_EQ(c.keypad, ControlVisible(rig, L"COptionUI_Keyboard"));

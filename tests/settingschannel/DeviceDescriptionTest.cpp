@@ -12,8 +12,8 @@
 
 namespace {
 
-const char* const kFlags[] = {"bIsTouchMonitor", "bOSD",  "bHasTitl", "bPassive",     "bWireless",  "bBluetooth",
-                              "bDongle",         "bBattery", "bLED",   "bIsTouchHKey", "bMultimedia"};
+const char* const kFlags[] = {"bIsTouchMonitor", "bOSD",     "bHasTitl", "bPassive",     "bWireless",  "bBluetooth",
+                              "bDongle",         "bBattery", "bLED",     "bIsTouchHKey", "bMultimedia"};
 
 Json::Value CapsDocument()
 {
@@ -203,7 +203,8 @@ TEST(SettingsChannelParts, CommandWindowIsCheckedAndTakesTheLow32Bits)
     p["hwnd"] = static_cast<Json::UInt64>((uint64_t(0xABCD) << 32) | static_cast<uint32_t>(value));
     EXPECT_EQ(own, SettingsCommandWindow(p));
 
-    const Json::Value bad[] = {Json::Value(), Json::Value("1234"), Json::Value(0), Json::Value(0x7FFF0123),
+    const Json::Value bad[] = {Json::Value(),     Json::Value("1234"),
+                               Json::Value(0),    Json::Value(0x7FFF0123),
                                Json::Value(true), Json::Value(static_cast<double>(value) + 0.5)};
     for (const Json::Value& v : bad) {
         Json::Value q;

@@ -186,7 +186,8 @@ TEST(HungPeer, ASenderThatAnswersEveryAnswerNeverNestsCommands)
     // the one before. Run nested, they would overflow the driver's stack.
     NamedEvent done(UniqueName(L"nvx_echo_done"));
     PeerProcess echo;
-    const std::wstring args = L"--driver " + std::to_wstring(static_cast<long long>(reinterpret_cast<intptr_t>(driver.main))) +
+    const std::wstring args = L"--driver " +
+                              std::to_wstring(static_cast<long long>(reinterpret_cast<intptr_t>(driver.main))) +
                               L" --rounds 40 --pad 1000000 --done " + Quote(done.Name()) + L" --timeout 60000";
     ASSERT_TRUE(echo.Start(PeerExePath(L"peer_answer_echo"), args, UniqueName(L"nvx_echo_ready")));
     // This thread keeps pumping meanwhile, as a live settings window does.

@@ -350,13 +350,7 @@ TEST(SettingsChannel, DeviceCommandsReachTheTabletAsModeRequests)
         std::vector<int> requests;
     } cases[] = {
         // Multimedia off while it is off: the toggling device is asked again.
-        {24, {213, 213}},
-        {25, {213}},
-        {24, {213}},
-        {26, {211}},
-        {27, {212}},
-        {28, {214}},
-        {29, {214}},
+        {24, {213, 213}}, {25, {213}}, {24, {213}}, {26, {211}}, {27, {212}}, {28, {214}}, {29, {214}},
     };
     std::vector<int> expected;
     for (const Case& c : cases) {

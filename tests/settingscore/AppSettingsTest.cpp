@@ -142,7 +142,8 @@ TEST_F(AppSettingsTest, SkinAppliesItsPaletteToEveryTarget)
     std::vector<std::wstring> images;
     SkinTarget target;
     target.setters.push_back({nullptr, [&](uint32_t c) { colours.push_back(c); }});
-    target.setters.push_back({[&](const std::wstring& i) { images.push_back(i); }, [&](uint32_t) { colours.push_back(1); }});
+    target.setters.push_back(
+        {[&](const std::wstring& i) { images.push_back(i); }, [&](uint32_t) { colours.push_back(1); }});
     target.setters.push_back({nullptr, nullptr});
     SkinTargets().push_back(target);
 
@@ -189,7 +190,10 @@ TEST_F(AppSettingsTest, DevicePicturesComeOutOfTheArchive)
     const struct {
         const wchar_t* model;
         UINT width, height;
-    } models[] = {{L"NVX_P106", 800, 500}, {L"NVX_M156", 900, 560}, {L"DARVO_K201", 420, 560}, {L"NVX_W140", 820, 520},
+    } models[] = {{L"NVX_P106", 800, 500},
+                  {L"NVX_M156", 900, 560},
+                  {L"DARVO_K201", 420, 560},
+                  {L"NVX_W140", 820, 520},
                   {L"PN06", 120, 480}};
     for (const auto& m : models) {
         SCOPED_TRACE(WideToUtf8(m.model));
@@ -205,7 +209,8 @@ TEST_F(AppSettingsTest, DevicePicturesComeOutOfTheArchive)
         TabletLayout layout;
         ASSERT_TRUE(ReadTabletLayout(std::wstring(m.model), layout));
         for (size_t i = 0; i < layout.hardKeys.size(); ++i) {
-            const std::wstring state = GetLayoutStatusImage(kLayoutImageHardKey, std::wstring(m.model), static_cast<int>(i));
+            const std::wstring state =
+                GetLayoutStatusImage(kLayoutImageHardKey, std::wstring(m.model), static_cast<int>(i));
             if (state.back() == L'\\')
                 continue;  // a key without a state picture
             std::unique_ptr<Gdiplus::Bitmap> lit = LoadDeviceImage(state);

@@ -51,7 +51,8 @@ std::vector<POINT> SimulateTouches(int rotationIndex)
 void ExpectNear7(const std::vector<int>& expected, const std::vector<int>& got, int tolerance, const char* what)
 {
     ASSERT_EQ(7u, got.size()) << what;
-    for (size_t i = 0; i < 7; ++i) EXPECT_LE(std::abs(expected[i] - got[i]), tolerance) << what << " p" << i;
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_LE(std::abs(expected[i] - got[i]), tolerance) << what << " p" << i;
 }
 
 }  // namespace
@@ -102,8 +103,8 @@ TEST(Calibration, KnownResults)
         reversed[static_cast<size_t>(8 - i)] = grid.Target(i);
     }
     ExpectNear7({65536, 0, 0, 0, 65536, 0, 65536}, ComputeCalibration(kMaxX, kMaxY, 0, exact), 1, "identity");
-    ExpectNear7({65536, 0, -100 * 65536, 0, 65536, 50 * 65536, 65536},
-                ComputeCalibration(kMaxX, kMaxY, 0, shifted), 1, "shift");
+    ExpectNear7({65536, 0, -100 * 65536, 0, 65536, 50 * 65536, 65536}, ComputeCalibration(kMaxX, kMaxY, 0, shifted), 1,
+                "shift");
     // At 180 degrees the first target goes with the ninth point touched.
     ExpectNear7({65536, 0, 0, 0, 65536, 0, 65536}, ComputeCalibration(kMaxX, kMaxY, 180, reversed), 1, "180");
 
@@ -114,7 +115,8 @@ TEST(Calibration, KnownResults)
 
     // Touches spread around the tablet origin (sums of x and y are 0) are a sound set.
     std::vector<POINT> centred(9);
-    for (int i = 0; i < 9; ++i) centred[static_cast<size_t>(i)] = {(i % 3 - 1) * 1000, (i / 3 - 1) * 600};
+    for (int i = 0; i < 9; ++i)
+        centred[static_cast<size_t>(i)] = {(i % 3 - 1) * 1000, (i / 3 - 1) * 600};
     const std::vector<int> params = ComputeCalibration(kMaxX, kMaxY, 0, centred);
     ASSERT_EQ(7u, params.size());
     for (int i = 0; i < 9; ++i) {
@@ -132,16 +134,17 @@ TEST(Calibration, UnusableInputGivesNothing)
 {
     const CalibrationTargetGrid grid = MakeCalibrationTargetGrid(kMaxX, kMaxY);
     std::vector<POINT> good(9);
-    for (int i = 0; i < 9; ++i) good[static_cast<size_t>(i)] = grid.Target(i);
+    for (int i = 0; i < 9; ++i)
+        good[static_cast<size_t>(i)] = grid.Target(i);
 
     std::vector<POINT> same(9, POINT{5000, 7000});
     std::vector<POINT> zeros(9, POINT{0, 0});
     std::vector<POINT> diagonal(9), row(9), column(9), tiny(9), nearLine(9);
     for (int i = 0; i < 9; ++i) {
         diagonal[static_cast<size_t>(i)] = {1000 + 300 * i, 2000 + 200 * i};
-        row[static_cast<size_t>(i)] = {grid.Target(i).x, 9000};    // no span in y
-        column[static_cast<size_t>(i)] = {9000, grid.Target(i).y}; // no span in x
-        tiny[static_cast<size_t>(i)] = {i % 3, i / 3};             // a 3 x 3 unit cluster
+        row[static_cast<size_t>(i)] = {grid.Target(i).x, 9000};     // no span in y
+        column[static_cast<size_t>(i)] = {9000, grid.Target(i).y};  // no span in x
+        tiny[static_cast<size_t>(i)] = {i % 3, i / 3};              // a 3 x 3 unit cluster
         nearLine[static_cast<size_t>(i)] = {1000 * i, 1000 * i + (i == 4 ? 1 : 0)};
     }
     struct Case {
@@ -226,7 +229,8 @@ TEST_F(ApplyCalibrationTest, StoresTheParametersAndAnnouncesTheChange)
     ASSERT_EQ(7u, expected.size());
     const Json::Value& stored = UserKeySettings()["NVX_M22"]["CalibrateParam"];
     ASSERT_EQ(7u, stored.size());
-    for (Json::ArrayIndex i = 0; i < 7; ++i) EXPECT_EQ(expected[i], stored[i].asInt()) << i;
+    for (Json::ArrayIndex i = 0; i < 7; ++i)
+        EXPECT_EQ(expected[i], stored[i].asInt()) << i;
 
     // Saved to the user's file.
     Json::Value onDisk;
@@ -256,7 +260,8 @@ TEST_F(ApplyCalibrationTest, NothingStoredOrAnnouncedWithoutAResult)
     BusRecorder recorder;
     const Json::Value before = UserKeySettings();
     std::vector<POINT> line(9);
-    for (int i = 0; i < 9; ++i) line[static_cast<size_t>(i)] = {100 * i, 50 * i};
+    for (int i = 0; i < 9; ++i)
+        line[static_cast<size_t>(i)] = {100 * i, 50 * i};
 
     EXPECT_FALSE(ApplyCalibration(CalibrationDevice{"NVX_M22", kMaxX, kMaxY}, line));
     EXPECT_FALSE(ApplyCalibration(CalibrationDevice{"NVX_M22", kMaxX, kMaxY}, std::vector<POINT>(3)));

@@ -75,7 +75,8 @@ TEST(DriverProtocol, OnlyBoundedWellFormedDriverMessagesPass)
 TEST(DriverProtocol, MembersAreReadWithTheirTypesChecked)
 {
     Json::Value param;
-    Json::Reader().parse("{\"UUID\":\"  \\\\\\\\?\\\\hid#a \",\"n\":7,\"s\":\"7\",\"b\":true,\"t\":\"true\",\"x\":[1]}", param);
+    Json::Reader().parse("{\"UUID\":\"  \\\\\\\\?\\\\hid#a \",\"n\":7,\"s\":\"7\",\"b\":true,\"t\":\"true\",\"x\":[1]}",
+                         param);
     EXPECT_EQ(L"\\\\?\\hid#a", MessageUuid(param));
     EXPECT_EQ(7, MessageInt(param, "n"));
     EXPECT_EQ(0, MessageInt(param, "s"));
@@ -105,8 +106,8 @@ TEST(DriverProtocol, CommandTextCarriesPidWindowAndUuid)
 
 TEST(DriverProtocol, BatteryValueToPercent)
 {
-    const int cases[][2] = {{1, 20},  {2, 40},  {7, 40},   {8, 60},   {12, 60}, {31, 60}, {32, 80},
-                            {127, 80}, {128, 100}, {0, 0}, {129, 0}, {255, 0}, {-1, 0}};
+    const int cases[][2] = {{1, 20},   {2, 40},    {7, 40}, {8, 60},  {12, 60}, {31, 60}, {32, 80},
+                            {127, 80}, {128, 100}, {0, 0},  {129, 0}, {255, 0}, {-1, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(c[1], PowerRateFromBatteryValue(c[0])) << c[0];
 }

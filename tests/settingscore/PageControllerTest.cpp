@@ -43,9 +43,9 @@ TEST_F(PageControllerTest, SwitchDeviceConfigTakesTheArchiveDefaultsOnce)
     const std::string fileBefore = KeySettingsFileBytes();
     bus_.Clear();
     const wchar_t* refused[] = {
-        L"PN06",       // a layout (the pen's) but no settings section in the archive
-        L"NVX_X999",   // no layout
-        L"",           // no model
+        L"PN06",      // a layout (the pen's) but no settings section in the archive
+        L"NVX_X999",  // no layout
+        L"",          // no model
         L"..\\NVX_P106",
     };
     for (const wchar_t* model : refused)

@@ -22,8 +22,8 @@ std::wstring Lower(std::wstring text)
 
 size_t CountPath(const std::vector<std::wstring>& paths, const std::wstring& path)
 {
-    return static_cast<size_t>(std::count_if(paths.begin(), paths.end(),
-                                             [&](const std::wstring& p) { return Lower(p) == Lower(path); }));
+    return static_cast<size_t>(
+        std::count_if(paths.begin(), paths.end(), [&](const std::wstring& p) { return Lower(p) == Lower(path); }));
 }
 
 }  // namespace

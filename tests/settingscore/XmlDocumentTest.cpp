@@ -11,7 +11,8 @@ namespace {
 std::string Narrow(const std::wstring& w)
 {
     std::string s;
-    for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
+    for (wchar_t c : w)
+        s += c < 128 ? static_cast<char>(c) : '?';
     return s;
 }
 
@@ -79,7 +80,8 @@ TEST(XmlDocument, UpdateDescriptionWalk)
     ASSERT_TRUE(doc.FindNextChild(L"UpdateDescribeList"));
     ASSERT_TRUE(doc.EnterChild());
     std::vector<std::wstring> values;
-    while (doc.FindNextChild(L"Describe")) values.push_back(doc.GetChildAttribute(L"Value"));
+    while (doc.FindNextChild(L"Describe"))
+        values.push_back(doc.GetChildAttribute(L"Value"));
     ASSERT_EQ(2u, values.size());
     EXPECT_EQ(L"first <line>", values[0]);
     EXPECT_EQ(L"second \"q\" 'a'", values[1]);
@@ -102,12 +104,14 @@ TEST(XmlDocument, SiblingsAreWalkedInOrderAndEnterChildNeedsAnElement)
     ASSERT_TRUE(doc.Parse());
     EXPECT_FALSE(doc.EnterChild());  // no main position yet
     std::wstring seen;
-    while (doc.FindNextChild(L"x")) seen += doc.GetChildAttribute(L"n");
+    while (doc.FindNextChild(L"x"))
+        seen += doc.GetChildAttribute(L"n");
     EXPECT_EQ(L"123", seen);
 
     doc.ResetPositions();
     int all = 0;
-    while (doc.FindNextChild()) ++all;
+    while (doc.FindNextChild())
+        ++all;
     EXPECT_EQ(4, all);
 
     // Main position walk at the top level: a single root.
@@ -128,9 +132,9 @@ TEST(XmlDocument, AttributeDecoding)
     const Case cases[] = {
         {L"1&amp;2", L"1&2"},
         {L"&#65;&#x42;", L"AB"},
-        {L"&foo;", L"&foo;"},              // undefined entity stays
-        {L"a & b", L"a & b"},              // bare ampersand
-        {L"&#0;", L"&#0;"},                // value 0 stays
+        {L"&foo;", L"&foo;"},  // undefined entity stays
+        {L"a & b", L"a & b"},  // bare ampersand
+        {L"&#0;", L"&#0;"},    // value 0 stays
         {L"&#x0;", L"&#x0;"},
         {L"&#1234567;x", L"&#1234567;x"},  // beyond Unicode stays
         {L"&#00000065;", L"&#00000065;"},  // semicolon eight characters after the digits
@@ -139,10 +143,10 @@ TEST(XmlDocument, AttributeDecoding)
         {L"&#;", L"&#;"},
         {L"&#6a;", L"&#6a;"},
         {L"&#xZ1;", L"&#xZ1;"},
-        {L"&#X41;", L"&#X41;"},            // only a lower-case x marks hex
-        {L"&#x1F600;", L"\xD83D\xDE00"},   // outside the basic plane: a surrogate pair
+        {L"&#X41;", L"&#X41;"},           // only a lower-case x marks hex
+        {L"&#x1F600;", L"\xD83D\xDE00"},  // outside the basic plane: a surrogate pair
         {L"&lt&gt;", L"&lt>"},
-        {L"&amp;amp;", L"&amp;"},          // decoded once
+        {L"&amp;amp;", L"&amp;"},  // decoded once
         {L"&", L"&"},
         {L"&#", L"&#"},
     };
@@ -163,9 +167,8 @@ TEST(XmlDocument, AttributeDecoding)
 TEST(XmlDocument, DeclaredEntitiesAreNotResolved)
 {
     XmlDocument doc;
-    doc.SetDocumentText(
-        L"<!DOCTYPE r [<!ENTITY ext SYSTEM \"file:///C:/windows/win.ini\"><!ENTITY in \"inner\">]>"
-        L"<r><b v=\"&ext;&in;\"/></r>");
+    doc.SetDocumentText(L"<!DOCTYPE r [<!ENTITY ext SYSTEM \"file:///C:/windows/win.ini\"><!ENTITY in \"inner\">]>"
+                        L"<r><b v=\"&ext;&in;\"/></r>");
     ASSERT_TRUE(doc.Parse()) << Narrow(doc.GetError());
     ASSERT_TRUE(doc.FindNextChild(L"b"));
     EXPECT_EQ(L"&ext;&in;", doc.GetChildAttribute(L"v"));
@@ -271,19 +274,21 @@ TEST(XmlDocument, HostileSizesAreBounded)
 {
     {
         std::wstring deep;
-        for (int i = 0; i < 100000; ++i) deep += L"<a>";
+        for (int i = 0; i < 100000; ++i)
+            deep += L"<a>";
         XmlDocument doc;
         doc.SetDocumentText(deep);
         EXPECT_FALSE(doc.Parse());
-        EXPECT_EQ(L"Element nesting too deep at offset " + std::to_wstring(3 * XmlDocument::kMaxDepth),
-                  doc.GetError());
+        EXPECT_EQ(L"Element nesting too deep at offset " + std::to_wstring(3 * XmlDocument::kMaxDepth), doc.GetError());
         EXPECT_EQ(XmlDocument::kMaxDepth, doc.GetElementCount());
     }
     {
         // Nesting right at the limit is fine.
         std::wstring ok;
-        for (int i = 0; i < XmlDocument::kMaxDepth; ++i) ok += L"<a>";
-        for (int i = 0; i < XmlDocument::kMaxDepth; ++i) ok += L"</a>";
+        for (int i = 0; i < XmlDocument::kMaxDepth; ++i)
+            ok += L"<a>";
+        for (int i = 0; i < XmlDocument::kMaxDepth; ++i)
+            ok += L"</a>";
         XmlDocument doc;
         doc.SetDocumentText(ok);
         EXPECT_TRUE(doc.Parse()) << Narrow(doc.GetError());
@@ -291,7 +296,8 @@ TEST(XmlDocument, HostileSizesAreBounded)
     {
         // More elements than the table takes (and more than one 65536-record block).
         std::wstring flat = L"<r>";
-        for (int i = 0; i < XmlDocument::kMaxElements; ++i) flat += L"<b/>";
+        for (int i = 0; i < XmlDocument::kMaxElements; ++i)
+            flat += L"<b/>";
         flat += L"</r>";
         const DWORD t0 = GetTickCount();
         XmlDocument doc;
@@ -306,7 +312,8 @@ TEST(XmlDocument, HostileSizesAreBounded)
         EXPECT_EQ(nullptr, doc.GetRecord(XmlDocument::kMaxElements + 1));
         int children = 0;
         doc.ResetPositions();
-        while (doc.FindNextChild(L"b")) ++children;
+        while (doc.FindNextChild(L"b"))
+            ++children;
         EXPECT_EQ(XmlDocument::kMaxElements - 1, children);
         EXPECT_LT(GetTickCount() - t0, 10000u);
     }
@@ -317,16 +324,16 @@ TEST(XmlDocument, HostileSizesAreBounded)
         EXPECT_EQ(L"Document too large", doc.GetError());
     }
     {
-        const std::wstring full =
-            L"<?xml version=\"1.0\"?><!DOCTYPE u [<!ENTITY e \"v\">]><!-- c --><u a=\"1&amp;2\">"
-            L"<h x='y'/><![CDATA[z]]><l><d v=\"&#65;\"></d></l></u>";
+        const std::wstring full = L"<?xml version=\"1.0\"?><!DOCTYPE u [<!ENTITY e \"v\">]><!-- c --><u a=\"1&amp;2\">"
+                                  L"<h x='y'/><![CDATA[z]]><l><d v=\"&#65;\"></d></l></u>";
         for (size_t len = 1; len < full.size(); ++len) {
             XmlDocument doc;
             doc.SetDocumentText(full.substr(0, len));
             EXPECT_FALSE(doc.Parse()) << len;
             EXPECT_FALSE(doc.GetError().empty()) << len;
             doc.ResetPositions();
-            while (doc.FindNextChild()) doc.GetChildAttribute(L"a");
+            while (doc.FindNextChild())
+                doc.GetChildAttribute(L"a");
         }
         XmlDocument doc;
         doc.SetDocumentText(full);

@@ -61,10 +61,12 @@ Touch TouchOnce(LinkRig& rig, const char* id, int x, int y, uint16_t p)
             return touch;
     }
     Json::Value captured;
-    PumpUntil([&] {
-        captured = rig.Captured(false);
-        return JsonMember(captured, "mouse").size() >= 2;
-    }, 30000);
+    PumpUntil(
+        [&] {
+            captured = rig.Captured(false);
+            return JsonMember(captured, "mouse").size() >= 2;
+        },
+        30000);
     for (const Json::Value& m : JsonMember(captured, "mouse")) {
         if (JsonUInt(m, "flags") == kFirstTouch) {
             touch.flags = kFirstTouch;

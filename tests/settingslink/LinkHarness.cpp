@@ -162,7 +162,8 @@ bool LinkRig::Prepare(const Json::Value& startup, const Json::Value& settings)
     if (!LoadKeySettings())
         return false;
     ClearCurrentDevice();
-    host = std::make_shared<SimDriverHost>(program.Path(), startup.isObject() ? startup : Json::Value(Json::objectValue));
+    host =
+        std::make_shared<SimDriverHost>(program.Path(), startup.isObject() ? startup : Json::Value(Json::objectValue));
     env.host = host;
     env.programFolder = program.Path();
     return true;

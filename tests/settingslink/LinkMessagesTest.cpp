@@ -86,34 +86,43 @@ TEST(DriverMessages, OnlyWellFormedMessagesActAndEveryMemberIsTypeChecked)
          "{\"cmd\":257,\"param\":{\"devs\":[{\"UUID\":5,\"sDevType\":\"NVX_P106\"},\"x\","
          "{\"UUID\":\"dev-x\",\"sDevType\":\"NVX_P106\"},{\"UUID\":\"dev-y\",\"sDevType\":\"NVX_X999\"}]}}",
          {{BusEvent::kUIConfigChanged, "null"}}},  // the model's settings came from the archive
-        {"a description nobody asked for", "{\"cmd\":258,\"param\":{\"UUID\":\"dev-z\",\"sDevType\":\"NVX_P106\"}}", {}},
+        {"a description nobody asked for",
+         "{\"cmd\":258,\"param\":{\"UUID\":\"dev-z\",\"sDevType\":\"NVX_P106\"}}",
+         {}},
         {"a description of another model", "{\"cmd\":258,\"param\":{\"UUID\":\"dev-x\",\"sDevType\":\"_\"}}", {}},
         {"a description with mistyped members",
          "{\"cmd\":258,\"param\":{\"UUID\":\" dev-x \",\"sDevType\":\"NVX_P106\",\"maxX\":\"50800\",\"maxY\":31750,"
          "\"MKeyCfg\":\"many\",\"bBattery\":\"yes\",\"sProductName_Abroad\":7}}",
          {{BusEvent::kDevConnected, "null"}}},
         {"the same description again", "{\"cmd\":258,\"param\":{\"UUID\":\"dev-x\",\"sDevType\":\"NVX_P106\"}}", {}},
-        {"battery of the current tablet", "{\"cmd\":261,\"param\":{\"UUID\":\"dev-x\",\"batteryVal\":12}}",
+        {"battery of the current tablet",
+         "{\"cmd\":261,\"param\":{\"UUID\":\"dev-x\",\"batteryVal\":12}}",
          {{BusEvent::kPowerInfo, "{\"UUID\":\"dev-x\",\"batteryVal\":12,\"PowerRate\":60}"}}},
-        {"battery as text", "{\"cmd\":261,\"param\":{\"UUID\":\"dev-x\",\"batteryVal\":\"12\"}}",
+        {"battery as text",
+         "{\"cmd\":261,\"param\":{\"UUID\":\"dev-x\",\"batteryVal\":\"12\"}}",
          {{BusEvent::kPowerInfo, "{\"UUID\":\"dev-x\",\"batteryVal\":0,\"PowerRate\":0}"}}},
         {"battery of another tablet", "{\"cmd\":261,\"param\":{\"UUID\":\"dev-y\",\"batteryVal\":12}}", {}},
-        {"dial state of another type", "{\"cmd\":262,\"param\":{\"UUID\":\"dev-x\",\"dialState\":{\"on\":1}}}",
+        {"dial state of another type",
+         "{\"cmd\":262,\"param\":{\"UUID\":\"dev-x\",\"dialState\":{\"on\":1}}}",
          {{BusEvent::kDialState, "0"}}},
         {"dial state", "{\"cmd\":262,\"param\":{\"UUID\":\"dev-x\",\"dialState\":1}}", {{BusEvent::kDialState, "1"}}},
         {"group key with mistyped members",
          "{\"cmd\":263,\"param\":{\"UUID\":\"dev-x\",\"appPath\":7,\"mkeyNum\":1,\"groupNum\":\"2\",\"extra\":[1]}}",
          {{BusEvent::kMuxKeyDown, "{\"UUID\":\"dev-x\",\"appPath\":\"\",\"mkeyNum\":1,\"groupNum\":0}"}}},
-        {"key functions", "{\"cmd\":264,\"param\":{\"UUID\":\"dev-x\",\"appPath\":\" C:\\\\Apps\\\\Paint.exe \"}}",
+        {"key functions",
+         "{\"cmd\":264,\"param\":{\"UUID\":\"dev-x\",\"appPath\":\" C:\\\\Apps\\\\Paint.exe \"}}",
          {{BusEvent::kShowEKeysValue, "{\"DevRDCode\":\"NVX_P106\",\"AppPath\":\"C:\\\\Apps\\\\Paint.exe\"}"}}},
         {"key functions of a UUID of another type", "{\"cmd\":264,\"param\":{\"UUID\":[\"dev-x\"]}}", {}},
-        {"touch keys released", "{\"cmd\":267,\"param\":{\"UUID\":\"dev-x\"}}",
+        {"touch keys released",
+         "{\"cmd\":267,\"param\":{\"UUID\":\"dev-x\"}}",
          {{BusEvent::kTouchHKeyUP, "{\"DevRDCode\":\"NVX_P106\"}"}}},
         {"administrator as text", "{\"cmd\":259,\"param\":{\"bAdmin\":\"true\"}}", {}},
         {"administrator", "{\"cmd\":259,\"param\":{\"bAdmin\":true}}", {{BusEvent::kRunAsAdmin, "0"}}},
-        {"mapped screen switched", "{\"cmd\":256,\"param\":{\"DevName\":\"NVX_P106\"}}",
+        {"mapped screen switched",
+         "{\"cmd\":256,\"param\":{\"DevName\":\"NVX_P106\"}}",
          {{BusEvent::kCoreMonitorChanged, "{\"DevRDCode\":\"NVX_P106\"}"}}},
-        {"a param that is not an object", "{\"cmd\":256,\"param\":[1]}",
+        {"a param that is not an object",
+         "{\"cmd\":256,\"param\":[1]}",
          {{BusEvent::kCoreMonitorChanged, "{\"DevRDCode\":\"\"}"}}},
         {"a hard key", "{\"cmd\":266,\"param\":{\"UUID\":\"dev-x\",\"appPath\":\"\",\"HKeyIndex\":1}}", {}},
         {"the unused number", "{\"cmd\":260}", {}},
@@ -129,7 +138,8 @@ TEST(DriverMessages, OnlyWellFormedMessagesActAndEveryMemberIsTypeChecked)
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::wstring file = data.File(L"case" + std::to_wstring(i) + L".json");
         ASSERT_TRUE(WriteWholeFile(file, cases[i].text));
-        args += L" --send " + std::to_wstring(cases[i].code) + L" " + Quote(file) + L" --send 20200707 " + Quote(markerFile);
+        args += L" --send " + std::to_wstring(cases[i].code) + L" " + Quote(file) + L" --send 20200707 " +
+                Quote(markerFile);
     }
     PeerProcess sender;
     ASSERT_TRUE(sender.Start(PeerExePath(L"peer_copydata_sender"), args));

@@ -67,13 +67,19 @@ TEST_F(BaseDialog, HitTestBandsAndTheClickableClasses)
         LRESULT code;
         const char* what;
     } cases[] = {
-        {{1, 1}, HTTOPLEFT, "top left"},         {{300, 1}, HTTOP, "top"},
-        {{598, 2}, HTTOPRIGHT, "top right"},     {{1, 150}, HTLEFT, "left"},
-        {{598, 150}, HTRIGHT, "right"},          {{1, 298}, HTBOTTOMLEFT, "bottom left"},
-        {{300, 298}, HTBOTTOM, "bottom"},        {{598, 298}, HTBOTTOMRIGHT, "bottom right"},
+        {{1, 1}, HTTOPLEFT, "top left"},
+        {{300, 1}, HTTOP, "top"},
+        {{598, 2}, HTTOPRIGHT, "top right"},
+        {{1, 150}, HTLEFT, "left"},
+        {{598, 150}, HTRIGHT, "right"},
+        {{1, 298}, HTBOTTOMLEFT, "bottom left"},
+        {{300, 298}, HTBOTTOM, "bottom"},
+        {{598, 298}, HTBOTTOMRIGHT, "bottom right"},
         // The comparisons with the size box are strict.
-        {{597, 150}, HTRIGHT, "right band edge"}, {{596, 150}, HTCLIENT, "inside the right band"},
-        {{300, 3}, HTTOP, "top band edge"},       {{300, 297}, HTBOTTOM, "bottom band edge"},
+        {{597, 150}, HTRIGHT, "right band edge"},
+        {{596, 150}, HTCLIENT, "inside the right band"},
+        {{300, 3}, HTTOP, "top band edge"},
+        {{300, 297}, HTBOTTOM, "bottom band edge"},
         {{300, 296}, HTCLIENT, "inside the bottom band"},
         // The caption row: the top 55 pixels, the 55th excluded.
         {ProbeDialog::Centre(dialog.caption.label), HTCAPTION, "label"},
@@ -148,7 +154,8 @@ TEST_F(BaseDialog, MaximiseIsSwallowedUnlessAllowed)
             std::function<void(ProbeDialog&, HWND)> request;
         } ways[] = {
             {"system menu", [](ProbeDialog&, HWND h) { SendMessageW(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0); }},
-            {"caption command", [](ProbeDialog&, HWND h) { SendMessageW(h, WM_SYSCOMMAND, SC_MAXIMIZE | HTCAPTION, 0); }},
+            {"caption command",
+             [](ProbeDialog&, HWND h) { SendMessageW(h, WM_SYSCOMMAND, SC_MAXIMIZE | HTCAPTION, 0); }},
             {"double click on the caption",
              [](ProbeDialog& d, HWND h) {
                  MouseDoubleClick(h, ProbeDialog::Centre(d.caption.label));
@@ -208,8 +215,13 @@ TEST_F(BaseDialog, DefaultTreeIsACaptionBarOverAnEmptyTab)
     EXPECT_EQ(tab->GetPos().bottom, 599);
 
     Image32 shot = CaptureClient(hwnd);
-    EXPECT_TRUE(PixelsMatch(shot, {{0, 0, 0xFFD0E7F4}, {10, 10, 0xFFD0E7F4}, {0, 300, 0xFFD0E7F4},
-                                   {400, 300, 0xFFAAAAAA}, {1, 31, 0xFFAAAAAA}, {799, 599, 0xFFD0E7F4}},
+    EXPECT_TRUE(PixelsMatch(shot,
+                            {{0, 0, 0xFFD0E7F4},
+                             {10, 10, 0xFFD0E7F4},
+                             {0, 300, 0xFFD0E7F4},
+                             {400, 300, 0xFFAAAAAA},
+                             {1, 31, 0xFFAAAAAA},
+                             {799, 599, 0xFFD0E7F4}},
                             0));
     DestroyWindow(hwnd);
 }

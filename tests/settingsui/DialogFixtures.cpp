@@ -26,8 +26,8 @@ CControlUI* ProbeDialog::CreateRootControl()
     caption.combo = Sized(new CComboUI, 70, 30);
     caption.text = Sized(new CTextUI, 70, 30);
     caption.check = Sized(new CCheckBoxUI, 70, 30);
-    for (CControlUI* c : {caption.label, caption.button, caption.option, caption.edit, caption.combo, caption.text,
-                          caption.check}) {
+    for (CControlUI* c :
+         {caption.label, caption.button, caption.option, caption.edit, caption.combo, caption.text, caption.check}) {
         bar->Add(c);
         bar->AddFixedSpace(10);
     }

@@ -72,8 +72,10 @@ TEST_F(DrawHelpers, RotatePointUsesSinglePrecisionAndTruncates)
     };
     for (const Case& c : cases) {
         POINT out = Rotated(c.in, c.rotation, c.xTilt, c.cx, c.cy, c.yTilt);
-        EXPECT_EQ(out.x, c.out.x) << c.in.x << "," << c.in.y << " rot " << c.rotation << " tilt " << c.xTilt << "/" << c.yTilt;
-        EXPECT_EQ(out.y, c.out.y) << c.in.x << "," << c.in.y << " rot " << c.rotation << " tilt " << c.xTilt << "/" << c.yTilt;
+        EXPECT_EQ(out.x, c.out.x) << c.in.x << "," << c.in.y << " rot " << c.rotation << " tilt " << c.xTilt << "/"
+                                  << c.yTilt;
+        EXPECT_EQ(out.y, c.out.y) << c.in.x << "," << c.in.y << " rot " << c.rotation << " tilt " << c.xTilt << "/"
+                                  << c.yTilt;
     }
 }
 
@@ -103,16 +105,35 @@ TEST_F(DrawHelpers, RectEdgeHitBandsAndCorners)
     struct Case {
         int x, y, code;
     } cases[] = {
-        {50, 2, 1}, {50, 48, 5}, {1, 25, 7}, {99, 25, 3}, {50, 25, 8}, {150, 25, -1},
+        {50, 2, 1},
+        {50, 48, 5},
+        {1, 25, 7},
+        {99, 25, 3},
+        {50, 25, 8},
+        {150, 25, -1},
         // The bands reach 2 pixels outside the edges.
-        {50, -2, 1}, {50, 52, 5}, {-2, 25, 7}, {102, 25, 3},
-        {50, -3, -1}, {50, 53, -1}, {-3, 25, -1}, {103, 25, -1},
+        {50, -2, 1},
+        {50, 52, 5},
+        {-2, 25, 7},
+        {102, 25, 3},
+        {50, -3, -1},
+        {50, 53, -1},
+        {-3, 25, -1},
+        {103, 25, -1},
         // Corners: outside the open spans of both edges there is no edge code.
-        {0, 0, 8}, {-1, -1, -1}, {100, 0, -1}, {0, 50, -1}, {100, 50, -1}, {101, 51, -1}, {-2, 52, -1},
+        {0, 0, 8},
+        {-1, -1, -1},
+        {100, 0, -1},
+        {0, 50, -1},
+        {100, 50, -1},
+        {101, 51, -1},
+        {-2, 52, -1},
         // Inside the open span of the top edge and within 3 pixels of it.
-        {2, 2, 1}, {98, 1, 1},
+        {2, 2, 1},
+        {98, 1, 1},
         // The top band wins over the left band; the bottom band over the right band.
-        {1, 1, 1}, {99, 49, 5},
+        {1, 1, 1},
+        {99, 49, 5},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RectEdgeHit(rc, c.x, c.y), c.code) << "(" << c.x << ", " << c.y << ")";
@@ -137,12 +158,10 @@ TEST_F(DrawHelpers, RotateBitmapTurnsIntoTheBoundingBox)
         int degrees, width, height;
         POINT redCorner;  // where the red block lands
     } cases[] = {
-        {90, 100, 200, {4, 195}},    // turned by -90 (counter-clockwise): top-left goes bottom-left
-        {-90, 100, 200, {95, 4}},    // turned by +90: top-left goes top-right
-        {450, 100, 200, {4, 195}},   // the angle counts modulo 360
-        {180, 200, 100, {195, 95}},
-        {0, 200, 100, {4, 4}},
-        {45, 212, 212, {-1, -1}},
+        {90, 100, 200, {4, 195}},   // turned by -90 (counter-clockwise): top-left goes bottom-left
+        {-90, 100, 200, {95, 4}},   // turned by +90: top-left goes top-right
+        {450, 100, 200, {4, 195}},  // the angle counts modulo 360
+        {180, 200, 100, {195, 95}}, {0, 200, 100, {4, 4}}, {45, 212, 212, {-1, -1}},
     };
     for (const Case& c : cases) {
         std::unique_ptr<Gdiplus::Bitmap> turned = RotateBitmap(&source, c.degrees);
@@ -164,10 +183,10 @@ TEST_F(DrawHelpers, FillEllipseIsOpaqueWhateverTheAlphaByte)
     FillEllipse(surface.Dc(), 0, 0, 20, 20, 0x00F08300);
     FillEllipse(surface.Dc(), 20, 10, 40, 30, 0x402B2B2B);
     Image32 image = surface.ToImage();
-    EXPECT_TRUE(PixelsMatch(image,
-                            {{10, 10, 0xFFF08300}, {30, 20, 0xFF2B2B2B}, {0, 0, 0xFFFFFFFF}, {39, 10, 0xFFFFFFFF},
-                             {19, 29, 0xFFFFFFFF}},
-                            0));
+    EXPECT_TRUE(PixelsMatch(
+        image,
+        {{10, 10, 0xFFF08300}, {30, 20, 0xFF2B2B2B}, {0, 0, 0xFFFFFFFF}, {39, 10, 0xFFFFFFFF}, {19, 29, 0xFFFFFFFF}},
+        0));
     EXPECT_EQ(image.At(10, 10) >> 24, 0xFFu);
 }
 
@@ -190,8 +209,13 @@ TEST_F(DrawHelpers, DrawGridSpreadsTheRemainderOverTheFirstLines)
     for (int offset : {0, 7, 14, 20, 26, 32, 38, 44, 50})
         rows.insert(20 + offset);
     EXPECT_EQ(InkRows(image, 15), rows) << "column between the vertical lines";
-    EXPECT_TRUE(PixelsMatch(image, {{10, 20, 0xFFDCDCDC}, {110, 70, 0xFFDCDCDC}, {110, 20, 0xFFDCDCDC},
-                                    {10, 70, 0xFFDCDCDC}, {111, 45, 0xFFFFFFFF}, {60, 71, 0xFFFFFFFF}},
+    EXPECT_TRUE(PixelsMatch(image,
+                            {{10, 20, 0xFFDCDCDC},
+                             {110, 70, 0xFFDCDCDC},
+                             {110, 20, 0xFFDCDCDC},
+                             {10, 70, 0xFFDCDCDC},
+                             {111, 45, 0xFFFFFFFF},
+                             {60, 71, 0xFFFFFFFF}},
                             0));
 }
 

@@ -242,10 +242,10 @@ TEST_F(Menu, RowUnderThePointerAnswersMessage1225)
         if (!w)
             return;
         RECT rc = WindowRect(w);
-        const POINT points[4] = {{rc.left + 20, rc.top + 25},   // first row
-                                 {rc.left + 20, rc.top + 60},   // second row (40 high)
-                                 {rc.left + 20, rc.top + 85},   // third row
-                                 {rc.left + 20, rc.top + 4}};   // the top inset: no row
+        const POINT points[4] = {{rc.left + 20, rc.top + 25},  // first row
+                                 {rc.left + 20, rc.top + 60},  // second row (40 high)
+                                 {rc.left + 20, rc.top + 85},  // third row
+                                 {rc.left + 20, rc.top + 4}};  // the top inset: no row
         for (int i = 0; i < 4; ++i) {
             MouseMoveScreen(points[i]);
             answers[i] = SendMessageW(w, kMenuRowUnderPointerMessage, 0, 0);

@@ -78,10 +78,14 @@ TEST_F(OwnControls, FactoriesConfigureTheStandardControls)
         UINT style;
         bool tooltip;
     } cases[] = {
-        {"label", [] { return CreateLabelUI(L"CLabelUI_A", L"Pen", 120, 30, 0xFF112233, 2); }, L"LabelUI", 32805, false},
-        {"button", [] { return CreateButtonUI(L"CLabelUI_A", L"Pen", 120, 30, 0xFF112233, 2); }, L"ButtonUI", 32805, true},
-        {"option", [] { return CreateOptionUI(L"CLabelUI_A", L"Pen", 120, 30, L"Tabs", 0xFF112233, 2); }, L"OptionUI", 32805, true},
-        {"multi-line label", [] { return CreateMultilineLabelUI(L"CLabelUI_A", L"Pen", 120, 30, 0xFF112233, 2); }, L"LabelUI", 32773, false},
+        {"label", [] { return CreateLabelUI(L"CLabelUI_A", L"Pen", 120, 30, 0xFF112233, 2); }, L"LabelUI", 32805,
+         false},
+        {"button", [] { return CreateButtonUI(L"CLabelUI_A", L"Pen", 120, 30, 0xFF112233, 2); }, L"ButtonUI", 32805,
+         true},
+        {"option", [] { return CreateOptionUI(L"CLabelUI_A", L"Pen", 120, 30, L"Tabs", 0xFF112233, 2); }, L"OptionUI",
+         32805, true},
+        {"multi-line label", [] { return CreateMultilineLabelUI(L"CLabelUI_A", L"Pen", 120, 30, 0xFF112233, 2); },
+         L"LabelUI", 32773, false},
     };
     for (const Case& c : cases) {
         std::unique_ptr<CLabelUI> control(c.make());
@@ -129,11 +133,16 @@ TEST_F(OwnControls, StyleScrollBarGivesEveryListTheSameLook)
 {
     CScrollBarUI bar;
     StyleScrollBar(&bar);
-    EXPECT_EQ(bar.GetThumbNormalImage(), L"file='Images1\\App\\ScrollBar\\scrollnor.png' source='0,0,15,46' corner='5,10,5,10'");
-    EXPECT_EQ(bar.GetThumbHotImage(), L"file='Images1\\App\\ScrollBar\\scrollnor.png' source='0,46,15,92' corner='5,10,5,10'");
-    EXPECT_EQ(bar.GetThumbPushedImage(), L"file='Images1\\App\\ScrollBar\\scrollnor.png' source='0,92,15,138' corner='5,10,5,10'");
-    EXPECT_EQ(bar.GetBkNormalImage(), L"file='Images1\\App\\ScrollBar\\scroll_bk.png' source='0,0,15,10' corner='2,2,2,2'");
-    EXPECT_EQ(bar.GetBkHotImage(), L"file='Images1\\App\\ScrollBar\\scroll_bk.png' source='0,10,15,20' corner='2,2,2,2'");
+    EXPECT_EQ(bar.GetThumbNormalImage(),
+              L"file='Images1\\App\\ScrollBar\\scrollnor.png' source='0,0,15,46' corner='5,10,5,10'");
+    EXPECT_EQ(bar.GetThumbHotImage(),
+              L"file='Images1\\App\\ScrollBar\\scrollnor.png' source='0,46,15,92' corner='5,10,5,10'");
+    EXPECT_EQ(bar.GetThumbPushedImage(),
+              L"file='Images1\\App\\ScrollBar\\scrollnor.png' source='0,92,15,138' corner='5,10,5,10'");
+    EXPECT_EQ(bar.GetBkNormalImage(),
+              L"file='Images1\\App\\ScrollBar\\scroll_bk.png' source='0,0,15,10' corner='2,2,2,2'");
+    EXPECT_EQ(bar.GetBkHotImage(),
+              L"file='Images1\\App\\ScrollBar\\scroll_bk.png' source='0,10,15,20' corner='2,2,2,2'");
     EXPECT_EQ(bar.GetBkPushedImage(), bar.GetBkHotImage());
     EXPECT_FALSE(bar.GetShowButton1());
     EXPECT_FALSE(bar.GetShowButton2());
@@ -222,9 +231,10 @@ TEST_F(OwnControls, IconIsStretchedOverTheControl)
     root->Add(withIcon);
     root->Add(without);
     auto view = View(100, 48, root);
-    EXPECT_TRUE(PixelsMatch(Picture(*view), {{1, 1, 0xFFFF0000}, {46, 46, 0xFFFF0000}, {24, 24, 0xFFFF0000},
-                                             {60, 10, 0xFF0000FF}, {98, 10, 0xFFFFFFFF}},
-                            0));
+    EXPECT_TRUE(PixelsMatch(
+        Picture(*view),
+        {{1, 1, 0xFFFF0000}, {46, 46, 0xFFFF0000}, {24, 24, 0xFFFF0000}, {60, 10, 0xFF0000FF}, {98, 10, 0xFFFFFFFF}},
+        0));
     view.reset();
     DestroyIcon(icon);  // the creator's
 }
@@ -380,11 +390,8 @@ TEST_F(OwnControls, ProgressBarsFollowTheirValue)
         unsigned value, shown;
         LONG foreRight, foreTop;
     } cases[] = {
-        {5000, 5000, 100, 50},
-        {10000, 10000, 200, 0},
-        {25000, 10000, 200, 0},  // above the maximum: a full bar
-        {0, 0, 0, 100},
-        {1, 1, 0, 100},          // truncated
+        {5000, 5000, 100, 50}, {10000, 10000, 200, 0}, {25000, 10000, 200, 0},  // above the maximum: a full bar
+        {0, 0, 0, 100},        {1, 1, 0, 100},                                  // truncated
     };
     for (const Case& c : cases) {
         bar->SetValue(c.value);

@@ -19,12 +19,13 @@ void Write(const std::wstring& path, const std::string& text)
 {
     ASSERT_TRUE(WriteWholeFile(path, text));
 }
-} // namespace
+}  // namespace
 
 TEST(SetupBrand, EmbeddedDocumentWinsOverTheFileBesideTheProgram)
 {
     TempDir dir(L"brand");
-    Write(dir.File(L"ProjectController.json"), R"({"BrandName":"File","ProjectName":"FileProject","DisplayName":"File Display"})");
+    Write(dir.File(L"ProjectController.json"),
+          R"({"BrandName":"File","ProjectName":"FileProject","DisplayName":"File Display"})");
 
     SetupBrand embedded;
     ASSERT_TRUE(embedded.Load(GetModuleHandleW(nullptr), kBrandResource, dir.Path()));
@@ -80,11 +81,10 @@ TEST(SetupLanguage, InterfaceLanguagesMapToTheTableCodes)
         LANGID id;
         const wchar_t* code;
     } cases[] = {
-        {0x0404, L"TCN"},      {0x0804, L"CN"},        {0x0C04, L"CN"},       {0x0409, L"English"},
-        {0x0809, L"English"},  {0x0C0A, L"Spaish"},    {0x0407, L"German"},   {0x040C, L"French"},
-        {0x0410, L"Italian"},  {0x0411, L"Japan"},     {0x0412, L"Korean"},   {0x0413, L"Dutch"},
-        {0x0415, L"Polish"},   {0x0416, L"Portu"},     {0x0419, L"Russian"},  {0x0421, L"Indonesia"},
-        {0x043E, L"Malaysian"}, {0x0401, L"Arabic"},   {0x0405, L"keep"},     {0x041F, L"keep"},
+        {0x0404, L"TCN"},       {0x0804, L"CN"},        {0x0C04, L"CN"},     {0x0409, L"English"}, {0x0809, L"English"},
+        {0x0C0A, L"Spaish"},    {0x0407, L"German"},    {0x040C, L"French"}, {0x0410, L"Italian"}, {0x0411, L"Japan"},
+        {0x0412, L"Korean"},    {0x0413, L"Dutch"},     {0x0415, L"Polish"}, {0x0416, L"Portu"},   {0x0419, L"Russian"},
+        {0x0421, L"Indonesia"}, {0x043E, L"Malaysian"}, {0x0401, L"Arabic"}, {0x0405, L"keep"},    {0x041F, L"keep"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SetupLanguage::CodeForUiLanguage(c.id, L"keep"), c.code) << std::hex << c.id;
@@ -130,12 +130,11 @@ TEST(SetupLanguage, LookupsFallBackToTheSourceText)
         const wchar_t* source;
         const wchar_t* shown;
     } cases[] = {
-        {L"English", L"安装", L"Install"},
-        {L"CN", L"安装", L"安装"},          // "CN" never looks at the table
-        {L"TCN", L"安装", L"安装"},         // no column of that code
-        {L"Empty", L"安装", L"安装"},       // an empty translation
-        {L"English", L"未知", L"未知"},     // no such source text
-        {L"english", L"安装", L"安装"},     // codes are case-sensitive
+        {L"English", L"安装", L"Install"}, {L"CN", L"安装", L"安装"},  // "CN" never looks at the table
+        {L"TCN", L"安装", L"安装"},                                    // no column of that code
+        {L"Empty", L"安装", L"安装"},                                  // an empty translation
+        {L"English", L"未知", L"未知"},                                // no such source text
+        {L"english", L"安装", L"安装"},                                // codes are case-sensitive
     };
     for (const Case& c : cases) {
         language.SetCode(c.code);

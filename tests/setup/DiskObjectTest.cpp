@@ -14,7 +14,7 @@ std::wstring CurrentFolder()
     GetCurrentDirectoryW(MAX_PATH, buffer);
     return buffer;
 }
-} // namespace
+}  // namespace
 
 TEST(DiskObject, PathParts)
 {

@@ -70,6 +70,7 @@ std::vector<FileItem> EngineFixture::InstalledPayloadFiles() const
                 c = L'\\';
         out.push_back({path, item.bytes});
     }
-    std::sort(out.begin(), out.end(), [](const FileItem& a, const FileItem& b) { return _wcsicmp(a.path.c_str(), b.path.c_str()) < 0; });
+    std::sort(out.begin(), out.end(),
+              [](const FileItem& a, const FileItem& b) { return _wcsicmp(a.path.c_str(), b.path.c_str()) < 0; });
     return out;
 }

@@ -37,7 +37,7 @@ std::vector<FileItem> WithoutRecords(std::vector<FileItem> files)
     return files;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(EngineFixture, InstallationWritesFilesEntriesShortcutsAndRunsTheDriverTools)
 {
@@ -56,8 +56,10 @@ TEST_F(EngineFixture, InstallationWritesFilesEntriesShortcutsAndRunsTheDriverToo
     }
     EXPECT_EQ(GetFileAttributesW((folder + L"\\x64").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesW((folder + L"\\x86").c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(ReadWholeFile(places.windowsDir + L"\\System32\\wintab32.dll"), "test stand-in of the 64-bit WinTab library\n");
-    EXPECT_EQ(ReadWholeFile(places.windowsDir + L"\\SysWOW64\\wintab32.dll"), "test stand-in of the 32-bit WinTab library\n");
+    EXPECT_EQ(ReadWholeFile(places.windowsDir + L"\\System32\\wintab32.dll"),
+              "test stand-in of the 64-bit WinTab library\n");
+    EXPECT_EQ(ReadWholeFile(places.windowsDir + L"\\SysWOW64\\wintab32.dll"),
+              "test stand-in of the 32-bit WinTab library\n");
 
     // The uninstall entry and the Run value in the 32-bit view of a 32-bit program.
     const std::wstring key = UninstallKeyName();
@@ -80,10 +82,12 @@ TEST_F(EngineFixture, InstallationWritesFilesEntriesShortcutsAndRunsTheDriverToo
     }
     RegValue date = ReadValueInView(HKEY_LOCAL_MACHINE, key, L"InstallDate", KEY_WOW64_32KEY);
     EXPECT_EQ(date.type, static_cast<DWORD>(REG_SZ));
-    EXPECT_TRUE(std::regex_match(WideToUtf8(date.Text()), std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})"))) << WideToUtf8(date.Text());
+    EXPECT_TRUE(std::regex_match(WideToUtf8(date.Text()), std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")))
+        << WideToUtf8(date.Text());
     RegValue size = ReadValueInView(HKEY_LOCAL_MACHINE, key, L"EstimatedSize", KEY_WOW64_32KEY);
     uint64_t compressed = 0, unpacked = 0;
-    ASSERT_TRUE(GetPayloadInstalledSize(PayloadBytes{TestPayload().data(), TestPayload().size()}, compressed, unpacked));
+    ASSERT_TRUE(
+        GetPayloadInstalledSize(PayloadBytes{TestPayload().data(), TestPayload().size()}, compressed, unpacked));
     EXPECT_EQ(size.type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(size.data.size(), 4u);
     EXPECT_EQ(size.Dword(), (unpacked + 1023) / 1024);
@@ -112,7 +116,8 @@ TEST_F(EngineFixture, InstallationWritesFilesEntriesShortcutsAndRunsTheDriverToo
     EXPECT_EQ(_wcsicmp(target.c_str(), (folder + L"\\" + brand.GetProjectName() + L".exe").c_str()), 0);
     ASSERT_TRUE(ReadShellLink(places.commonProgramsDir + L"\\" + display + L"\\" + display + L".lnk", target));
     EXPECT_EQ(_wcsicmp(target.c_str(), (folder + L"\\" + brand.GetProjectName() + L".exe").c_str()), 0);
-    ASSERT_TRUE(ReadShellLink(places.commonProgramsDir + L"\\" + display + L"\\Uninstall " + display + L".lnk", target));
+    ASSERT_TRUE(
+        ReadShellLink(places.commonProgramsDir + L"\\" + display + L"\\Uninstall " + display + L".lnk", target));
     EXPECT_EQ(_wcsicmp(target.c_str(), (folder + L"\\Uninstall.exe").c_str()), 0);
     EXPECT_EQ(GetFileAttributesW((folder + L"\\" + display + L".lnk").c_str()), INVALID_FILE_ATTRIBUTES);  // no pin
 
@@ -124,7 +129,8 @@ TEST_F(EngineFixture, InstallationWritesFilesEntriesShortcutsAndRunsTheDriverToo
     EXPECT_EQ(tools[0].exe, L"dpinst.exe");
     EXPECT_EQ(tools[0].parent, L"cmd.exe");
     EXPECT_EQ(tools[0].args, L"/S /SE /SW");
-    EXPECT_EQ(_wcsicmp(GetShortPath(tools[0].folder).c_str(), GetShortPath(layout.PackageFolder()).c_str()), 0) << WideToUtf8(tools[0].folder);
+    EXPECT_EQ(_wcsicmp(GetShortPath(tools[0].folder).c_str(), GetShortPath(layout.PackageFolder()).c_str()), 0)
+        << WideToUtf8(tools[0].folder);
     EXPECT_EQ(tools[1].exe, L"devcon.exe");
     EXPECT_EQ(tools[1].args, L"INSTALL vmulti.inf norvex\\tablethid");
     EXPECT_EQ(_wcsicmp(tools[1].folder.c_str(), layout.HidFolder().c_str()), 0) << WideToUtf8(tools[1].folder);
@@ -159,7 +165,8 @@ TEST_F(EngineFixture, ASecondInstallationWaitsForTheOldRemovalToolsAndEqualsTheF
     EXPECT_EQ(removal[2].args, PackageToolRemoveArgs(hidShort));
     EXPECT_EQ(removal[2].args.rfind(L"/u ", 0), 0u);
     for (size_t i = 1; i < 3; ++i)
-        EXPECT_EQ(_wcsicmp(GetShortPath(removal[i].folder).c_str(), hidShort.c_str()), 0) << WideToUtf8(removal[i].folder);
+        EXPECT_EQ(_wcsicmp(GetShortPath(removal[i].folder).c_str(), hidShort.c_str()), 0)
+            << WideToUtf8(removal[i].folder);
 
     uint64_t lastToolEnd = 0;
     for (const ToolRecord& r : removal)
@@ -189,7 +196,8 @@ TEST_F(EngineFixture, APayloadThatCannotBeUnpackedRegistersNothing)
     EXPECT_TRUE(sink.Of(InstallDoneMsg).empty());
     EXPECT_FALSE(KeyExistsInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), KEY_WOW64_32KEY));
     EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).found);
-    EXPECT_EQ(GetFileAttributesW((places.desktopDir + L"\\" + brand.GetDisplayName() + L".lnk").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW((places.desktopDir + L"\\" + brand.GetDisplayName() + L".lnk").c_str()),
+              INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(engine.GetInstallDir(), places.DefaultInstallRoot() + L"\\" + brand.GetProjectName());
 }
 
@@ -208,8 +216,8 @@ TEST_F(EngineFixture, WithoutUsableBrandNamesNothingIsInstalled)
     EXPECT_TRUE(ListFiles(places.desktopDir).empty());
     EXPECT_TRUE(ListFolders(places.commonProgramsDir).empty());
     EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, L"", KEY_WOW64_32KEY).found);
-    EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", L"DisplayName",
-                                 KEY_WOW64_32KEY)
+    EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                                 L"DisplayName", KEY_WOW64_32KEY)
                      .found);
 }
 
@@ -225,7 +233,8 @@ TEST_F(EngineFixture, APinnedLinkGoesToQuickLaunchOnWindowsXp)
     options.startAtLogon = false;
     RegisterInstallation(context, folder, options, 2048);
     EXPECT_NE(GetFileAttributesW((folder + L"\\" + brand.GetDisplayName() + L".lnk").c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_NE(GetFileAttributesW((places.QuickLaunchDir() + L"\\" + brand.GetDisplayName() + L".lnk").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW((places.QuickLaunchDir() + L"\\" + brand.GetDisplayName() + L".lnk").c_str()),
+              INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).found);
     EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), L"EstimatedSize", KEY_WOW64_32KEY).Dword(), 2u);
 }

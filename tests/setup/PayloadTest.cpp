@@ -22,7 +22,7 @@ std::wstring Slashes(const std::string& name)
             c = L'\\';
     return w;
 }
-} // namespace
+}  // namespace
 
 TEST(Payload, EveryEntryIsUnpackedByteForByteWithProgressPerFile)
 {
@@ -51,7 +51,8 @@ TEST(Payload, EveryEntryIsUnpackedByteForByteWithProgressPerFile)
         }
     }
     ASSERT_EQ(files.size(), expected.size());
-    std::sort(expected.begin(), expected.end(), [](const FileItem& a, const FileItem& b) { return _wcsicmp(a.path.c_str(), b.path.c_str()) < 0; });
+    std::sort(expected.begin(), expected.end(),
+              [](const FileItem& a, const FileItem& b) { return _wcsicmp(a.path.c_str(), b.path.c_str()) < 0; });
     for (size_t i = 0; i < files.size(); ++i) {
         EXPECT_EQ(files[i].path, expected[i].path);
         EXPECT_TRUE(files[i].bytes == expected[i].bytes) << WideToUtf8(files[i].path);
@@ -79,10 +80,17 @@ TEST(Payload, EntryNamesThatLeaveTheFolderAreRefused)
         const char* name;
         bool safe;
     } cases[] = {
-        {"PenCore.exe", true},      {"driver/HID/amd64/devcon.exe", true}, {"Down/", true},
-        {"../evil.txt", false},     {"a/../../evil.txt", false},           {"/abs.txt", false},
-        {"\\abs.txt", false},       {"C:/evil.txt", false},                {"a/b.txt:stream", false},
-        {"a\\..\\..\\evil", false}, {"", false},
+        {"PenCore.exe", true},
+        {"driver/HID/amd64/devcon.exe", true},
+        {"Down/", true},
+        {"../evil.txt", false},
+        {"a/../../evil.txt", false},
+        {"/abs.txt", false},
+        {"\\abs.txt", false},
+        {"C:/evil.txt", false},
+        {"a/b.txt:stream", false},
+        {"a\\..\\..\\evil", false},
+        {"", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
@@ -119,7 +127,8 @@ TEST(Payload, DamagedArchivesAndUncreatableFoldersStopTheUnpacking)
     std::vector<std::wstring> reported;
     options.onFolderFailure = [&](const std::wstring& f) { reported.push_back(f); };
     std::vector<uint8_t> withFolder = MakeZip({{"Down/", ""}, {"a.txt", "a"}});
-    EXPECT_EQ(ExtractPayload(Bytes(withFolder), dir.File(L"blocker\\NorvexTablet"), options), ExtractResult::FolderFailed);
+    EXPECT_EQ(ExtractPayload(Bytes(withFolder), dir.File(L"blocker\\NorvexTablet"), options),
+              ExtractResult::FolderFailed);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0], dir.File(L"blocker\\NorvexTablet\\Down"));
 }
@@ -129,7 +138,8 @@ TEST(Payload, AFileIsNeverWrittenOutsideItsOwnFolder)
     TempDir dir(L"payload_item");
     ASSERT_TRUE(WriteWholeFile(dir.File(L"blocker"), "file"));
     std::string bytes = "x";
-    EXPECT_FALSE(WritePayloadItem(dir.File(L"blocker"), reinterpret_cast<const uint8_t*>(bytes.data()), 1, "sub/a.txt"));
+    EXPECT_FALSE(
+        WritePayloadItem(dir.File(L"blocker"), reinterpret_cast<const uint8_t*>(bytes.data()), 1, "sub/a.txt"));
     EXPECT_TRUE(ListFiles(dir.Path()).size() == 1);
     EXPECT_TRUE(WritePayloadItem(dir.File(L"ok"), reinterpret_cast<const uint8_t*>(bytes.data()), 1, "sub/a.txt"));
     EXPECT_EQ(ReadWholeFile(dir.File(L"ok\\sub\\a.txt")), "x");

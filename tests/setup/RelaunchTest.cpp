@@ -9,7 +9,6 @@
 #include "setup/uninstall/Relaunch.h"
 #include "support/PeerProcess.h"
 
-
 using namespace SetupUtil;
 
 TEST(Relaunch, OnlyAPrivateFolderDirectlyBelowTheTemporaryFolderIsTheCopysFolder)

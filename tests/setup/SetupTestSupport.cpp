@@ -45,9 +45,9 @@ SetupPlaces MakeTestPlaces(const std::wstring& root)
     places.tempDir = root + L"\\Temp";
     places.is64BitSystem = true;
     places.osMajor = 10;
-    for (const std::wstring& f : {places.windowsDir, places.systemDir, places.windowsDir + L"\\SysWOW64", places.desktopDir,
-                                  places.commonDesktopDir, places.commonProgramsDir, places.roamingDir, places.documentsDir,
-                                  places.programFilesDir, places.tempDir})
+    for (const std::wstring& f : {places.windowsDir, places.systemDir, places.windowsDir + L"\\SysWOW64",
+                                  places.desktopDir, places.commonDesktopDir, places.commonProgramsDir,
+                                  places.roamingDir, places.documentsDir, places.programFilesDir, places.tempDir})
         CreateDirectoryChain(f);
     return places;
 }
@@ -109,7 +109,8 @@ bool MessageSink::WaitFor(UINT message, DWORD timeoutMs)
         ULONGLONG now = GetTickCount64();
         if (now >= deadline)
             return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 100)), QS_ALLINPUT);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 100)),
+                                  QS_ALLINPUT);
     }
 }
 
@@ -240,7 +241,8 @@ void DeleteKeyInView(HKEY root, const std::wstring& key, REGSAM view)
 
 // ---- files and archives -------------------------------------------------------------------------
 
-static void Walk(const std::wstring& root, const std::wstring& rel, std::vector<FileItem>* files, std::vector<std::wstring>* folders)
+static void Walk(const std::wstring& root, const std::wstring& rel, std::vector<FileItem>* files,
+                 std::vector<std::wstring>* folders)
 {
     WIN32_FIND_DATAW fd;
     std::wstring base = rel.empty() ? root : root + L"\\" + rel;
@@ -267,7 +269,8 @@ std::vector<FileItem> ListFiles(const std::wstring& folder)
 {
     std::vector<FileItem> out;
     Walk(folder, L"", &out, nullptr);
-    std::sort(out.begin(), out.end(), [](const FileItem& a, const FileItem& b) { return _wcsicmp(a.path.c_str(), b.path.c_str()) < 0; });
+    std::sort(out.begin(), out.end(),
+              [](const FileItem& a, const FileItem& b) { return _wcsicmp(a.path.c_str(), b.path.c_str()) < 0; });
     return out;
 }
 
@@ -275,7 +278,8 @@ std::vector<std::wstring> ListFolders(const std::wstring& folder)
 {
     std::vector<std::wstring> out;
     Walk(folder, L"", nullptr, &out);
-    std::sort(out.begin(), out.end(), [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
+    std::sort(out.begin(), out.end(),
+              [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
     return out;
 }
 

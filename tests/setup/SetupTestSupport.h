@@ -15,7 +15,8 @@
 
 // A brand with names of its own: project "<base>_<pid>_<n>", display name "<project> Display".
 SetupUtil::SetupBrand MakeTestBrand(const std::wstring& base = L"NvxSetupTest");
-SetupUtil::SetupBrand MakeBrand(const std::wstring& brandWord, const std::wstring& project, const std::wstring& display);
+SetupUtil::SetupBrand MakeBrand(const std::wstring& brandWord, const std::wstring& project,
+                                const std::wstring& display);
 
 // Places inside root: Windows (with System32 and SysWOW64), Desktop, CommonDesktop,
 // Programs, Roaming, Documents, Program Files, Temp; a 64-bit Windows 10.

@@ -27,7 +27,7 @@ protected:
     std::wstring key = L"Software\\" + UniqueName(L"NvxSetupReg");
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(RegistryTest, UnderWow64TheWideViewIsThe64BitOneAndTheDefaultViewThe32BitOne)
 {

@@ -34,7 +34,7 @@ protected:
     std::wstring removedFolder;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(UninstallTest, RemovesTheInstallationWithProgressAndLeavesThePenSettings)
 {
@@ -52,10 +52,14 @@ TEST_F(UninstallTest, RemovesTheInstallationWithProgressAndLeavesThePenSettings)
     }
     EXPECT_EQ(removedFolder, folder);
     EXPECT_FALSE(Exists(folder));
-    for (const std::wstring& f : ListFolders(folder)) ADD_FAILURE() << "left: " << WideToUtf8(f);
-    if (Exists(folder)) for (const ProcessEntry& p : ListProcesses()) ADD_FAILURE() << "proc " << WideToUtf8(p.exeName);
+    for (const std::wstring& f : ListFolders(folder))
+        ADD_FAILURE() << "left: " << WideToUtf8(f);
+    if (Exists(folder))
+        for (const ProcessEntry& p : ListProcesses())
+            ADD_FAILURE() << "proc " << WideToUtf8(p.exeName);
 
-    for (const FileItem& f : ListFiles(folder)) ADD_FAILURE() << "left file: " << WideToUtf8(f.path);
+    for (const FileItem& f : ListFiles(folder))
+        ADD_FAILURE() << "left file: " << WideToUtf8(f.path);
     EXPECT_FALSE(Exists(places.desktopDir + L"\\" + brand.GetDisplayName() + L".lnk"));
     EXPECT_FALSE(Exists(places.commonProgramsDir + L"\\" + brand.GetDisplayName()));
     EXPECT_TRUE(Exists(places.commonProgramsDir + L"\\unrelated.txt"));

@@ -33,7 +33,7 @@ protected:
     std::wstring install;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(WinTabPlacementTest, AnotherVendorsFileIsKeptAndPutBackOursIsDeleted)
 {

@@ -62,7 +62,7 @@ CReqPack Request(int32_t command, const wchar_t* text)
     return r;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SetupWorker, PostingBeforeTheWorkerStartsIsRefused)
 {

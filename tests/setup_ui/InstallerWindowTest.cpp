@@ -57,7 +57,7 @@ protected:
     Installer::ZMainFrame frame{world.installPages};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(InstallerWindow, HasTheFixedSizeNoCaptionAndNeverMaximises)
 {
@@ -84,11 +84,11 @@ TEST_F(InstallerWindow, BackgroundLabelsAndRingDragButtonsAndTheFolderEditDoNot)
     EXPECT_EQ(HitAt(CentreOf(L"ZPage1_CButtonUI_OK")), HTCLIENT);         // button
     EXPECT_EQ(HitAt(CentreOf(L"ZMainFrame_CButtonUI_Close")), HTCLIENT);  // close button
     frame.Pages()->SelectItem(1);
-    EXPECT_EQ(HitAt(POINT{345, 110}), HTCAPTION);                         // welcome label
+    EXPECT_EQ(HitAt(POINT{345, 110}), HTCAPTION);  // welcome label
     frame.Pages()->SelectItem(2);
     EXPECT_EQ(HitAt(CentreOf(L"ZPage_CustomSet_CEditUI_InstallPath")), HTCLIENT);
     frame.Pages()->SelectItem(3);
-    EXPECT_EQ(HitAt(CentreOf(L"ZProgress_InstallRate")), HTCAPTION);      // progress ring
+    EXPECT_EQ(HitAt(CentreOf(L"ZProgress_InstallRate")), HTCAPTION);  // progress ring
 }
 
 TEST_F(InstallerWindow, WelcomeButtonsLeadToTheFolderPageOrStartTheInstallation)
@@ -191,7 +191,8 @@ TEST_F(InstallerWindow, TheFolderBrowserReplacesTheFolderOnlyWithAChosenFolder)
                 return;
             if (c.button == IDOK) {
                 HWND tree = nullptr;
-                PumpUntil([&] { return (tree = FindWindowExW(dialog, nullptr, WC_TREEVIEWW, nullptr)) != nullptr; }, 5000);
+                PumpUntil([&] { return (tree = FindWindowExW(dialog, nullptr, WC_TREEVIEWW, nullptr)) != nullptr; },
+                          5000);
                 if (tree) {
                     auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
                     SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));

@@ -30,7 +30,7 @@ Image32 RenderAlone(uikit::CControlUI* control, int width, int height, uikit::CO
     return image;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SetupControls, TheRingDrawsTheShareOfItsValueFromTwelveOClock)
 {
@@ -63,7 +63,8 @@ TEST(SetupControls, TheMultilineLabelWrapsOnlyWhenItsTextDoesNotFit)
 {
     uikit::COffscreenWindow view(300, 100);
     auto* box = new ZVerticalBox;
-    CMultilineLableUI* label = CreateMultilineLabelUI(L"", L"在安装驱动程序之前，请您关闭绘画软件", 0, 80, 0xFF000000, 13);
+    CMultilineLableUI* label =
+        CreateMultilineLabelUI(L"", L"在安装驱动程序之前，请您关闭绘画软件", 0, 80, 0xFF000000, 13);
     box->Add(label);
     RenderAlone(box, 300, 100, view);
     EXPECT_NE(label->GetTextStyle() & DT_WORDBREAK, 0u);
@@ -126,7 +127,8 @@ TEST(ShadowWindow, AComputedShadowIsSolidOutsideTheOwnerFadesOutwardAndLeavesThe
 TEST(ShadowWindow, FollowsItsOwnerThroughMinimiseAndRestore)
 {
     KovraLib::CShadowWindow::Prepare(GetModuleHandleW(nullptr));
-    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 200, 150, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND owner =
+        CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 200, 150, 300, 200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(owner, nullptr);
     {
         KovraLib::CShadowWindow shadow;

@@ -18,7 +18,7 @@ private:
 };
 testing::Environment* const g_gdiplus = testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
 
-} // namespace
+}  // namespace
 
 SetupUiWorld::SetupUiWorld(const std::wstring& languageCode)
 {

@@ -21,8 +21,10 @@ protected:
         // A brand of this test and its uninstall entry (default view of a 32-bit program).
         world.brand = MakeTestBrand(L"NvxUninstUi");
         SetupUtil::UniqueRegKey key;
-        ASSERT_TRUE(world.registry.CreateKey(HKEY_LOCAL_MACHINE, SetupUtil::UninstallKey(world.brand), SetupUtil::RegView::Default, key));
-        SetupUtil::WriteRegString(key.Get(), L"DisplayName", entryName.empty() ? world.brand.GetDisplayName() : entryName);
+        ASSERT_TRUE(world.registry.CreateKey(HKEY_LOCAL_MACHINE, SetupUtil::UninstallKey(world.brand),
+                                             SetupUtil::RegView::Default, key));
+        SetupUtil::WriteRegString(key.Get(), L"DisplayName",
+                                  entryName.empty() ? world.brand.GetDisplayName() : entryName);
         SetupUtil::WriteRegString(key.Get(), L"InstallPath", L"C:\\Program Files\\" + world.brand.GetProjectName());
     }
     void TearDown() override
@@ -70,13 +72,14 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(UninstallerWindow, OpensOnThisBrandsEntryAndShowsItsFolder)
 {
     ASSERT_TRUE(Open());
     EXPECT_EQ(frame.Entry().DisplayName, world.brand.GetDisplayName());
-    EXPECT_EQ(Manager().FindControl(L"CEditUI_软件所在目录")->GetText(), L"C:\\Program Files\\" + world.brand.GetProjectName());
+    EXPECT_EQ(Manager().FindControl(L"CEditUI_软件所在目录")->GetText(),
+              L"C:\\Program Files\\" + world.brand.GetProjectName());
     RECT r;
     GetWindowRect(frame.GetHWND(), &r);
     EXPECT_EQ(r.right - r.left, 600);

@@ -537,12 +537,8 @@ bool SimTransport::Answer(SimTablet& tablet, int index, std::vector<uint8_t>& pa
             PutText(payload, Field(config.customerCode, 5) + L"_" + Field(config.rdCode, 4) + L"_" +
                                  Field(config.firmwareDate, 6));
         return true;
-    case 202:
-        PutText(payload, config.manufacturer);
-        return true;
-    case 205:
-        PutText(payload, L"1");
-        return true;
+    case 202: PutText(payload, config.manufacturer); return true;
+    case 205: PutText(payload, L"1"); return true;
     case 211:
     case 212:
         tablet.dialKeys_ = index == 211 ? 1 : 0;
@@ -556,8 +552,7 @@ bool SimTransport::Answer(SimTablet& tablet, int index, std::vector<uint8_t>& pa
         config.touchMonitorState = config.touchMonitorState ? 0 : 1;
         PutLe(payload, static_cast<uint32_t>(config.touchMonitorState), 2);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -579,9 +574,18 @@ std::vector<uint8_t> SimPenReport(uint8_t kind, uint32_t x, uint32_t y, uint16_t
 
 std::vector<uint8_t> SimKeyReport(uint8_t kind, uint32_t mask)
 {
-    return {8, kind, 0, 0,
-            static_cast<uint8_t>(mask), static_cast<uint8_t>(mask >> 8), static_cast<uint8_t>(mask >> 16),
-            static_cast<uint8_t>(mask >> 24), 0, 0, 0, 0};
+    return {8,
+            kind,
+            0,
+            0,
+            static_cast<uint8_t>(mask),
+            static_cast<uint8_t>(mask >> 8),
+            static_cast<uint8_t>(mask >> 16),
+            static_cast<uint8_t>(mask >> 24),
+            0,
+            0,
+            0,
+            0};
 }
 
 std::vector<uint8_t> SimWheelReport(uint8_t kind, uint8_t value)
@@ -594,4 +598,4 @@ std::vector<uint8_t> SimLeaveReport()
     return {8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 }
 
-} // namespace sim
+}  // namespace sim

@@ -32,9 +32,9 @@ enum class SimBus { Hid, WinUsb, Both };
 struct SimTabletConfig {
     USHORT vendorId = 0x3A91;
     USHORT productId = 0x006E;
-    int hidInterface = 0;           // "mi_%02x" in the HID path
+    int hidInterface = 0;  // "mi_%02x" in the HID path
     SimBus bus = SimBus::Hid;
-    std::wstring instance;          // part of the paths; empty: a unique one
+    std::wstring instance;  // part of the paths; empty: a unique one
 
     // String 201. When identificationText is set it is sent as is; else it is
     // built as customer code (5 characters, blank-padded), '_', RD code (4),
@@ -47,8 +47,8 @@ struct SimTabletConfig {
     std::wstring manufacturer = L"DARVO Stylus Devices Co.,ltd";
 
     // String 200.
-    uint32_t maxX = 50800;          // 24-bit
-    uint32_t maxY = 31750;          // 24-bit
+    uint32_t maxX = 50800;  // 24-bit
+    uint32_t maxY = 31750;  // 24-bit
     uint16_t maxPressure = 8191;
     uint16_t lpi = 5080;
     uint8_t penButtons = 2;
@@ -65,14 +65,14 @@ struct SimTabletConfig {
     uint16_t olderLpi = 4000;
 
     // Faults.
-    std::set<int> failingStrings;   // string requests that fail
-    int manufacturerBLength = -1;   // bLength in the WinUSB answer to 202 (-1: the true one)
-    int manufacturerSentBytes = -1; // bytes of that answer actually sent (-1: all)
-    bool failOpen = false;          // opening fails (ERROR_ACCESS_DENIED)
-    bool failAttributes = false;    // the HID attributes cannot be read
+    std::set<int> failingStrings;       // string requests that fail
+    int manufacturerBLength = -1;       // bLength in the WinUSB answer to 202 (-1: the true one)
+    int manufacturerSentBytes = -1;     // bytes of that answer actually sent (-1: all)
+    bool failOpen = false;              // opening fails (ERROR_ACCESS_DENIED)
+    bool failAttributes = false;        // the HID attributes cannot be read
     bool failWinUsbInitialize = false;  // ERROR_GEN_FAILURE
-    bool failQueryPipe = false;     // a WinUSB channel for reports finds no pipe
-    bool failDescriptor = false;    // the USB device descriptor cannot be read
+    bool failQueryPipe = false;         // a WinUSB channel for reports finds no pipe
+    bool failDescriptor = false;        // the USB device descriptor cannot be read
 
     // Device modes: each request of 213 / 214 toggles the mode and answers
     // the state after the request.
@@ -82,16 +82,16 @@ struct SimTabletConfig {
 
 struct SimRequest {
     enum class Kind {
-        List,     // the bus listed its interfaces (winUsb: which bus)
-        Open,     // a handle to the device: access 0 for the HID attribute probe,
-                  // read/write for a channel and for the WinUSB descriptor probe
-        Ids,      // HID attributes or the USB device descriptor
-        Close,    // the handle closed
-        String,   // a vendor string request (index)
-        Cancel,   // a pending read was cancelled
+        List,    // the bus listed its interfaces (winUsb: which bus)
+        Open,    // a handle to the device: access 0 for the HID attribute probe,
+                 // read/write for a channel and for the WinUSB descriptor probe
+        Ids,     // HID attributes or the USB device descriptor
+        Close,   // the handle closed
+        String,  // a vendor string request (index)
+        Cancel,  // a pending read was cancelled
     };
     Kind kind = Kind::List;
-    std::wstring path;    // the device path the handle belongs to
+    std::wstring path;  // the device path the handle belongs to
     bool winUsb = false;
     int index = -1;
     DWORD access = 0;
@@ -218,4 +218,4 @@ std::vector<uint8_t> SimWheelReport(uint8_t kind, uint8_t value);
 // Pen left the range (kind 0x00).
 std::vector<uint8_t> SimLeaveReport();
 
-} // namespace sim
+}  // namespace sim

@@ -232,7 +232,8 @@ std::wstring SafeFileName(const std::string& text)
     int count = 0;
     for (const PixelProbe& p : probes) {
         uint32_t actual = image.At(p.x, p.y);
-        if (p.x < 0 || p.y < 0 || p.x >= image.width || p.y >= image.height || ColourDelta(actual, p.argb) > tolerance) {
+        if (p.x < 0 || p.y < 0 || p.x >= image.width || p.y >= image.height ||
+            ColourDelta(actual, p.argb) > tolerance) {
             failures << "\n  (" << p.x << ", " << p.y << "): expected " << HexColour(p.argb) << ", got "
                      << HexColour(actual);
             ++count;
@@ -261,7 +262,7 @@ std::wstring SafeFileName(const std::string& text)
         return failure << "size " << actual.width << "x" << actual.height << " instead of " << expected.width << "x"
                        << expected.height << " (actual saved to " << Narrow(saved) << ")";
     return failure << diff.differing << " pixels differ by more than " << tolerance << " (largest " << diff.maxDelta
-                   << ", first at " << diff.firstX << "," << diff.firstY << ": " << HexColour(actual.At(diff.firstX, diff.firstY))
-                   << " instead of " << HexColour(expected.At(diff.firstX, diff.firstY)) << "); actual saved to "
-                   << Narrow(saved);
+                   << ", first at " << diff.firstX << "," << diff.firstY << ": "
+                   << HexColour(actual.At(diff.firstX, diff.firstY)) << " instead of "
+                   << HexColour(expected.At(diff.firstX, diff.firstY)) << "); actual saved to " << Narrow(saved);
 }

@@ -53,8 +53,8 @@ Image32 LoadPng(const std::wstring& path);
 // The result of comparing two pictures of the same size.
 struct ImageDiff {
     bool sizeMatches = false;
-    size_t differing = 0;   // pixels whose largest channel delta exceeds the tolerance
-    int maxDelta = 0;       // largest channel delta over all pixels
+    size_t differing = 0;  // pixels whose largest channel delta exceeds the tolerance
+    int maxDelta = 0;      // largest channel delta over all pixels
     int firstX = -1, firstY = -1;
 };
 ImageDiff CompareImages(const Image32& actual, const Image32& expected, int tolerance, bool ignoreAlpha = false);

@@ -89,11 +89,12 @@ bool ParseRequestHead(const std::string& head, LocalHttpRequest& req)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void ClearProxyEnvironment()
 {
-    for (const wchar_t* name : {L"http_proxy", L"https_proxy", L"HTTP_PROXY", L"HTTPS_PROXY", L"all_proxy", L"ALL_PROXY"}) {
+    for (const wchar_t* name :
+         {L"http_proxy", L"https_proxy", L"HTTP_PROXY", L"HTTPS_PROXY", L"all_proxy", L"ALL_PROXY"}) {
         SetEnvironmentVariableW(name, nullptr);
         _wputenv_s(name, L"");
     }

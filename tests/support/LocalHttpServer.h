@@ -24,19 +24,19 @@
 #include <vector>
 
 struct LocalHttpRequest {
-    std::string method;   // "GET"
-    std::string target;   // request target as sent: "/a/b?x=1"
-    std::string path;     // target before '?'
-    std::string query;    // target after '?' (empty when none)
-    std::string headerBlock;                    // header lines as received
-    std::map<std::string, std::string> headers; // lower-case name -> value (last one wins)
+    std::string method;                          // "GET"
+    std::string target;                          // request target as sent: "/a/b?x=1"
+    std::string path;                            // target before '?'
+    std::string query;                           // target after '?' (empty when none)
+    std::string headerBlock;                     // header lines as received
+    std::map<std::string, std::string> headers;  // lower-case name -> value (last one wins)
     // The value of a header (name in any case); empty when absent.
     std::string Header(const std::string& name) const;
 };
 
 struct LocalHttpResponse {
     int status = 200;
-    std::string reason;   // empty: a standard phrase for the status
+    std::string reason;  // empty: a standard phrase for the status
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;  // extra header lines
     // Wait this long before answering (the wait ends early when the server stops).

@@ -68,19 +68,14 @@ LRESULT CALLBACK PatternWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_PRINTCLIENT:
-        self->Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_PRINTCLIENT: self->Paint(reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_ERASEBKGND: return 1;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-        self->input_.push_back({msg, wParam, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}});
-        return 0;
+    case WM_RBUTTONUP: self->input_.push_back({msg, wParam, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}}); return 0;
     case WM_MOUSEWHEEL: {
         POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ScreenToClient(hwnd, &p);
@@ -89,12 +84,8 @@ LRESULT CALLBACK PatternWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     }
     case WM_KEYDOWN:
     case WM_KEYUP:
-    case WM_CHAR:
-        self->input_.push_back({msg, wParam, {0, 0}});
-        return 0;
-    case WM_NCDESTROY:
-        self->hwnd_ = nullptr;
-        break;
+    case WM_CHAR: self->input_.push_back({msg, wParam, {0, 0}}); return 0;
+    case WM_NCDESTROY: self->hwnd_ = nullptr; break;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }

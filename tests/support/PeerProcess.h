@@ -73,11 +73,11 @@ private:
 
 // One WM_COPYDATA as recorded by peer_marker_window.
 struct CopyDataRecord {
-    uint64_t hwnd = 0;     // receiving window
+    uint64_t hwnd = 0;  // receiving window
     uint64_t wParam = 0;
     uint64_t dwData = 0;
     uint32_t cbData = 0;
-    std::string bytes;     // exactly cbData bytes
+    std::string bytes;  // exactly cbData bytes
 };
 // Parses a record file of peer_marker_window (missing file: empty list).
 std::vector<CopyDataRecord> ReadCopyDataRecords(const std::wstring& path);

@@ -92,10 +92,14 @@ struct SystemPageFakes {
     // otherNotices: a switch of the test's own instead of `notices`.
     SystemPageServices Services(IHotKeyRegistry& hotKeys, ZAdHelperSwitch* otherNotices = nullptr)
     {
-        return SystemPageServices{hotKeys, otherNotices ? *otherNotices : notices, admin, files, messages, shell,
-                                  [this](int32_t sender, const std::wstring& param) {
-                                      updateRequests.emplace_back(sender, param);
-                                  }};
+        return SystemPageServices{
+            hotKeys,
+            otherNotices ? *otherNotices : notices,
+            admin,
+            files,
+            messages,
+            shell,
+            [this](int32_t sender, const std::wstring& param) { updateRequests.emplace_back(sender, param); }};
     }
 };
 

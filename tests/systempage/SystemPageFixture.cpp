@@ -57,7 +57,7 @@ void SystemPageTest::TearDown()
 }
 
 std::unique_ptr<SystemPageHost> SystemPageTest::OpenPage(IHotKeyRegistry* hotKeys, SystemPageOptions options,
-                                                        ZAdHelperSwitch* notices)
+                                                         ZAdHelperSwitch* notices)
 {
     auto host = std::make_unique<SystemPageHost>(fakes_.Services(hotKeys ? *hotKeys : recordedHotKeys_, notices),
                                                  std::move(options));

@@ -108,8 +108,8 @@ TEST_F(SystemPageTest, ChoosingALanguageStoresItForTheNextStart)
     GetWindowRect(host->GetHWND(), &placed);
     const LONG listBottom = placed.top + combo->GetPos().bottom + 502;
     if (listBottom > work.bottom) {
-        SetWindowPos(host->GetHWND(), nullptr, placed.left, std::max(work.top, placed.top - (listBottom - work.bottom)), 0,
-                     0, SWP_NOSIZE | SWP_NOZORDER);
+        SetWindowPos(host->GetHWND(), nullptr, placed.left, std::max(work.top, placed.top - (listBottom - work.bottom)),
+                     0, 0, SWP_NOSIZE | SWP_NOZORDER);
         PumpPending();
     }
     Click(*host, combo);
@@ -340,8 +340,8 @@ TEST_F(SystemPageTest, TheNoticeSwitchStartsAndClosesTheRealNoticeProgram)
 
     option->Selected(true);
     HWND notice = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (notice = FindWindowByProp(GetAdWndProp(), kAdWndPropValue)) != nullptr; },
-                          20000))
+    ASSERT_TRUE(
+        PumpUntil([&] { return (notice = FindWindowByProp(GetAdWndProp(), kAdWndPropValue)) != nullptr; }, 20000))
         << "PromoView did not start";
     DWORD pid = 0;
     GetWindowThreadProcessId(notice, &pid);

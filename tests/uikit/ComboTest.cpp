@@ -11,13 +11,15 @@ namespace {
 
 struct Recorder : INotifyUI {
     std::vector<std::tuple<std::wstring, WPARAM, LPARAM>> seen;
-    void Notify(TNotifyUI& msg) override {
+    void Notify(TNotifyUI& msg) override
+    {
         if (msg.sType == notify::kItemSelect || msg.sType == notify::kDropDown)
             seen.emplace_back(msg.sType, msg.wParam, msg.lParam);
     }
 };
 
-CComboUI* MakeCombo(int items, int itemHeight) {
+CComboUI* MakeCombo(int items, int itemHeight)
+{
     auto* combo = new CComboUI;
     combo->SetName(L"combo");
     combo->SetFixedWidth(100);
@@ -35,7 +37,8 @@ CComboUI* MakeCombo(int items, int itemHeight) {
 
 }  // namespace
 
-TEST(KitCombo, SelectionModelAndItsNotifications) {
+TEST(KitCombo, SelectionModelAndItsNotifications)
+{
     COffscreenWindow view(120, 40);
     CComboUI* combo = MakeCombo(4, 30);
     view.Attach(combo);
@@ -82,7 +85,8 @@ TEST(KitCombo, SelectionModelAndItsNotifications) {
     view.Manager().RemoveNotifier(&recorder);
 }
 
-TEST(KitCombo, RemovingItemsKeepsIndicesAndSelectionRight) {
+TEST(KitCombo, RemovingItemsKeepsIndicesAndSelectionRight)
+{
     COffscreenWindow view(120, 40);
     CComboUI* combo = MakeCombo(4, 30);
     view.Attach(combo);
@@ -107,7 +111,8 @@ TEST(KitCombo, RemovingItemsKeepsIndicesAndSelectionRight) {
     view.Render();
 }
 
-TEST(KitCombo, DropDownListInARealPopup) {
+TEST(KitCombo, DropDownListInARealPopup)
+{
     TestWindow window([] {
         auto* root = new CVerticalLayoutUI;
         root->SetBkColor(0xFFEEEEEE);
@@ -183,7 +188,8 @@ TEST(KitCombo, DropDownListInARealPopup) {
     PumpUntil([&] { return window.GetHWND() == nullptr; }, kWait);
 }
 
-TEST(KitCombo, AChoiceWhoseHandlerEmptiesTheComboClosesTheListSafely) {
+TEST(KitCombo, AChoiceWhoseHandlerEmptiesTheComboClosesTheListSafely)
+{
     TestWindow window([] {
         auto* root = new CVerticalLayoutUI;
         CComboUI* combo = MakeCombo(3, 30);
@@ -194,7 +200,8 @@ TEST(KitCombo, AChoiceWhoseHandlerEmptiesTheComboClosesTheListSafely) {
     ASSERT_TRUE(window.Open(160, 160)) << "no free place on the screen";
     auto* combo = static_cast<CComboUI*>(window.Find(L"combo"));
     window.onNotify = [combo](TNotifyUI& msg) {
-        if (msg.sType == notify::kItemSelect) combo->RemoveAll();  // while the list handles the click
+        if (msg.sType == notify::kItemSelect)
+            combo->RemoveAll();  // while the list handles the click
     };
     MouseClickScreen(window.ScreenCenterOf(combo));
     ASSERT_TRUE(PumpUntil([&] { return combo->IsDropOpen(); }, kWait));

@@ -9,7 +9,8 @@
 using namespace uikit;
 using namespace kittest;
 
-TEST(KitSlider, ThumbFollowsTheDragWithinItsRangeAndReportsTheRelease) {
+TEST(KitSlider, ThumbFollowsTheDragWithinItsRangeAndReportsTheRelease)
+{
     COffscreenWindow view(140, 40);
     auto* root = new CHorizontalLayoutUI;
     auto* slider = new CSliderUI;
@@ -29,21 +30,23 @@ TEST(KitSlider, ThumbFollowsTheDragWithinItsRangeAndReportsTheRelease) {
     std::vector<std::pair<int, int>> events;
     slider->OnEvent += [&](TEventUI& e) {
         const int type = static_cast<int>(e.Type);
-        if (type == 9 || type == 14) events.emplace_back(type, static_cast<CSliderUI*>(e.pSender)->GetValue());
+        if (type == 9 || type == 14)
+            events.emplace_back(type, static_cast<CSliderUI*>(e.pSender)->GetValue());
         return true;
     };
     int changes = 0;
     slider->OnNotify += [&](TNotifyUI& msg) {
-        if (msg.sType == notify::kValueChanged) ++changes;
+        if (msg.sType == notify::kValueChanged)
+            ++changes;
         return true;
     };
-    view.LButtonDown(56, 6);   // on the thumb: no jump
+    view.LButtonDown(56, 6);  // on the thumb: no jump
     EXPECT_EQ(slider->GetValue(), 10);
-    view.MouseMove(86, 6);     // +30 px = +3
+    view.MouseMove(86, 6);  // +30 px = +3
     EXPECT_EQ(slider->GetValue(), 13);
-    view.MouseMove(500, 6);    // far right: the maximum
+    view.MouseMove(500, 6);  // far right: the maximum
     EXPECT_EQ(slider->GetValue(), 15);
-    view.MouseMove(-300, 6);   // far left: the minimum
+    view.MouseMove(-300, 6);  // far left: the minimum
     EXPECT_EQ(slider->GetValue(), 5);
     EXPECT_EQ(changes, 0);
     view.LButtonUp(26, 6);
@@ -59,7 +62,8 @@ TEST(KitSlider, ThumbFollowsTheDragWithinItsRangeAndReportsTheRelease) {
     EXPECT_EQ(changes, 2);
 }
 
-TEST(KitScrollBar, ThumbDragArrowsAndRailScrollTheOwner) {
+TEST(KitScrollBar, ThumbDragArrowsAndRailScrollTheOwner)
+{
     COffscreenWindow view(100, 100);
     auto* list = new CVerticalLayoutUI;
     list->EnableScrollBar(true, false);
@@ -96,7 +100,8 @@ TEST(KitScrollBar, ThumbDragArrowsAndRailScrollTheOwner) {
     EXPECT_EQ(bar->GetThumbRect().bottom, 100);
 }
 
-TEST(KitEdit, TypesWithoutAWindowAndKeepsItsTextUntranslated) {
+TEST(KitEdit, TypesWithoutAWindowAndKeepsItsTextUntranslated)
+{
     COffscreenWindow view(100, 30);
     auto* root = new CHorizontalLayoutUI;
     auto* edit = new CEditUI;
@@ -110,20 +115,22 @@ TEST(KitEdit, TypesWithoutAWindowAndKeepsItsTextUntranslated) {
         return true;
     };
     view.Click(10, 10);
-    for (wchar_t ch : std::wstring(L"abcde")) view.Char(ch);
+    for (wchar_t ch : std::wstring(L"abcde"))
+        view.Char(ch);
     EXPECT_EQ(edit->GetText(), L"abc");
     view.Char(VK_BACK);
     EXPECT_EQ(edit->GetText(), L"ab");
     view.KeyDown(VK_RETURN);
     EXPECT_EQ(seen, (std::vector<std::wstring>{L"setfocus", L"textchanged", L"textchanged", L"textchanged",
-                                                L"textchanged", L"return"}));
+                                               L"textchanged", L"return"}));
     edit->SetReadOnly(true);
     view.Char(L'x');
     EXPECT_EQ(edit->GetText(), L"ab");
     EXPECT_EQ(edit->GetNativeEditHWND(), nullptr);
 }
 
-TEST(KitEdit, NativeWindowTakesTheTypingInARealWindow) {
+TEST(KitEdit, NativeWindowTakesTheTypingInARealWindow)
+{
     TestWindow window([] {
         auto* root = new CVerticalLayoutUI;
         auto* edit = new CEditUI;
@@ -150,9 +157,11 @@ TEST(KitEdit, NativeWindowTakesTheTypingInARealWindow) {
     EXPECT_TRUE(window.HasNote(L"setfocus:edit"));
     HIMC ime = ImmGetContext(native);
     EXPECT_EQ(ime, nullptr);
-    if (ime) ImmReleaseContext(native, ime);
+    if (ime)
+        ImmReleaseContext(native, ime);
 
-    for (WORD vk : {WORD('A'), WORD('B'), WORD('C'), WORD('D'), WORD('E')}) KeyPress(vk);
+    for (WORD vk : {WORD('A'), WORD('B'), WORD('C'), WORD('D'), WORD('E')})
+        KeyPress(vk);
     EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == L"xabc"; }, kWait));
     PumpPending();
     EXPECT_EQ(edit->GetText(), L"xabc");  // at most four characters
@@ -178,7 +187,8 @@ TEST(KitEdit, NativeWindowTakesTheTypingInARealWindow) {
     PumpUntil([&] { return window.GetHWND() == nullptr; }, kWait);
 }
 
-TEST(KitWindowServices, ControlTimersAndTooltips) {
+TEST(KitWindowServices, ControlTimersAndTooltips)
+{
     TestWindow window([] {
         auto* root = new CVerticalLayoutUI;
         auto* button = new CButtonUI;
@@ -195,9 +205,12 @@ TEST(KitWindowServices, ControlTimersAndTooltips) {
     // Control timers: each tick is a "timer" notification with the timer's id.
     int buttonTicks = 0, rootTicks = 0;
     window.onNotify = [&](TNotifyUI& msg) {
-        if (msg.sType != notify::kTimer) return;
-        if (msg.pSender == button && msg.wParam == 7) ++buttonTicks;
-        if (msg.pSender == root && msg.wParam == 8) ++rootTicks;
+        if (msg.sType != notify::kTimer)
+            return;
+        if (msg.pSender == button && msg.wParam == 7)
+            ++buttonTicks;
+        if (msg.pSender == root && msg.wParam == 8)
+            ++rootTicks;
     };
     ASSERT_TRUE(window.Manager().SetTimer(button, 7, 10));
     EXPECT_TRUE(PumpUntil([&] { return buttonTicks >= 3; }, kWait));

@@ -12,14 +12,16 @@ using namespace uikit;
 
 namespace {
 
-std::string RectText(const RECT& rc) {
+std::string RectText(const RECT& rc)
+{
     return std::to_string(rc.left) + "," + std::to_string(rc.top) + "," + std::to_string(rc.right) + "," +
            std::to_string(rc.bottom);
 }
 
 }  // namespace
 
-TEST(KitImageDescription, ParsesTheLanguageAndRefusesWhatIsMalformed) {
+TEST(KitImageDescription, ParsesTheLanguageAndRefusesWhatIsMalformed)
+{
     struct Case {
         const wchar_t* text;
         bool valid;
@@ -39,7 +41,7 @@ TEST(KitImageDescription, ParsesTheLanguageAndRefusesWhatIsMalformed) {
         {L"file=\"a b.png\" source='0, 46, 15, 92' corner = '5,10,5,10'", true, L"a b.png", "0,46,15,92", nullptr,
          "5,10,5,10"},
         {L"file='x.png' mask='#FFFF00FF' fade='128'", true, L"x.png", nullptr, nullptr, "0,0,0,0"},
-        {L"file='x.png", false, L"", nullptr, nullptr, "0,0,0,0"},          // unterminated quote
+        {L"file='x.png", false, L"", nullptr, nullptr, "0,0,0,0"},                // unterminated quote
         {L"file='x.png' dest='1,2,3'", false, L"", nullptr, nullptr, "0,0,0,0"},  // three numbers
         {L"file='x.png' source='a,b,c,d'", false, L"", nullptr, nullptr, "0,0,0,0"},
         {L"file='x.png' corner='-1,0,0,0'", false, L"", nullptr, nullptr, "0,0,0,0"},
@@ -51,7 +53,8 @@ TEST(KitImageDescription, ParsesTheLanguageAndRefusesWhatIsMalformed) {
         SCOPED_TRACE(testing::Message() << "description: [" << kittest::ToUtf8(c.text) << "]");
         const TDrawInfo info = ParseImageDescription(c.text);
         EXPECT_EQ(info.valid, c.valid);
-        if (!c.valid) continue;
+        if (!c.valid)
+            continue;
         EXPECT_EQ(info.sFile, c.file);
         EXPECT_EQ(info.hasSource, c.source != nullptr);
         if (c.source) {
@@ -65,11 +68,13 @@ TEST(KitImageDescription, ParsesTheLanguageAndRefusesWhatIsMalformed) {
     }
 }
 
-TEST(KitSkinArchive, FindsMembersWhateverTheSlashCaseOrResourcePrefix) {
+TEST(KitSkinArchive, FindsMembersWhateverTheSlashCaseOrResourcePrefix)
+{
     const std::vector<BYTE> png = kittest::MakeSolidPng(2, 2, 0xFF00FF00);
     const std::string cjk = kittest::ToUtf8(L"App/ScrollBar/\u6EDA\u52A8\u6761_bk.png");  // 滚动条_bk.png
     const std::string cjkNoFlag = kittest::ToUtf8(L"App\\ScrollBar\\\u6EDA\u52A8\u6761-\u4E0A.png");
-    const std::vector<BYTE> withFlag = kittest::MakeZip({{cjk, png}, {"Images1/UI/edit.png", png}, {"Login/btn_min.png", png}});
+    const std::vector<BYTE> withFlag =
+        kittest::MakeZip({{cjk, png}, {"Images1/UI/edit.png", png}, {"Login/btn_min.png", png}});
     const std::vector<BYTE> withoutFlag = kittest::MakeZip({{cjkNoFlag, png}}, false);
 
     struct Case {
@@ -81,7 +86,7 @@ TEST(KitSkinArchive, FindsMembersWhateverTheSlashCaseOrResourcePrefix) {
         {&withFlag, L"App\\ScrollBar\\\u6EDA\u52A8\u6761_bk.png", true},
         {&withFlag, L"app/scrollbar/\u6EDA\u52A8\u6761_BK.PNG", true},
         {&withFlag, L"Images1\\App\\ScrollBar\\\u6EDA\u52A8\u6761_bk.png", true},  // prefix not stored
-        {&withFlag, L"UI\\edit.png", true},                                       // prefix stored
+        {&withFlag, L"UI\\edit.png", true},                                        // prefix stored
         {&withFlag, L"Images1\\UI\\edit.png", true},
         {&withFlag, L"Images1\\Login\\btn_min.png", true},
         {&withFlag, L"Login\\btn_min_hot.png", false},
@@ -99,7 +104,8 @@ TEST(KitSkinArchive, FindsMembersWhateverTheSlashCaseOrResourcePrefix) {
     }
 }
 
-TEST(KitSkinArchive, DecodesEachPictureOnce) {
+TEST(KitSkinArchive, DecodesEachPictureOnce)
+{
     kittest::SkinScope skin(kittest::MakeZip({{"a.png", kittest::MakeSolidPng(8, 8, 0xFF0000FF)}}));
     COffscreenWindow view(100, 20);
     auto* root = new CHorizontalLayoutUI;
@@ -120,19 +126,24 @@ TEST(KitSkinArchive, DecodesEachPictureOnce) {
     EXPECT_EQ(view.Pixel(55, 10), 0x0000FFu);
 }
 
-TEST(KitHardening, DamagedSkinsAndDescriptionsPaintWithoutTheirPictures) {
+TEST(KitHardening, DamagedSkinsAndDescriptionsPaintWithoutTheirPictures)
+{
     const std::vector<BYTE> good = kittest::MakeSolidPng(4, 4, 0xFF00FF00);
     std::vector<BYTE> undecodable = good;
     undecodable.resize(undecodable.size() / 2);  // a PNG cut short
-    const std::vector<BYTE> zip = kittest::MakeZip({{"good.png", good}, {"bad.png", undecodable}, {"text.png", {'h', 'i'}}});
+    const std::vector<BYTE> zip =
+        kittest::MakeZip({{"good.png", good}, {"bad.png", undecodable}, {"text.png", {'h', 'i'}}});
 
     std::vector<BYTE> truncated(zip.begin(), zip.begin() + static_cast<long>(zip.size() * 2 / 3));
     std::vector<BYTE> flipped = zip;  // damaged compressed data: the CRC check refuses it
-    for (size_t i = 40; i < 60 && i < flipped.size(); ++i) flipped[i] ^= 0x5A;
+    for (size_t i = 40; i < 60 && i < flipped.size(); ++i)
+        flipped[i] ^= 0x5A;
     std::vector<BYTE> garbage(4096);
-    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<BYTE>(i * 131 + 7);
-    std::vector<BYTE> headerOnly = {'P', 'K', 5, 6, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                    0xFF, 0xFF, 0xFF, 0xFF, 0, 0};  // end record claiming 65535 members
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<BYTE>(i * 131 + 7);
+    std::vector<BYTE> headerOnly = {
+        'P',  'K',  5,    6,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0};  // end record claiming 65535 members
 
     struct Case {
         const char* what;
@@ -167,7 +178,8 @@ TEST(KitHardening, DamagedSkinsAndDescriptionsPaintWithoutTheirPictures) {
     }
 }
 
-TEST(KitHardening, ZeroSizedControlsAndWindowsPaintNothingAndDoNotFail) {
+TEST(KitHardening, ZeroSizedControlsAndWindowsPaintNothingAndDoNotFail)
+{
     kittest::SkinScope skin(kittest::MakeZip({{"a.png", kittest::MakeSolidPng(4, 4, 0xFF00FF00)}}));
     for (const SIZE size : {MakeSize(0, 0), MakeSize(0, 50), MakeSize(50, 0), MakeSize(50, 50)}) {
         COffscreenWindow view(50, 50);
@@ -194,7 +206,8 @@ TEST(KitHardening, ZeroSizedControlsAndWindowsPaintNothingAndDoNotFail) {
     }
 }
 
-TEST(KitSkinArchive, RunsUnderTheCodePageAskedFor) {
+TEST(KitSkinArchive, RunsUnderTheCodePageAskedFor)
+{
     // A second run of these tests asks for another ANSI code page through the locale.
     char expected[16] = {};
     if (!GetEnvironmentVariableA("NORVEX_EXPECT_ACP", expected, sizeof(expected)))
@@ -202,10 +215,10 @@ TEST(KitSkinArchive, RunsUnderTheCodePageAskedFor) {
     EXPECT_EQ(GetACP(), static_cast<UINT>(atoi(expected)));
 }
 
-TEST(KitSkinArchive, ArchiveNamesDecodeAsUtf8WhateverTheCodePage) {
+TEST(KitSkinArchive, ArchiveNamesDecodeAsUtf8WhateverTheCodePage)
+{
     // UTF-8 bytes of a CJK name decode to the same text under any ANSI code page.
-    EXPECT_EQ(ZipArchive::DecodeName("App/\xE6\xBB\x9A\xE5\x8A\xA8\xE6\x9D\xA1.png"),
-              L"App/\u6EDA\u52A8\u6761.png");
+    EXPECT_EQ(ZipArchive::DecodeName("App/\xE6\xBB\x9A\xE5\x8A\xA8\xE6\x9D\xA1.png"), L"App/\u6EDA\u52A8\u6761.png");
     // Bytes that are not UTF-8 are the archive format's own code page (CP437).
     EXPECT_EQ(ZipArchive::DecodeName("caf\x82.png"), L"caf\u00E9.png");
     EXPECT_EQ(ZipArchive::NormalizeName(L".\\App/Scroll\\a.PNG"), ZipArchive::NormalizeName(L"app\\scroll/A.png"));

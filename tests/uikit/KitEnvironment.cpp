@@ -7,7 +7,8 @@ namespace {
 class KitEnvironment : public testing::Environment {
 public:
     void SetUp() override { m_gdiplus = new kittest::GdiplusSession; }
-    void TearDown() override {
+    void TearDown() override
+    {
         delete m_gdiplus;
         m_gdiplus = nullptr;
     }

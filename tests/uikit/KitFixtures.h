@@ -50,7 +50,10 @@ public:
 inline constexpr DWORD kWait = 5000;
 
 // Colour helpers for pixels read as 0x00RRGGBB.
-inline DWORD Rgb(DWORD argb) { return argb & 0x00FFFFFF; }
+inline DWORD Rgb(DWORD argb)
+{
+    return argb & 0x00FFFFFF;
+}
 bool NearColor(DWORD rgb, DWORD expected, int tolerance = 3);
 
 }  // namespace kittest

@@ -24,24 +24,31 @@ struct LayoutCase {
     std::vector<Expect> expect;
 };
 
-CControlUI* Fixed(const wchar_t* name, int cx, int cy) {
+CControlUI* Fixed(const wchar_t* name, int cx, int cy)
+{
     auto* c = new CControlUI;
     c->SetName(name);
-    if (cx) c->SetFixedWidth(cx);
-    if (cy) c->SetFixedHeight(cy);
+    if (cx)
+        c->SetFixedWidth(cx);
+    if (cy)
+        c->SetFixedHeight(cy);
     return c;
 }
 
-std::string RectText(const RECT& rc) {
+std::string RectText(const RECT& rc)
+{
     return std::to_string(rc.left) + "," + std::to_string(rc.top) + "," + std::to_string(rc.right) + "," +
            std::to_string(rc.bottom);
 }
 
 }  // namespace
 
-TEST(KitLayout, TreesTakeTheirPlaces) {
+TEST(KitLayout, TreesTakeTheirPlaces)
+{
     const std::vector<LayoutCase> cases = {
-        {"vertical: fixed heights as set, the free height to the flexible child", 200, 300,
+        {"vertical: fixed heights as set, the free height to the flexible child",
+         200,
+         300,
          [] {
              auto* v = new CVerticalLayoutUI;
              v->Add(Fixed(L"a", 0, 50));
@@ -50,7 +57,9 @@ TEST(KitLayout, TreesTakeTheirPlaces) {
              return v;
          },
          {{L"a", {0, 0, 200, 50}}, {L"b", {0, 50, 200, 270}}, {L"c", {0, 270, 200, 300}}}},
-        {"horizontal: inset, child padding; the last flexible child takes the remainder", 101, 40,
+        {"horizontal: inset, child padding; the last flexible child takes the remainder",
+         101,
+         40,
          [] {
              auto* h = new CHorizontalLayoutUI;
              h->SetInset(MakeRect(1, 2, 3, 4));
@@ -62,7 +71,9 @@ TEST(KitLayout, TreesTakeTheirPlaces) {
          },
          // inner 97 wide: 20 + 5 + x + 5 + y = 97 -> 67 shared: 33 and 34
          {{L"a", {1, 2, 21, 36}}, {L"b", {26, 2, 59, 36}}, {L"c", {64, 2, 98, 36}}}},
-        {"padding is a margin around the child, negative padding reaches outside", 100, 100,
+        {"padding is a margin around the child, negative padding reaches outside",
+         100,
+         100,
          [] {
              auto* v = new CVerticalLayoutUI;
              auto* a = Fixed(L"a", 40, 20);
@@ -74,7 +85,9 @@ TEST(KitLayout, TreesTakeTheirPlaces) {
              return v;
          },
          {{L"a", {10, 5, 50, 25}}, {L"b", {-7, 30, 23, 40}}}},
-        {"hidden children take no place", 100, 100,
+        {"hidden children take no place",
+         100,
+         100,
          [] {
              auto* v = new CVerticalLayoutUI;
              v->Add(Fixed(L"a", 0, 20));
@@ -85,7 +98,9 @@ TEST(KitLayout, TreesTakeTheirPlaces) {
              return v;
          },
          {{L"a", {0, 0, 100, 20}}, {L"b", {0, 20, 100, 40}}}},
-        {"minimum and maximum sizes bound fixed and flexible sizes", 300, 50,
+        {"minimum and maximum sizes bound fixed and flexible sizes",
+         300,
+         50,
          [] {
              auto* h = new CHorizontalLayoutUI;
              auto* a = Fixed(L"a", 500, 0);
@@ -100,7 +115,9 @@ TEST(KitLayout, TreesTakeTheirPlaces) {
              return h;
          },
          {{L"a", {0, 0, 120, 50}}, {L"b", {120, 0, 180, 50}}, {L"c", {180, 0, 220, 50}}}},
-        {"child alignment across and along the layout", 200, 100,
+        {"child alignment across and along the layout",
+         200,
+         100,
          [] {
              auto* h = new CHorizontalLayoutUI;
              h->SetChildAlign(DT_CENTER);
@@ -110,7 +127,9 @@ TEST(KitLayout, TreesTakeTheirPlaces) {
              return h;
          },
          {{L"a", {60, 40, 110, 60}}, {L"b", {110, 30, 140, 70}}}},
-        {"floating children: from the top-left, or from the right/bottom edge when negative", 690, 418,
+        {"floating children: from the top-left, or from the right/bottom edge when negative",
+         690,
+         418,
          [] {
              auto* root = new CVerticalLayoutUI;
              root->Add(Fixed(L"flow", 0, 0));
@@ -132,7 +151,9 @@ TEST(KitLayout, TreesTakeTheirPlaces) {
           {L"tl", {10, 20, 40, 60}},
           {L"tr", {589, 0, 689, 28}},
           {L"br", {289, 383, 689, 403}}}},
-        {"relative position: edges at fractions of the parent plus the fixed offset", 400, 200,
+        {"relative position: edges at fractions of the parent plus the fixed offset",
+         400,
+         200,
          [] {
              auto* root = new CContainerUI;
              auto* c = Fixed(L"c", 20, 10);
@@ -148,7 +169,9 @@ TEST(KitLayout, TreesTakeTheirPlaces) {
              return root;
          },
          {{L"c", {205, 50, 225, 60}}}},
-        {"tab layout: the selected child fills the inner rectangle", 200, 100,
+        {"tab layout: the selected child fills the inner rectangle",
+         200,
+         100,
          [] {
              auto* tab = new CTabLayoutUI;
              tab->SetInset(MakeRect(2, 2, 2, 2));
@@ -158,7 +181,9 @@ TEST(KitLayout, TreesTakeTheirPlaces) {
              return tab;
          },
          {{L"page1", {2, 2, 198, 98}}}},
-        {"a window of no size lays everything out empty", 0, 0,
+        {"a window of no size lays everything out empty",
+         0,
+         0,
          [] {
              auto* v = new CVerticalLayoutUI;
              v->SetInset(MakeRect(5, 5, 5, 5));
@@ -184,7 +209,8 @@ TEST(KitLayout, TreesTakeTheirPlaces) {
     }
 }
 
-TEST(KitLayout, TabLayoutShowsOneChildAndReportsTheChange) {
+TEST(KitLayout, TabLayoutShowsOneChildAndReportsTheChange)
+{
     COffscreenWindow view(100, 100);
     auto* tab = new CTabLayoutUI;
     auto* a = Fixed(L"a", 0, 0);
@@ -198,8 +224,10 @@ TEST(KitLayout, TabLayoutShowsOneChildAndReportsTheChange) {
 
     struct Listener : INotifyUI {
         std::vector<std::pair<WPARAM, LPARAM>> seen;
-        void Notify(TNotifyUI& msg) override {
-            if (msg.sType == notify::kTabSelect) seen.emplace_back(msg.wParam, msg.lParam);
+        void Notify(TNotifyUI& msg) override
+        {
+            if (msg.sType == notify::kTabSelect)
+                seen.emplace_back(msg.wParam, msg.lParam);
         }
     } listener;
     view.Manager().AddNotifier(&listener);
@@ -217,12 +245,14 @@ TEST(KitLayout, TabLayoutShowsOneChildAndReportsTheChange) {
     view.Manager().RemoveNotifier(&listener);
 }
 
-TEST(KitLayout, ScrollingContainerMovesItsChildren) {
+TEST(KitLayout, ScrollingContainerMovesItsChildren)
+{
     COffscreenWindow view(100, 100);
     auto* list = new CVerticalLayoutUI;
     list->EnableScrollBar(true, false);
     list->GetVerticalScrollBar()->SetFixedWidth(10);
-    for (int i = 0; i < 10; ++i) list->Add(Fixed((L"item" + std::to_wstring(i)).c_str(), 0, 30));
+    for (int i = 0; i < 10; ++i)
+        list->Add(Fixed((L"item" + std::to_wstring(i)).c_str(), 0, 30));
     view.Attach(list);
     view.Manager().UpdateLayout();
     CScrollBarUI* bar = list->GetVerticalScrollBar();
@@ -242,7 +272,8 @@ TEST(KitLayout, ScrollingContainerMovesItsChildren) {
     EXPECT_EQ(list->GetScrollPos().cy, 0);
 
     // Content that fits hides the bar and brings the children back.
-    for (int i = 9; i >= 2; --i) list->RemoveAt(i);
+    for (int i = 9; i >= 2; --i)
+        list->RemoveAt(i);
     view.Manager().UpdateLayout();
     EXPECT_FALSE(bar->IsVisible());
     EXPECT_EQ(RectText(list->GetItemAt(1)->GetPos()), "0,30,100,60");

@@ -6,7 +6,8 @@
 
 using namespace uikit;
 
-TEST(KitManager, FontsByIndexWithTheDefaultForAnyOtherIndex) {
+TEST(KitManager, FontsByIndexWithTheDefaultForAnyOtherIndex)
+{
     COffscreenWindow view(10, 10);
     CPaintManagerUI& pm = view.Manager();
     pm.SetDefaultFont(L"Tahoma", 13);
@@ -29,7 +30,8 @@ TEST(KitManager, FontsByIndexWithTheDefaultForAnyOtherIndex) {
     EXPECT_GT(large.cy, small.cy);
 }
 
-TEST(KitManager, FindsControlsByNameByPointAndByClass) {
+TEST(KitManager, FindsControlsByNameByPointAndByClass)
+{
     COffscreenWindow view(200, 100);
     auto* root = new CHorizontalLayoutUI;
     root->SetName(L"root");
@@ -73,7 +75,8 @@ TEST(KitManager, FindsControlsByNameByPointAndByClass) {
     EXPECT_EQ(pm.FindSubControlsByClass(nullptr, L"labelui").size(), 1u);
 }
 
-TEST(KitManager, TooltipOfTheControlUnderARestingPointer) {
+TEST(KitManager, TooltipOfTheControlUnderARestingPointer)
+{
     COffscreenWindow view(100, 40);
     auto* root = new CHorizontalLayoutUI;
     auto* a = new CButtonUI;
@@ -93,7 +96,8 @@ TEST(KitManager, TooltipOfTheControlUnderARestingPointer) {
     EXPECT_EQ(view.Manager().GetTooltipText(), L"");
 }
 
-TEST(KitManager, PostedNotificationsArriveAfterTheCurrentHandling) {
+TEST(KitManager, PostedNotificationsArriveAfterTheCurrentHandling)
+{
     COffscreenWindow view(100, 40);
     auto* root = new CHorizontalLayoutUI;
     auto* button = new CButtonUI;
@@ -103,10 +107,13 @@ TEST(KitManager, PostedNotificationsArriveAfterTheCurrentHandling) {
     struct Poster : INotifyUI {
         CPaintManagerUI* pm = nullptr;
         std::vector<std::wstring> seen;
-        void Notify(TNotifyUI& msg) override {
+        void Notify(TNotifyUI& msg) override
+        {
             seen.push_back(msg.sType);
-            if (msg.sType == notify::kClick) pm->SendNotify(msg.pSender, L"later", 0, 0, true);
-            if (msg.sType == notify::kClick) seen.push_back(L"click done");
+            if (msg.sType == notify::kClick)
+                pm->SendNotify(msg.pSender, L"later", 0, 0, true);
+            if (msg.sType == notify::kClick)
+                seen.push_back(L"click done");
         }
     } poster;
     poster.pm = &view.Manager();

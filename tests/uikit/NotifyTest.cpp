@@ -14,10 +14,12 @@ namespace {
 // Records every notification as "type:name".
 struct Recorder : INotifyUI {
     std::vector<std::wstring> seen;
-    void Notify(TNotifyUI& msg) override {
+    void Notify(TNotifyUI& msg) override
+    {
         seen.push_back(msg.sType + L":" + (msg.pSender ? msg.pSender->GetName() : L"-"));
     }
-    std::vector<std::wstring> Take() {
+    std::vector<std::wstring> Take()
+    {
         std::vector<std::wstring> out;
         out.swap(seen);
         return out;
@@ -27,7 +29,8 @@ struct Recorder : INotifyUI {
 using Seen = std::vector<std::wstring>;
 
 template <class T>
-T* Make(const wchar_t* name, int cx, int cy) {
+T* Make(const wchar_t* name, int cx, int cy)
+{
     auto* c = new T;
     c->SetName(name);
     c->SetFixedWidth(cx);
@@ -38,7 +41,8 @@ T* Make(const wchar_t* name, int cx, int cy) {
 // A row of three 40 x 40 options (x 0, 40, 80) and two buttons (x 120, 160).
 class KitNotify : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         auto* root = new CHorizontalLayoutUI;
         root->SetName(L"root");
         a = Make<COptionUI>(L"a", 40, 40);
@@ -46,8 +50,10 @@ protected:
         c = Make<COptionUI>(L"c", 40, 40);
         ok = Make<CButtonUI>(L"ok", 40, 40);
         cancel = Make<CButtonUI>(L"cancel", 40, 40);
-        for (COptionUI* o : {a, b, c}) o->SetGroup(L"g");
-        for (CControlUI* x : std::initializer_list<CControlUI*>{a, b, c, ok, cancel}) root->Add(x);
+        for (COptionUI* o : {a, b, c})
+            o->SetGroup(L"g");
+        for (CControlUI* x : std::initializer_list<CControlUI*>{a, b, c, ok, cancel})
+            root->Add(x);
         view.Attach(root);
         view.Render();
         view.Manager().AddNotifier(&recorder);
@@ -62,7 +68,8 @@ protected:
 
 }  // namespace
 
-TEST_F(KitNotify, ClickNeedsPressAndReleaseOnTheSameButton) {
+TEST_F(KitNotify, ClickNeedsPressAndReleaseOnTheSameButton)
+{
     view.Click(130, 10);
     EXPECT_EQ(recorder.Take(), (Seen{L"setfocus:ok", L"click:ok"}));
     // pressed on one button, released on the other: nothing is clicked
@@ -81,12 +88,15 @@ TEST_F(KitNotify, ClickNeedsPressAndReleaseOnTheSameButton) {
     EXPECT_EQ(recorder.Take(), (Seen{L"killfocus:cancel", L"setfocus:ok", L"click:ok", L"dbclick:ok", L"click:ok"}));
 }
 
-TEST_F(KitNotify, HotTrackingEntersAndLeavesTheDeepestControl) {
+TEST_F(KitNotify, HotTrackingEntersAndLeavesTheDeepestControl)
+{
     std::vector<std::wstring> events;
     for (CControlUI* x : std::initializer_list<CControlUI*>{a, ok, view.Manager().GetRoot()}) {
         x->OnEvent += [&events](TEventUI& e) {
-            if (e.Type == UiEvent::MouseEnter) events.push_back(L"enter:" + e.pSender->GetName());
-            if (e.Type == UiEvent::MouseLeave) events.push_back(L"leave:" + e.pSender->GetName());
+            if (e.Type == UiEvent::MouseEnter)
+                events.push_back(L"enter:" + e.pSender->GetName());
+            if (e.Type == UiEvent::MouseLeave)
+                events.push_back(L"leave:" + e.pSender->GetName());
             return true;
         };
     }
@@ -105,12 +115,13 @@ TEST_F(KitNotify, HotTrackingEntersAndLeavesTheDeepestControl) {
     EXPECT_EQ(events, (Seen{L"enter:root"}));
 }
 
-TEST_F(KitNotify, OptionGroupKeepsOneSelectedAndTellsTheLoserFirst) {
+TEST_F(KitNotify, OptionGroupKeepsOneSelectedAndTellsTheLoserFirst)
+{
     view.Click(10, 10);
     EXPECT_EQ(recorder.Take(), (Seen{L"setfocus:a", L"click:a", L"selectchanged:a"}));
     view.Click(50, 10);
-    EXPECT_EQ(recorder.Take(), (Seen{L"killfocus:a", L"setfocus:b", L"click:b", L"selectchanged:a",
-                                     L"selectchanged:b"}));
+    EXPECT_EQ(recorder.Take(),
+              (Seen{L"killfocus:a", L"setfocus:b", L"click:b", L"selectchanged:a", L"selectchanged:b"}));
     EXPECT_FALSE(a->IsSelected());
     EXPECT_TRUE(b->IsSelected());
     // a click on the selected member changes nothing
@@ -132,7 +143,8 @@ TEST_F(KitNotify, OptionGroupKeepsOneSelectedAndTellsTheLoserFirst) {
     EXPECT_FALSE(a->IsSelected());
 }
 
-TEST(KitOptionGroups, AreKeptPerPaintManager) {
+TEST(KitOptionGroups, AreKeptPerPaintManager)
+{
     COffscreenWindow one(40, 40), two(40, 40);
     auto* x = new COptionUI;
     auto* y = new COptionUI;
@@ -148,7 +160,8 @@ TEST(KitOptionGroups, AreKeptPerPaintManager) {
     EXPECT_EQ(one.Manager().GetOptionGroup(L"same")->size(), 1u);
 }
 
-TEST_F(KitNotify, CheckBoxToggles) {
+TEST_F(KitNotify, CheckBoxToggles)
+{
     auto* box = new CCheckBoxUI;
     box->SetName(L"box");
     box->SetFloat();
@@ -165,7 +178,8 @@ TEST_F(KitNotify, CheckBoxToggles) {
     EXPECT_TRUE(box->GetCheck());
 }
 
-TEST_F(KitNotify, OwnerHooksOfOneControl) {
+TEST_F(KitNotify, OwnerHooksOfOneControl)
+{
     // OnNotify of the sender runs before the notifiers; false stops the notifiers.
     std::vector<std::wstring> order;
     const int token = ok->OnNotify.Add([&](TNotifyUI& msg) {
@@ -183,11 +197,13 @@ TEST_F(KitNotify, OwnerHooksOfOneControl) {
     EXPECT_EQ(recorder.Take(), (Seen{L"killfocus:ok", L"setfocus:cancel"}));
 }
 
-TEST_F(KitNotify, NotifiersAndFiltersCanBeChangedWhileTheyRun) {
+TEST_F(KitNotify, NotifiersAndFiltersCanBeChangedWhileTheyRun)
+{
     struct SelfRemover : INotifyUI {
         CPaintManagerUI* manager = nullptr;
         int calls = 0;
-        void Notify(TNotifyUI&) override {
+        void Notify(TNotifyUI&) override
+        {
             ++calls;
             manager->RemoveNotifier(this);
         }
@@ -200,7 +216,8 @@ TEST_F(KitNotify, NotifiersAndFiltersCanBeChangedWhileTheyRun) {
 
     struct Swallow : IMessageFilterUI {
         int seen = 0;
-        LRESULT MessageHandler(UINT msg, WPARAM, LPARAM, bool& handled) override {
+        LRESULT MessageHandler(UINT msg, WPARAM, LPARAM, bool& handled) override
+        {
             if (msg == WM_LBUTTONDOWN) {
                 ++seen;
                 handled = true;
@@ -216,12 +233,15 @@ TEST_F(KitNotify, NotifiersAndFiltersCanBeChangedWhileTheyRun) {
     view.Manager().RemoveMessageFilter(&swallow);
 }
 
-TEST_F(KitNotify, ControlsRemovedWhileHandlingAClickGoAfterwards) {
+TEST_F(KitNotify, ControlsRemovedWhileHandlingAClickGoAfterwards)
+{
     // The click handler empties the row, the clicked button included.
     struct Clearer : INotifyUI {
         CContainerUI* row = nullptr;
-        void Notify(TNotifyUI& msg) override {
-            if (msg.sType == notify::kClick) row->RemoveAll();
+        void Notify(TNotifyUI& msg) override
+        {
+            if (msg.sType == notify::kClick)
+                row->RemoveAll();
         }
     } clearer;
     clearer.row = static_cast<CContainerUI*>(view.Manager().GetRoot());
@@ -243,36 +263,43 @@ TEST_F(KitNotify, ControlsRemovedWhileHandlingAClickGoAfterwards) {
 namespace {
 std::vector<std::wstring> g_hookLog;
 std::vector<ILangControl*> g_setControls, g_goneControls;
-std::wstring UpperHook(ILangControl* control, const std::wstring& text) {
+std::wstring UpperHook(ILangControl* control, const std::wstring& text)
+{
     g_hookLog.push_back(L"set:" + text);
     g_setControls.push_back(control);
-    if (control->IsEditControl()) return text;
+    if (control->IsEditControl())
+        return text;
     std::wstring out = text;
-    for (wchar_t& ch : out) ch = static_cast<wchar_t>(towupper(ch));
+    for (wchar_t& ch : out)
+        ch = static_cast<wchar_t>(towupper(ch));
     return out;
 }
-void DestroyHook(ILangControl* control) {
+void DestroyHook(ILangControl* control)
+{
     g_hookLog.push_back(L"gone");
     g_goneControls.push_back(control);
 }
 
 // Installs the hooks for one test and removes them afterwards.
 struct HookScope {
-    HookScope() {
+    HookScope()
+    {
         g_hookLog.clear();
         g_setControls.clear();
         g_goneControls.clear();
         CControlUI::SetHook_SetText(&UpperHook);
         CControlUI::SetHook_Destruct(&DestroyHook);
     }
-    ~HookScope() {
+    ~HookScope()
+    {
         CControlUI::SetHook_SetText(nullptr);
         CControlUI::SetHook_Destruct(nullptr);
     }
 };
 }  // namespace
 
-TEST(KitTextHooks, EveryTextGoesThroughTheHooksInstalledBeforeAnyControl) {
+TEST(KitTextHooks, EveryTextGoesThroughTheHooksInstalledBeforeAnyControl)
+{
     HookScope hooks;
     {
         CLabelUI label;

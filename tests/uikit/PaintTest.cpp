@@ -18,21 +18,26 @@ namespace {
 constexpr DWORD kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
 
 // 3 x 3 picture for nine-slice: blue corners, green edges, red middle.
-std::vector<BYTE> NineSlicePng() {
+std::vector<BYTE> NineSlicePng()
+{
     return kittest::MakePng(3, 3, [](int x, int y) {
         const bool edgeX = x != 1, edgeY = y != 1;
-        if (edgeX && edgeY) return kBlue;
-        if (edgeX || edgeY) return kGreen;
+        if (edgeX && edgeY)
+            return kBlue;
+        if (edgeX || edgeY)
+            return kGreen;
         return kRed;
     });
 }
 
 // Two frames stacked: red on top, green below (each 4 x 4).
-std::vector<BYTE> StripPng() {
+std::vector<BYTE> StripPng()
+{
     return kittest::MakePng(4, 8, [](int, int y) { return y < 4 ? kRed : kGreen; });
 }
 
-std::vector<BYTE> SkinZip() {
+std::vector<BYTE> SkinZip()
+{
     return kittest::MakeZip({
         {"nine.png", NineSlicePng()},
         {"UI/strip.png", StripPng()},
@@ -43,7 +48,8 @@ std::vector<BYTE> SkinZip() {
 }
 
 template <class T>
-T* Sized(T* c, int cx, int cy) {
+T* Sized(T* c, int cx, int cy)
+{
     c->SetFixedWidth(cx);
     c->SetFixedHeight(cy);
     return c;
@@ -51,7 +57,8 @@ T* Sized(T* c, int cx, int cy) {
 
 }  // namespace
 
-TEST(KitPaint, ColoursAndBorders) {
+TEST(KitPaint, ColoursAndBorders)
+{
     COffscreenWindow view(60, 40);
     auto* root = new CHorizontalLayoutUI;
     auto* solid = Sized(new CControlUI, 20, 40);
@@ -79,7 +86,8 @@ TEST(KitPaint, ColoursAndBorders) {
     EXPECT_EQ(view.Pixel(50, 39), 0x00FF00u);
 }
 
-TEST(KitPaint, PicturesByDescription) {
+TEST(KitPaint, PicturesByDescription)
+{
     kittest::SkinScope skin(SkinZip(), L"Images1\\");
     COffscreenWindow view(200, 40);
     auto* root = new CHorizontalLayoutUI;
@@ -95,7 +103,8 @@ TEST(KitPaint, PicturesByDescription) {
     auto* alpha = Sized(new CControlUI, 20, 20);
     alpha->SetBkColor(kWhite);
     alpha->SetBkImage(L"file='UI\\half.png'");
-    for (CControlUI* c : {nine, part, placed, bare, alpha}) root->Add(c);
+    for (CControlUI* c : {nine, part, placed, bare, alpha})
+        root->Add(c);
     view.Attach(root);
     view.Render();
 
@@ -120,7 +129,8 @@ TEST(KitPaint, PicturesByDescription) {
     EXPECT_TRUE(NearColor(view.Pixel(95, 10), 0xFF7F7F, 2)) << std::hex << view.Pixel(95, 10);
 }
 
-TEST(KitPaint, ButtonStatesAndRepaintOfTheChangedRectangleOnly) {
+TEST(KitPaint, ButtonStatesAndRepaintOfTheChangedRectangleOnly)
+{
     kittest::SkinScope skin(SkinZip());
     COffscreenWindow view(200, 100);
     auto* root = new CVerticalLayoutUI;
@@ -156,7 +166,8 @@ TEST(KitPaint, ButtonStatesAndRepaintOfTheChangedRectangleOnly) {
     EXPECT_EQ(view.Pixel(30, 20), 0xFF0000u);
 }
 
-TEST(KitPaint, SelectedOptionShowsItsSelectedPictureAndText) {
+TEST(KitPaint, SelectedOptionShowsItsSelectedPictureAndText)
+{
     kittest::SkinScope skin(SkinZip());
     COffscreenWindow view(100, 40);
     auto* root = new CHorizontalLayoutUI;
@@ -175,7 +186,8 @@ TEST(KitPaint, SelectedOptionShowsItsSelectedPictureAndText) {
     EXPECT_EQ(view.Pixel(30, 30), 0x0000FFu);
 }
 
-TEST(KitPaint, TextStaysInsideItsPaddedRectangle) {
+TEST(KitPaint, TextStaysInsideItsPaddedRectangle)
+{
     COffscreenWindow view(200, 40);
     view.Manager().AddFont(L"Tahoma", 20, true);
     auto* root = new CHorizontalLayoutUI;
@@ -192,20 +204,25 @@ TEST(KitPaint, TextStaysInsideItsPaddedRectangle) {
     int inside = 0, outside = 0;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 200; ++x) {
-            if (view.Pixel(x, y) == 0xFFFFFFu) continue;
-            if (x >= 10 && x < 140) ++inside;
-            else ++outside;
+            if (view.Pixel(x, y) == 0xFFFFFFu)
+                continue;
+            if (x >= 10 && x < 140)
+                ++inside;
+            else
+                ++outside;
         }
     EXPECT_GT(inside, 50);
     EXPECT_EQ(outside, 0);
 }
 
-TEST(KitPaint, BackgroundBitmapTakesThePlaceOfTheImage) {
+TEST(KitPaint, BackgroundBitmapTakesThePlaceOfTheImage)
+{
     COffscreenWindow view(40, 40);
     auto* root = new CControlUI;
     auto bitmap = std::make_unique<Gdiplus::Bitmap>(2, 2, PixelFormat32bppARGB);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x) bitmap->SetPixel(x, y, Gdiplus::Color(255, 0, 0, 255));
+        for (int x = 0; x < 2; ++x)
+            bitmap->SetPixel(x, y, Gdiplus::Color(255, 0, 0, 255));
     root->SetBkImage(L"UI\\red.png");  // no archive: not drawn, the bitmap is
     root->SetBkBmp(std::move(bitmap));
     view.Attach(root);
@@ -216,7 +233,8 @@ TEST(KitPaint, BackgroundBitmapTakesThePlaceOfTheImage) {
     EXPECT_EQ(view.Pixel(20, 20), 0xFFFFFFu);
 }
 
-TEST(KitPaint, PrintClientPaintsWhatRenderPaints) {
+TEST(KitPaint, PrintClientPaintsWhatRenderPaints)
+{
     COffscreenWindow view(30, 30);
     auto* root = new CControlUI;
     root->SetBkColor(0xFF123456);

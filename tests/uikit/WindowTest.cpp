@@ -14,7 +14,8 @@ namespace {
 
 using Notes = std::vector<std::wstring>;
 
-CButtonUI* MakeButton(const wchar_t* name, int cx, int cy) {
+CButtonUI* MakeButton(const wchar_t* name, int cx, int cy)
+{
     auto* b = new CButtonUI;
     b->SetName(name);
     b->SetFixedWidth(cx);
@@ -23,7 +24,8 @@ CButtonUI* MakeButton(const wchar_t* name, int cx, int cy) {
 }
 
 // Two 60 x 40 buttons side by side under a 40-pixel caption label.
-CControlUI* TwoButtons() {
+CControlUI* TwoButtons()
+{
     auto* root = new CVerticalLayoutUI;
     root->SetName(L"root");
     root->SetBkColor(0xFF405060);
@@ -42,7 +44,8 @@ CControlUI* TwoButtons() {
 
 }  // namespace
 
-TEST(KitWindow, HoverLeaveAndClickWithRealInput) {
+TEST(KitWindow, HoverLeaveAndClickWithRealInput)
+{
     TestWindow window(TwoButtons);
     ASSERT_TRUE(window.Open(200, 120)) << "no free place on the screen";
     CControlUI* one = window.Find(L"one");
@@ -50,8 +53,10 @@ TEST(KitWindow, HoverLeaveAndClickWithRealInput) {
     Notes events;
     for (CControlUI* c : {one, two})
         c->OnEvent += [&events](TEventUI& e) {
-            if (e.Type == UiEvent::MouseEnter) events.push_back(L"enter:" + e.pSender->GetName());
-            if (e.Type == UiEvent::MouseLeave) events.push_back(L"leave:" + e.pSender->GetName());
+            if (e.Type == UiEvent::MouseEnter)
+                events.push_back(L"enter:" + e.pSender->GetName());
+            if (e.Type == UiEvent::MouseLeave)
+                events.push_back(L"leave:" + e.pSender->GetName());
             return true;
         };
 
@@ -73,13 +78,15 @@ TEST(KitWindow, HoverLeaveAndClickWithRealInput) {
     PumpUntil([&] { return window.GetHWND() == nullptr; }, kWait);
 }
 
-TEST(KitWindow, ThePressedControlKeepsThePointerUntilRelease) {
+TEST(KitWindow, ThePressedControlKeepsThePointerUntilRelease)
+{
     TestWindow window(TwoButtons);
     ASSERT_TRUE(window.Open(200, 120)) << "no free place on the screen";
     CControlUI* one = window.Find(L"one");
     POINT lastMove{0, 0};
     one->OnEvent += [&lastMove](TEventUI& e) {
-        if (e.Type == UiEvent::MouseMove) lastMove = e.ptMouse;
+        if (e.Type == UiEvent::MouseMove)
+            lastMove = e.ptMouse;
         return true;
     };
     const POINT center = window.ScreenCenterOf(one);
@@ -109,7 +116,8 @@ TEST(KitWindow, ThePressedControlKeepsThePointerUntilRelease) {
     PumpUntil([&] { return window.GetHWND() == nullptr; }, kWait);
 }
 
-TEST(KitWindow, ModalRunsNestAndReturnTheirCloseCodes) {
+TEST(KitWindow, ModalRunsNestAndReturnTheirCloseCodes)
+{
     std::vector<std::string> order;
     TestWindow outer(TwoButtons);
     TestWindow inner(TwoButtons);
@@ -120,7 +128,8 @@ TEST(KitWindow, ModalRunsNestAndReturnTheirCloseCodes) {
     auto* outerRoot = outer.Manager().GetRoot();
     auto* innerRoot = inner.Manager().GetRoot();
     outer.onNotify = [&](TNotifyUI& msg) {
-        if (msg.sType != notify::kTimer) return;
+        if (msg.sType != notify::kTimer)
+            return;
         outer.Manager().KillTimer(outerRoot, 1);
         order.push_back("inner starts");
         EXPECT_TRUE(inner.Manager().SetTimer(innerRoot, 2, 10));
@@ -130,7 +139,8 @@ TEST(KitWindow, ModalRunsNestAndReturnTheirCloseCodes) {
         outer.Close(3);
     };
     inner.onNotify = [&](TNotifyUI& msg) {
-        if (msg.sType != notify::kTimer) return;
+        if (msg.sType != notify::kTimer)
+            return;
         inner.Manager().KillTimer(innerRoot, 2);
         // The owner is disabled while its owned window runs modally.
         order.push_back(IsWindowEnabled(outer.GetHWND()) ? "owner enabled" : "owner disabled");
@@ -144,7 +154,8 @@ TEST(KitWindow, ModalRunsNestAndReturnTheirCloseCodes) {
     EXPECT_EQ(inner.GetHWND(), nullptr);
 }
 
-TEST(KitWindow, QuitEndsTheModalRunAndReachesTheOuterLoop) {
+TEST(KitWindow, QuitEndsTheModalRunAndReachesTheOuterLoop)
+{
     TestWindow window(TwoButtons);
     ASSERT_TRUE(window.Create(nullptr, L"quit", WS_POPUP, WS_EX_TOOLWINDOW, 10, 10, 100, 100));
     auto* root = window.Manager().GetRoot();
@@ -163,12 +174,14 @@ TEST(KitWindow, QuitEndsTheModalRunAndReachesTheOuterLoop) {
     DestroyWindow(window.GetHWND());
 }
 
-TEST(KitWindow, AHeapWindowMayDeleteItselfInItsFinalMessage) {
+TEST(KitWindow, AHeapWindowMayDeleteItselfInItsFinalMessage)
+{
     struct SelfDeleting : TestWindow {
         bool* gone;
         SelfDeleting(bool* flag) : TestWindow(TwoButtons), gone(flag) {}
         ~SelfDeleting() override { *gone = true; }
-        void OnFinalMessage(HWND hWnd) override {
+        void OnFinalMessage(HWND hWnd) override
+        {
             TestWindow::OnFinalMessage(hWnd);
             delete this;
         }
@@ -188,7 +201,8 @@ TEST(KitWindow, AHeapWindowMayDeleteItselfInItsFinalMessage) {
     EXPECT_TRUE(gone);
 }
 
-TEST(KitWindow, BorderlessFrameHitTestAndSizes) {
+TEST(KitWindow, BorderlessFrameHitTestAndSizes)
+{
     TestWindow window(TwoButtons);
     ASSERT_TRUE(window.Create(nullptr, L"frame", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 10, 10, 300, 200));
     HWND hwnd = window.GetHWND();
@@ -250,7 +264,8 @@ TEST(KitWindow, BorderlessFrameHitTestAndSizes) {
     DestroyWindow(hwnd);
 }
 
-TEST(KitWindow, PaintsDoubleBufferedIntoTheWindowAndShowsWithoutActivation) {
+TEST(KitWindow, PaintsDoubleBufferedIntoTheWindowAndShowsWithoutActivation)
+{
     TestWindow window(TwoButtons);
     ASSERT_TRUE(window.Open(160, 100)) << "no free place on the screen";
     HWND hwnd = window.GetHWND();

@@ -60,4 +60,4 @@ TEST(PackageRulesTest, PlainExeNamesOnlyWithoutQueryOrFragment)
         EXPECT_EQ(c.name, PackageFileNameOf(c.url)) << testing::PrintToString(std::wstring(c.url));
 }
 
-} // namespace
+}  // namespace

@@ -106,4 +106,4 @@ TEST(SignatureTest, SignedPackages)
 }
 #endif
 
-} // namespace
+}  // namespace

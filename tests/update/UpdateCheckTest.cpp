@@ -93,8 +93,7 @@ TEST_F(UpdateCheckTest, EveryAnswerEndsInOneAnnouncement)
 TEST_F(UpdateCheckTest, UnreachableServiceIsNoUpdate)
 {
     Json::Value brand(Json::objectValue);
-    brand["UpdateDescUrl"] =
-        "http://127.0.0.1:" + std::to_string(LocalHttpServer::ClosedPort()) + "/update.xml";
+    brand["UpdateDescUrl"] = "http://127.0.0.1:" + std::to_string(LocalHttpServer::ClosedPort()) + "/update.xml";
     SetBrandConfig(brand);
     settings::ZUser user;
     BusRecorder bus;
@@ -115,4 +114,4 @@ TEST_F(UpdateCheckTest, CheckWithoutProgramVersionIsNoUpdate)
     EXPECT_EQ(L"", current);
 }
 
-} // namespace
+}  // namespace

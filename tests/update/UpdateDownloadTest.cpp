@@ -58,8 +58,8 @@ public:
         deleteRefused = !DeleteFileW(path.c_str());
         renameRefused = !MoveFileW(path.c_str(), (path + L".swapped").c_str());
         // A program starts from the file: reading it stays possible.
-        HANDLE r = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                               nullptr);
+        HANDLE r = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               0, nullptr);
         readAllowed = r != INVALID_HANDLE_VALUE;
         if (r != INVALID_HANDLE_VALUE)
             CloseHandle(r);
@@ -275,12 +275,17 @@ TEST(UpdateProgressTest, PercentNeverDividesByZeroOrOverflows)
     struct Case {
         unsigned int done, total, percent;
     } cases[] = {
-        {0, 0, 100},          {5, 0, 100},       {0, 1000, 0},          {999, 1000, 99},
-        {1000, 1000, 100},    {1001, 1000, 100}, {50000000, 100000000, 50},  // past 42 MB: no 32-bit overflow
+        {0, 0, 100},
+        {5, 0, 100},
+        {0, 1000, 0},
+        {999, 1000, 99},
+        {1000, 1000, 100},
+        {1001, 1000, 100},
+        {50000000, 100000000, 50},  // past 42 MB: no 32-bit overflow
         {4000000000u, 4000000001u, 99},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.percent, ZUpdateObj::PercentOf(c.done, c.total)) << c.done << "/" << c.total;
 }
 
-} // namespace
+}  // namespace

@@ -15,15 +15,15 @@ TEST(UpdateVersionTest, ComparisonTable)
     } cases[] = {
         {L"1.2.3.4", L"1.2.3.5", L"1.0.0.0", UpdateType::Newer},
         {L"1.2.3.4", L"2.0.0.0", L"1.3.0.0", UpdateType::BelowLowest},
-        {L"1.2.3.4", L"1.2.3.4", L"9.0.0.0", UpdateType::None},       // equal: nothing, whatever the lowest says
-        {L"1.2.3.4", L"1.2.3.3", L"1.0.0.0", UpdateType::None},       // older published version
-        {L"1.9.9.9", L"1.10.0.0", L"1.0.0.0", UpdateType::Newer},     // numbers, not text
-        {L"2.1", L"2.1.0.0", L"", UpdateType::None},                  // missing parts are 0
+        {L"1.2.3.4", L"1.2.3.4", L"9.0.0.0", UpdateType::None},    // equal: nothing, whatever the lowest says
+        {L"1.2.3.4", L"1.2.3.3", L"1.0.0.0", UpdateType::None},    // older published version
+        {L"1.9.9.9", L"1.10.0.0", L"1.0.0.0", UpdateType::Newer},  // numbers, not text
+        {L"2.1", L"2.1.0.0", L"", UpdateType::None},               // missing parts are 0
         {L"2.1", L"2.1.0.1", L"2.1.0.1", UpdateType::BelowLowest},
-        {L"", L"9.9.9.9", L"9.9.9.9", UpdateType::None},              // no running version
+        {L"", L"9.9.9.9", L"9.9.9.9", UpdateType::None},  // no running version
         {L"1.0.0.0", L"garbage", L"", UpdateType::None},
-        {L"1.0.0.0", L"1.x.5.5", L"", UpdateType::None},              // stops at the first bad part: 1.0.0.0
-        {L"1.0.0.0", L"1.0.0.1", L"1.0.0.0", UpdateType::Newer},      // lowest equal to current: not below
+        {L"1.0.0.0", L"1.x.5.5", L"", UpdateType::None},          // stops at the first bad part: 1.0.0.0
+        {L"1.0.0.0", L"1.0.0.1", L"1.0.0.0", UpdateType::Newer},  // lowest equal to current: not below
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "current " << c.current << " version " << c.version);
@@ -84,4 +84,4 @@ TEST(UpdateDescriptionTest, RequiredElementsAndASingleRoot)
     }
 }
 
-} // namespace
+}  // namespace

@@ -20,8 +20,12 @@ namespace update_test {
 inline std::string Description(const std::string& version, const std::string& lowest, const std::string& packageUrl)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<UpdateInfo>\n"
-           "  <Header Version=\"" + version + "\" LowestVersion=\"" + lowest + "\" UpdateType=\"1\"/>\n"
-           "  <SetupPackURL URL=\"" + packageUrl + "\" Size=\"1000\"/>\n"
+           "  <Header Version=\"" +
+           version + "\" LowestVersion=\"" + lowest +
+           "\" UpdateType=\"1\"/>\n"
+           "  <SetupPackURL URL=\"" +
+           packageUrl +
+           "\" Size=\"1000\"/>\n"
            "  <UpdateDescribeList><Describe Value=\"fixes\"/></UpdateDescribeList>\n"
            "</UpdateInfo>\n";
 }
@@ -100,4 +104,4 @@ private:
     std::string package_;
 };
 
-} // namespace update_test
+}  // namespace update_test

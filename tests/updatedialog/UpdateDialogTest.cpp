@@ -202,8 +202,7 @@ TEST_F(UpdateDialogTest, ASlowWinInetFailureSendsTheRestOfTheRunToWinHttp)
             const std::vector<std::string> expected = check == 2 && c.switchedOff
                                                           ? std::vector<std::string>{"winhttp"}
                                                           : std::vector<std::string>{"wininet", "winhttp"};
-            EXPECT_EQ(expected, agents)
-                << c.seconds << " s, check " << check;
+            EXPECT_EQ(expected, agents) << c.seconds << " s, check " << check;
         }
         EXPECT_EQ(c.switchedOff, ProcessHttpFallback().IsWinInetOff()) << c.seconds;
     }

@@ -148,9 +148,7 @@ TEST(WinTabDriver, PenReportsBecomePacketsForTheForegroundClient)
             n += m.message == WT_PACKET;
         return n;
     };
-    auto left = [&got]() {
-        return !got.empty() && got.back().message == WT_PROXIMITY && got.back().lParam == 0;
-    };
+    auto left = [&got]() { return !got.empty() && got.back().message == WT_PROXIMITY && got.back().lParam == 0; };
     const DWORD wait = GetTickCount();
     while (GetTickCount() - wait < 10000 && !(packets() >= 4 && left())) {
         std::vector<WinTabMessage> more = client.Take();

@@ -110,10 +110,10 @@ TEST_F(WinTabServerTest, InformationIsAnsweredInPlaceInTheBlock)
         int32_t respond;  // bRespond after the answer (77 is what the client wrote)
     };
     const Case cases[] = {
-        {1, 0, 112, 77}, {1, 5, 112, 77},   {0, 0, 2048, 77},   {100, 12, 808, 77}, {3, 1, 212, 77},
-        {4, 0, 212, 77}, {400, 0, 212, 77}, {500, 0, 212, 77},  {401, 0, 0, 77},    {101, 12, 0, 77},
-        {2, 1, 0, 77},   {300, 1, 0, 77},   {201, 1, 32, 1},    {202, 6, 14, 1},    {200, 6, 304, 1},
-        {201, 21, 0, 1}, {201, 0, 0, 1},    {201, 11, 1, 1},    {202, 15, 4, 1},    {7, 0, 0, 77},
+        {1, 0, 112, 77}, {1, 5, 112, 77},   {0, 0, 2048, 77},  {100, 12, 808, 77}, {3, 1, 212, 77},
+        {4, 0, 212, 77}, {400, 0, 212, 77}, {500, 0, 212, 77}, {401, 0, 0, 77},    {101, 12, 0, 77},
+        {2, 1, 0, 77},   {300, 1, 0, 77},   {201, 1, 32, 1},   {202, 6, 14, 1},    {200, 6, 304, 1},
+        {201, 21, 0, 1}, {201, 0, 0, 1},    {201, 11, 1, 1},   {202, 15, 4, 1},    {7, 0, 0, 77},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.category) + "/" + std::to_string(c.index));
@@ -346,10 +346,10 @@ TEST_F(WinTabServerTest, PacketsFromSamplesAndThePacketRequests)
         int32_t x, y, azimuth, altitude;
     };
     const Expect expect[] = {
-        {0, 10 + 500, 20 + 900, 0, 900},     // scale 2 on x; y flipped (extents' signs differ)
+        {0, 10 + 500, 20 + 900, 0, 900},  // scale 2 on x; y flipped (extents' signs differ)
         {1, 10 + 500, 20 + 900, 899, 800},
         {1, 10 + 2000, 20 + 1000, 1800, 800},
-        {1, 10 + 0, 20 + 300, 368, 850},     // source width 0: the origin; both y extents negative
+        {1, 10 + 0, 20 + 300, 368, 850},  // source width 0: the origin; both y extents negative
     };
     for (size_t i = 0; i < p.size(); ++i) {
         SCOPED_TRACE("packet " + std::to_string(i));
@@ -453,8 +453,11 @@ TEST_F(WinTabServerTest, QueueBoundsPausesAndAnswerLimits)
         int32_t asked;
         int32_t bRet;
         int32_t reported;
-    } sizes[] = {{kMaxWinTabQueueSize, 1, kMaxWinTabQueueSize}, {kMaxWinTabQueueSize + 1, 0, kMaxWinTabQueueSize},
-                 {0x7FFFFFFF, 0, kMaxWinTabQueueSize}, {0, 0, kMaxWinTabQueueSize}, {-5, 0, kMaxWinTabQueueSize},
+    } sizes[] = {{kMaxWinTabQueueSize, 1, kMaxWinTabQueueSize},
+                 {kMaxWinTabQueueSize + 1, 0, kMaxWinTabQueueSize},
+                 {0x7FFFFFFF, 0, kMaxWinTabQueueSize},
+                 {0, 0, kMaxWinTabQueueSize},
+                 {-5, 0, kMaxWinTabQueueSize},
                  {1, 1, 1}};
     for (const SizeCase& c : sizes) {
         Req(REQ_WTQueueSizeSet, {3, c.asked, 77});
@@ -503,10 +506,9 @@ TEST_F(WinTabServerTest, MalformedRequestsDoNothing)
     client.Take();
 
     // Records too short for their request's fields, or longer than the block.
-    const int32_t types[] = {REQ_WTInfoW,    REQ_WTOpenW,       REQ_WTClose,         REQ_WTPacket,
-                             REQ_WTPacketsGet, REQ_WTEnable,    REQ_WTOverlap,       REQ_WTGetW,
-                             REQ_WTSetW,     REQ_WTQueueSizeSet, REQ_WTQueuePacketsEx, REQ_WTDataGet,
-                             REQ_ReleaseWT};
+    const int32_t types[] = {REQ_WTInfoW,          REQ_WTOpenW,   REQ_WTClose,  REQ_WTPacket, REQ_WTPacketsGet,
+                             REQ_WTEnable,         REQ_WTOverlap, REQ_WTGetW,   REQ_WTSetW,   REQ_WTQueueSizeSet,
+                             REQ_WTQueuePacketsEx, REQ_WTDataGet, REQ_ReleaseWT};
     for (int32_t type : types) {
         SCOPED_TRACE(type);
         const size_t need = WinTabRequestMinSize(type);
@@ -552,8 +554,8 @@ TEST_F(WinTabServerTest, MalformedRequestsDoNothing)
     // A window that is no window, and a message base below the applications' range:
     // the contexts open, but nothing is posted.
     Open(20, true, TestContext(WM_CLOSE - 1));
-    std::vector<uint8_t> ghost = OpenRecord(pid, reinterpret_cast<HWND>(static_cast<intptr_t>(0x7FFF1234)), 21, true,
-                                            TestContext());
+    std::vector<uint8_t> ghost =
+        OpenRecord(pid, reinterpret_cast<HWND>(static_cast<intptr_t>(0x7FFF1234)), 21, true, TestContext());
     EXPECT_EQ(REQ_WTOpenW, Req(ghost));
     Produce(Sample(10, 1, 1));
     EXPECT_EQ(1u, Packets(21).size());
@@ -609,8 +611,12 @@ TEST_F(WinTabServerTest, MapModesFromTheFile)
     };
     // An empty title or "openCanvas" falls back on the program's name ("test_wintab").
     const WinTabMapMode desktop = WinTabMapMode::Desktop, monitor = WinTabMapMode::Monitor, dpi = WinTabMapMode::Dpi;
-    const Case cases[] = {{L"krita - image.kra", monitor}, {L"My Krita", desktop}, {L"painttool SAI", dpi},
-                          {L"both", monitor},              {L"", dpi},             {L"OPENCANVAS", dpi},
+    const Case cases[] = {{L"krita - image.kra", monitor},
+                          {L"My Krita", desktop},
+                          {L"painttool SAI", dpi},
+                          {L"both", monitor},
+                          {L"", dpi},
+                          {L"OPENCANVAS", dpi},
                           {L"Photo", desktop}};
     uint32_t handle = 100;
     for (const Case& c : cases) {

@@ -107,4 +107,3 @@ std::vector<uint8_t> OpenRecord(DWORD pid, HWND window, uint32_t hCtx, bool enab
 
 WinTabSample Sample(int pressure, int x, int y, int extentX = 1000, int extentY = 1000, int8_t tiltX = 0,
                     int8_t tiltY = 0);
-

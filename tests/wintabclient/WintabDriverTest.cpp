@@ -118,8 +118,8 @@ TEST(WintabDriver, PenStrokeArrivesAsPacketsOfTheProgramsContext)
     EXPECT_NEAR(0, packets[2].y, 2);
     // A packet is handed out once.
     WintabPenPacket again;
-    const RecordedMessage first =
-        *std::find_if(window.Messages().begin(), window.Messages().end(), [](const RecordedMessage& m) { return m.msg == kPacketMessage; });
+    const RecordedMessage first = *std::find_if(window.Messages().begin(), window.Messages().end(),
+                                                [](const RecordedMessage& m) { return m.msg == kPacketMessage; });
     EXPECT_FALSE(client.ReadWintabPacket(client.OpenContext(), static_cast<UINT>(first.wParam), again));
 
     const HCTX context = client.OpenContext();

@@ -86,8 +86,8 @@ private:
 
 int CountFor(const std::vector<Received>& got, const void* h, const std::wstring& name)
 {
-    return static_cast<int>(std::count_if(got.begin(), got.end(),
-                                           [&](const Received& r) { return r.handler == h && r.name == name; }));
+    return static_cast<int>(
+        std::count_if(got.begin(), got.end(), [&](const Received& r) { return r.handler == h && r.name == name; }));
 }
 
 const wchar_t kEndMarker[] = L"EndMarker";
@@ -123,7 +123,8 @@ TEST_F(CmdBus, CommandFromWorkerArrivesOnUiThreadWithEqualCopy)
 
     Json::Value sent;
     sent["cmd"] = 261;
-    sent["text"] = "Gr\xC3\xBC\xC3\x9F" "e";
+    sent["text"] = "Gr\xC3\xBC\xC3\x9F"
+                   "e";
     sent["list"].append(1.5);
     sent["list"].append(Json::Value());
     sent["nested"]["flag"] = true;
@@ -205,7 +206,7 @@ TEST_F(CmdBus, EveryHandlerGetsEachCommandOnceInAddressOrderWithTheSameParam)
     for (RecordingHandler* h : all)
         EXPECT_EQ(1, CountFor(got, h, L"ConfigIndexChanged"));
     for (size_t i = 1; i < got.size(); ++i) {
-        EXPECT_LT(got[i - 1].handler, got[i].handler);  // ordered by identity
+        EXPECT_LT(got[i - 1].handler, got[i].handler);        // ordered by identity
         EXPECT_EQ(got[0].paramAddress, got[i].paramAddress);  // one param object for all
     }
     delete h2;

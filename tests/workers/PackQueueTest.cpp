@@ -21,7 +21,7 @@ struct JobLog {
     std::atomic<int> maxRunning{0};
     std::atomic<int> finished{0};
     HANDLE started = CreateEventW(nullptr, FALSE, FALSE, nullptr);  // auto reset
-    HANDLE gate = CreateEventW(nullptr, TRUE, TRUE, nullptr);        // open unless closed by a test
+    HANDLE gate = CreateEventW(nullptr, TRUE, TRUE, nullptr);       // open unless closed by a test
     HANDLE allDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE stopping = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // an owner's destruction began
     int expected = -1;
@@ -161,8 +161,8 @@ TEST(PackQueue, DestroyingOwnerWaitsForRunningJobAndDropsPendingOnes)
     const int finishedOnReturn = log.finished.load();
     opener.join();
 
-    EXPECT_EQ(1, finishedOnReturn);          // it waited for the running job, which completed
-    EXPECT_EQ((std::vector<int>{1}), log.codes);  // jobs 2 and 3 never ran
+    EXPECT_EQ(1, finishedOnReturn);                            // it waited for the running job, which completed
+    EXPECT_EQ((std::vector<int>{1}), log.codes);               // jobs 2 and 3 never ran
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker, 0));  // the worker thread has ended
     CloseHandle(worker);
 }

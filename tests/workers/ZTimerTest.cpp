@@ -164,11 +164,8 @@ TEST(ZTimer, CallbackRoutesOnlyTimerMessagesOfKnownIds)
         bool delivered;
     };
     const Case cases[] = {
-        {WM_TIMER, id, true},
-        {WM_USER, id, false},
-        {0x0118 /* system timer */, id, false},
-        {WM_TIMER, id + 1000, false},
-        {WM_TIMER, 0, false},
+        {WM_TIMER, id, true},         {WM_USER, id, false}, {0x0118 /* system timer */, id, false},
+        {WM_TIMER, id + 1000, false}, {WM_TIMER, 0, false},
     };
     for (const Case& k : cases) {
         c.ticks.clear();

@@ -49,4 +49,4 @@ bool SetupProgramParts::Load(HMODULE module, int brandId, int tableId)
     return true;
 }
 
-} // namespace SetupUI
+}  // namespace SetupUI

@@ -47,4 +47,4 @@ struct SetupProgramParts {
     bool Load(HMODULE module, int brandId, int tableId);
 };
 
-} // namespace SetupUI
+}  // namespace SetupUI

@@ -9,8 +9,8 @@ namespace SetupUI {
 namespace {
 
 template <class T>
-T* Configure(T* control, const std::wstring& name, const std::wstring& text, int width, int height, DWORD color, int font,
-             UINT style)
+T* Configure(T* control, const std::wstring& name, const std::wstring& text, int width, int height, DWORD color,
+             int font, UINT style)
 {
     control->SetName(name);
     control->SetText(text);
@@ -24,9 +24,10 @@ T* Configure(T* control, const std::wstring& name, const std::wstring& text, int
     return control;
 }
 
-} // namespace
+}  // namespace
 
-uikit::CLabelUI* CreateLabelUI(const std::wstring& name, const std::wstring& text, int width, int height, DWORD color, int font)
+uikit::CLabelUI* CreateLabelUI(const std::wstring& name, const std::wstring& text, int width, int height, DWORD color,
+                               int font)
 {
     return Configure(new uikit::CLabelUI, name, text, width, height, color, font, kLabelStyle);
 }
@@ -37,8 +38,8 @@ uikit::CButtonUI* CreateButtonUI(const std::wstring& name, const std::wstring& t
     return Configure(new uikit::CButtonUI, name, text, width, height, color, font, kLabelStyle);
 }
 
-uikit::CCheckBoxUI* CreateCheckBoxUI(const std::wstring& name, const std::wstring& text, int width, int height, DWORD color,
-                                     int font)
+uikit::CCheckBoxUI* CreateCheckBoxUI(const std::wstring& name, const std::wstring& text, int width, int height,
+                                     DWORD color, int font)
 {
     return Configure(new uikit::CCheckBoxUI, name, text, width, height, color, font, kLabelStyle);
 }
@@ -80,7 +81,8 @@ void CMultilineLableUI::PaintText(HDC hDC)
         return;
     if (m_bShowHtml) {
         m_uTextStyle = IsEnabled() ? ((m_uTextStyle & ~DT_SINGLELINE) | DT_WORDBREAK) : (m_uTextStyle | DT_SINGLELINE);
-        uikit::CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, text, IsEnabled() ? color : disabled, m_iFont, m_uTextStyle);
+        uikit::CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, text, IsEnabled() ? color : disabled, m_iFont,
+                                           m_uTextStyle);
         return;
     }
     int width = uikit::CRenderEngine::GetTextSize(hDC, m_pManager, text, m_iFont, DT_SINGLELINE).cx;
@@ -103,14 +105,15 @@ void ZCircleProgressBarUI::DoPaint(HDC hDC, const RECT& rcPaint)
         Gdiplus::Graphics graphics(hDC);
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
         Gdiplus::Pen ring(Gdiplus::Color(ringColor), static_cast<Gdiplus::REAL>(penWidth));
-        graphics.DrawEllipse(&ring, static_cast<INT>(rc.left), static_cast<INT>(rc.top), static_cast<INT>(rc.right - rc.left),
-                             static_cast<INT>(rc.bottom - rc.top));
+        graphics.DrawEllipse(&ring, static_cast<INT>(rc.left), static_cast<INT>(rc.top),
+                             static_cast<INT>(rc.right - rc.left), static_cast<INT>(rc.bottom - rc.top));
         if (maximum > 0) {
             int sweep = static_cast<int>(value * 360 / maximum);
             if (sweep > 0) {
                 Gdiplus::Pen arc(Gdiplus::Color(progressColor), static_cast<Gdiplus::REAL>(penWidth));
-                graphics.DrawArc(&arc, static_cast<INT>(rc.left), static_cast<INT>(rc.top), static_cast<INT>(rc.right - rc.left),
-                                 static_cast<INT>(rc.bottom - rc.top), -90.0f, static_cast<Gdiplus::REAL>(sweep));
+                graphics.DrawArc(&arc, static_cast<INT>(rc.left), static_cast<INT>(rc.top),
+                                 static_cast<INT>(rc.right - rc.left), static_cast<INT>(rc.bottom - rc.top), -90.0f,
+                                 static_cast<Gdiplus::REAL>(sweep));
             }
         }
     }
@@ -123,12 +126,14 @@ void ZCircleProgressBarUI::DoPaint(HDC hDC, const RECT& rcPaint)
     int shrink = (GetHeight() - lineHeight) / 2;
     text.top += shrink;
     text.bottom -= shrink;
-    uikit::CRenderEngine::DrawText(hDC, m_pManager, text, number, textColor, font, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    uikit::CRenderEngine::DrawText(hDC, m_pManager, text, number, textColor, font,
+                                   DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 // ---- ZInstallProgressUI -------------------------------------------------------------------
 
-ZInstallProgressUI::ZInstallProgressUI() : fill_(new uikit::CControlUI), point_(new uikit::CControlUI), rest_(new uikit::CControlUI)
+ZInstallProgressUI::ZInstallProgressUI()
+    : fill_(new uikit::CControlUI), point_(new uikit::CControlUI), rest_(new uikit::CControlUI)
 {
     Add(fill_);
     Add(point_);
@@ -136,4 +141,4 @@ ZInstallProgressUI::ZInstallProgressUI() : fill_(new uikit::CControlUI), point_(
     rest_->SetFixedWidth(443);
 }
 
-} // namespace SetupUI
+}  // namespace SetupUI

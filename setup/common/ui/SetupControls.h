@@ -10,7 +10,7 @@ namespace SetupUI {
 
 // Text styles (DrawText flags) of the factories.
 constexpr UINT kLabelStyle = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;  // 32805
-constexpr UINT kMultilineStyle = DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS;             // 32773
+constexpr UINT kMultilineStyle = DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS;              // 32773
 
 class ZHorizontalBox : public uikit::CHorizontalLayoutUI {};
 class ZVerticalBox : public uikit::CVerticalLayoutUI {};
@@ -69,4 +69,4 @@ uikit::CControlUI* CreateSpacer(int width = 0, int height = 0);
 // Width of a text in a font of the control's window (its paint device).
 int TextWidth(uikit::CPaintManagerUI* manager, const std::wstring& text, int font);
 
-} // namespace SetupUI
+}  // namespace SetupUI

@@ -13,7 +13,8 @@ void SetupFrame::PrepareWindow()
     LONG style = GetWindowLongW(m_hWnd, GWL_STYLE);
     style = (style & 0xFF38FFFF) | WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     SetWindowLongW(m_hWnd, GWL_STYLE, style);
-    SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_PaintManager.Init(m_hWnd);
     ApplyLook(m_PaintManager);
 }
@@ -108,8 +109,7 @@ LRESULT SetupFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         if (wParam == HTCAPTION)
             return 0;  // never maximised from the caption
         break;
-    default:
-        break;
+    default: break;
     }
     bool handled = false;
     LRESULT result = OnFrameMessage(uMsg, wParam, lParam, handled);
@@ -128,4 +128,4 @@ bool UseSkinResource(HMODULE module, UINT id, const wchar_t* type)
     return true;
 }
 
-} // namespace SetupUI
+}  // namespace SetupUI

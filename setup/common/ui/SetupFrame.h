@@ -62,4 +62,4 @@ private:
 // Makes a skin archive resource the kit's skin; false when the resource is missing or empty.
 bool UseSkinResource(HMODULE module, UINT id, const wchar_t* type);
 
-} // namespace SetupUI
+}  // namespace SetupUI

@@ -75,7 +75,7 @@ uint32_t Premultiplied(COLORREF color, unsigned alpha)
     return (static_cast<uint32_t>(alpha) << 24) | (r << 16) | (g << 8) | b;
 }
 
-} // namespace
+}  // namespace
 
 CShadowWindow::CShadowWindow() = default;
 
@@ -89,7 +89,8 @@ bool CShadowWindow::Prepare(HINSTANCE instance)
     HMODULE user = GetModuleHandleW(L"USER32.DLL");
     if (!user)
         user = LoadLibraryW(L"USER32.DLL");
-    p.update = user ? reinterpret_cast<UpdateLayeredWindowFn>(reinterpret_cast<void*>(GetProcAddress(user, "UpdateLayeredWindow")))
+    p.update = user ? reinterpret_cast<UpdateLayeredWindowFn>(
+                          reinterpret_cast<void*>(GetProcAddress(user, "UpdateLayeredWindow")))
                     : nullptr;
     if (!p.update)
         return false;
@@ -114,8 +115,8 @@ void CShadowWindow::AttachToOwner(HWND owner)
         return;
     p.owners[owner] = this;
     owner_ = owner;
-    shadow_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kClassName, nullptr, WS_POPUPWINDOW, CW_USEDEFAULT, 0, 0, 0,
-                              owner, nullptr, p.instance, nullptr);
+    shadow_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kClassName, nullptr, WS_POPUPWINDOW, CW_USEDEFAULT, 0,
+                              0, 0, owner, nullptr, p.instance, nullptr);
     state_ = kEnabled;
     SyncVisibility(owner);
     ownerProc_ = reinterpret_cast<WNDPROC>(
@@ -203,8 +204,9 @@ std::vector<uint32_t> CShadowWindow::RenderPixels(HWND owner, const RECT& r) con
         graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
         Gdiplus::ImageAttributes clamp;
         clamp.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-        graphics.DrawImage(picture_.get(), Gdiplus::Rect(0, 0, width, height), 0, 0, static_cast<INT>(picture_->GetWidth()),
-                           static_cast<INT>(picture_->GetHeight()), Gdiplus::UnitPixel, &clamp);
+        graphics.DrawImage(picture_.get(), Gdiplus::Rect(0, 0, width, height), 0, 0,
+                           static_cast<INT>(picture_->GetWidth()), static_cast<INT>(picture_->GetHeight()),
+                           Gdiplus::UnitPixel, &clamp);
     } else {
         BuildShadowBitmap(canvas.Bits(), owner, r);
     }
@@ -303,7 +305,8 @@ void CShadowWindow::BuildShadowBitmap(uint32_t* pixels, HWND owner, const RECT& 
             else if (d <= k)
                 alpha = (1.0 - (d - f) / (sharpness_ + 1)) * darkness_;
             alpha = std::max(0.0, std::min(255.0, alpha));
-            kernel[static_cast<size_t>(dy + k) * kernelSide + (dx + k)] = Premultiplied(color_, static_cast<unsigned>(alpha));
+            kernel[static_cast<size_t>(dy + k) * kernelSide + (dx + k)] =
+                Premultiplied(color_, static_cast<unsigned>(alpha));
         }
     }
 
@@ -432,13 +435,10 @@ LRESULT CALLBACK CShadowWindow::OwnerWindowProc(HWND hwnd, UINT msg, WPARAM wPar
             self->shadow_ = nullptr;
         }
         break;
-    case WM_NCDESTROY:
-        p.owners.erase(hwnd);
-        break;
-    default:
-        break;
+    case WM_NCDESTROY: p.owners.erase(hwnd); break;
+    default: break;
     }
     return CallWindowProcW(old, hwnd, msg, wParam, lParam);
 }
 
-} // namespace KovraLib
+}  // namespace KovraLib

@@ -74,4 +74,4 @@ private:
     HWND owner_ = nullptr;
 };
 
-} // namespace KovraLib
+}  // namespace KovraLib

@@ -125,8 +125,8 @@ bool Send(const Record& record, bool answered)
     data.cbData = static_cast<DWORD>(record.Size());
     data.lpData = const_cast<uint8_t*>(record.Data());
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(driver, WM_COPYDATA, kWinTabRequestWParam, reinterpret_cast<LPARAM>(&data),
-                             SMTO_NORMAL, kSendTimeoutMs, &result))
+    if (!SendMessageTimeoutW(driver, WM_COPYDATA, kWinTabRequestWParam, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL,
+                             kSendTimeoutMs, &result))
         return false;
     int32_t type = 0;
     std::memcpy(&type, record.Data(), 4);
@@ -223,8 +223,8 @@ void ToWide(const LogContextA& a, LogContextW& w)
 void ToAnsi(const LogContextW& w, LogContextA& a)
 {
     std::memset(&a, 0, sizeof(a));
-    WideCharToMultiByte(CP_ACP, 0, w.lcName, static_cast<int>(wcsnlen(w.lcName, LCNAMELEN)), a.lcName,
-                        LCNAMELEN - 1, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, 0, w.lcName, static_cast<int>(wcsnlen(w.lcName, LCNAMELEN)), a.lcName, LCNAMELEN - 1,
+                        nullptr, nullptr);
     a.f = w.f;
 }
 
@@ -263,7 +263,7 @@ bool FindItem(UINT category, UINT index, size_t answered, Item& item)
         return answered >= sizeof(LogContextW);
     }
     if (category == WTI_INTERFACE) {
-        static const Item items[] = {{0, 80, true}, {80, 2}, {82, 2}, {84, 4}, {88, 4},
+        static const Item items[] = {{0, 80, true}, {80, 2}, {82, 2},  {84, 4},  {88, 4},
                                      {92, 4},       {96, 4}, {100, 4}, {104, 4}, {108, 4}};
         if (index < 1 || index > 10)
             return false;
@@ -558,15 +558,42 @@ WINTAB_EXPORT BOOL WINAPI WTSetA(HCTX context, LogContextA* in)
 }
 
 // The driver has no requests for these.
-WINTAB_EXPORT BOOL WINAPI WTSave(HCTX, LPVOID) { return FALSE; }
-WINTAB_EXPORT BOOL WINAPI WTConfig(HCTX, HWND) { return FALSE; }
-WINTAB_EXPORT HCTX WINAPI WTRestore(HWND, LPVOID, BOOL) { return nullptr; }
-WINTAB_EXPORT BOOL WINAPI WTExtSet(HCTX, UINT, LPVOID) { return FALSE; }
-WINTAB_EXPORT BOOL WINAPI WTExtGet(HCTX, UINT, LPVOID) { return FALSE; }
-WINTAB_EXPORT HMGR WINAPI WTMgrOpen(HWND, UINT) { return nullptr; }
-WINTAB_EXPORT BOOL WINAPI WTMgrClose(HMGR) { return FALSE; }
-WINTAB_EXPORT HCTX WINAPI WTMgrDefContext(HMGR, BOOL) { return nullptr; }
-WINTAB_EXPORT HCTX WINAPI WTMgrDefContextEx(HMGR, UINT, BOOL) { return nullptr; }
+WINTAB_EXPORT BOOL WINAPI WTSave(HCTX, LPVOID)
+{
+    return FALSE;
+}
+WINTAB_EXPORT BOOL WINAPI WTConfig(HCTX, HWND)
+{
+    return FALSE;
+}
+WINTAB_EXPORT HCTX WINAPI WTRestore(HWND, LPVOID, BOOL)
+{
+    return nullptr;
+}
+WINTAB_EXPORT BOOL WINAPI WTExtSet(HCTX, UINT, LPVOID)
+{
+    return FALSE;
+}
+WINTAB_EXPORT BOOL WINAPI WTExtGet(HCTX, UINT, LPVOID)
+{
+    return FALSE;
+}
+WINTAB_EXPORT HMGR WINAPI WTMgrOpen(HWND, UINT)
+{
+    return nullptr;
+}
+WINTAB_EXPORT BOOL WINAPI WTMgrClose(HMGR)
+{
+    return FALSE;
+}
+WINTAB_EXPORT HCTX WINAPI WTMgrDefContext(HMGR, BOOL)
+{
+    return nullptr;
+}
+WINTAB_EXPORT HCTX WINAPI WTMgrDefContextEx(HMGR, UINT, BOOL)
+{
+    return nullptr;
+}
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
 {

@@ -142,21 +142,85 @@ FAKE_EXPORT BOOL WINAPI WTPacket(HCTX context, UINT serial, LPVOID packet)
     return TRUE;
 }
 
-FAKE_EXPORT BOOL WINAPI WTGetA(HCTX, LogContextA*) { Called("WTGetA"); return FALSE; }
-FAKE_EXPORT BOOL WINAPI WTSetA(HCTX, LogContextA*) { Called("WTSetA"); return FALSE; }
-FAKE_EXPORT BOOL WINAPI WTEnable(HCTX, BOOL) { Called("WTEnable"); return FALSE; }
-FAKE_EXPORT BOOL WINAPI WTOverlap(HCTX, BOOL) { Called("WTOverlap"); return FALSE; }
-FAKE_EXPORT BOOL WINAPI WTSave(HCTX, LPVOID) { Called("WTSave"); return FALSE; }
-FAKE_EXPORT BOOL WINAPI WTConfig(HCTX, HWND) { Called("WTConfig"); return FALSE; }
-FAKE_EXPORT HCTX WINAPI WTRestore(HWND, LPVOID, BOOL) { Called("WTRestore"); return nullptr; }
-FAKE_EXPORT BOOL WINAPI WTExtSet(HCTX, UINT, LPVOID) { Called("WTExtSet"); return FALSE; }
-FAKE_EXPORT BOOL WINAPI WTExtGet(HCTX, UINT, LPVOID) { Called("WTExtGet"); return FALSE; }
-FAKE_EXPORT BOOL WINAPI WTQueueSizeSet(HCTX, int) { Called("WTQueueSizeSet"); return FALSE; }
-FAKE_EXPORT int WINAPI WTDataPeek(HCTX, UINT, UINT, int, LPVOID, LPINT) { Called("WTDataPeek"); return 0; }
-FAKE_EXPORT int WINAPI WTPacketsGet(HCTX, int, LPVOID) { Called("WTPacketsGet"); return 0; }
-FAKE_EXPORT HMGR WINAPI WTMgrOpen(HWND, UINT) { Called("WTMgrOpen"); return nullptr; }
-FAKE_EXPORT BOOL WINAPI WTMgrClose(HMGR) { Called("WTMgrClose"); return FALSE; }
-FAKE_EXPORT HCTX WINAPI WTMgrDefContext(HMGR, BOOL) { Called("WTMgrDefContext"); return nullptr; }
+FAKE_EXPORT BOOL WINAPI WTGetA(HCTX, LogContextA*)
+{
+    Called("WTGetA");
+    return FALSE;
+}
+FAKE_EXPORT BOOL WINAPI WTSetA(HCTX, LogContextA*)
+{
+    Called("WTSetA");
+    return FALSE;
+}
+FAKE_EXPORT BOOL WINAPI WTEnable(HCTX, BOOL)
+{
+    Called("WTEnable");
+    return FALSE;
+}
+FAKE_EXPORT BOOL WINAPI WTOverlap(HCTX, BOOL)
+{
+    Called("WTOverlap");
+    return FALSE;
+}
+FAKE_EXPORT BOOL WINAPI WTSave(HCTX, LPVOID)
+{
+    Called("WTSave");
+    return FALSE;
+}
+FAKE_EXPORT BOOL WINAPI WTConfig(HCTX, HWND)
+{
+    Called("WTConfig");
+    return FALSE;
+}
+FAKE_EXPORT HCTX WINAPI WTRestore(HWND, LPVOID, BOOL)
+{
+    Called("WTRestore");
+    return nullptr;
+}
+FAKE_EXPORT BOOL WINAPI WTExtSet(HCTX, UINT, LPVOID)
+{
+    Called("WTExtSet");
+    return FALSE;
+}
+FAKE_EXPORT BOOL WINAPI WTExtGet(HCTX, UINT, LPVOID)
+{
+    Called("WTExtGet");
+    return FALSE;
+}
+FAKE_EXPORT BOOL WINAPI WTQueueSizeSet(HCTX, int)
+{
+    Called("WTQueueSizeSet");
+    return FALSE;
+}
+FAKE_EXPORT int WINAPI WTDataPeek(HCTX, UINT, UINT, int, LPVOID, LPINT)
+{
+    Called("WTDataPeek");
+    return 0;
+}
+FAKE_EXPORT int WINAPI WTPacketsGet(HCTX, int, LPVOID)
+{
+    Called("WTPacketsGet");
+    return 0;
+}
+FAKE_EXPORT HMGR WINAPI WTMgrOpen(HWND, UINT)
+{
+    Called("WTMgrOpen");
+    return nullptr;
+}
+FAKE_EXPORT BOOL WINAPI WTMgrClose(HMGR)
+{
+    Called("WTMgrClose");
+    return FALSE;
+}
+FAKE_EXPORT HCTX WINAPI WTMgrDefContext(HMGR, BOOL)
+{
+    Called("WTMgrDefContext");
+    return nullptr;
+}
 #ifndef WINTAB_FAKE_OLD
-FAKE_EXPORT HCTX WINAPI WTMgrDefContextEx(HMGR, UINT, BOOL) { Called("WTMgrDefContextEx"); return nullptr; }
+FAKE_EXPORT HCTX WINAPI WTMgrDefContextEx(HMGR, UINT, BOOL)
+{
+    Called("WTMgrDefContextEx");
+    return nullptr;
+}
 #endif
