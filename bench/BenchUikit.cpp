@@ -126,46 +126,56 @@ CControlUI* BuildTree(int& controls)
         add(nav, option);
     }
 
-    auto* pages = new CVerticalLayoutUI;
-    pages->SetInset(MakeRect(20, 20, 20, 20));
-    pages->SetChildPadding(10);
-    add(body, pages);
-    int buttons = 0;
-    for (int row = 0; row < 7; ++row) {
-        auto* panel = new CHorizontalLayoutUI;
-        panel->SetFixedHeight(56);
-        panel->SetInset(MakeRect(10, 10, 10, 10));
-        panel->SetChildPadding(8);
-        panel->SetBkImage(L"file='UI\\panel.png' corner='8,8,8,8'");
-        add(pages, panel);
-        auto* label = new CLabelUI;
-        label->SetName(L"label" + std::to_wstring(row));
-        label->SetFixedWidth(120);
-        label->SetText(L"Express key group " + std::to_wstring(row + 1));
-        label->SetTextColor(0xFF606060);
-        label->SetTextStyle(DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-        add(panel, label);
-        for (int col = 0; col < 15; ++col) {
-            add(panel, Button(L"key" + std::to_wstring(buttons), L"K" + std::to_wstring(buttons + 1), 0, 0));
-            ++buttons;
+    // The device pages in a tab layout: two pages of the same make, one shown at a time.
+    auto* tabs = new CTabLayoutUI;
+    tabs->SetName(L"pages");
+    add(body, tabs);
+    for (int page = 0; page < 2; ++page) {
+        auto* pages = new CVerticalLayoutUI;
+        pages->SetName(L"page" + std::to_wstring(page));
+        pages->SetInset(MakeRect(20, 20, 20, 20));
+        pages->SetChildPadding(10);
+        add(tabs, pages);
+        int buttons = 0;
+        for (int row = 0; row < 7; ++row) {
+            auto* panel = new CHorizontalLayoutUI;
+            panel->SetFixedHeight(56);
+            panel->SetInset(MakeRect(10, 10, 10, 10));
+            panel->SetChildPadding(8);
+            panel->SetBkImage(L"file='UI\\panel.png' corner='8,8,8,8'");
+            add(pages, panel);
+            auto* label = new CLabelUI;
+            label->SetName(page == 0 ? L"label" + std::to_wstring(row)
+                                     : L"p" + std::to_wstring(page) + L"label" + std::to_wstring(row));
+            label->SetFixedWidth(120);
+            label->SetText(L"Express key group " + std::to_wstring(row + 1));
+            label->SetTextColor(0xFF606060);
+            label->SetTextStyle(DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+            add(panel, label);
+            for (int col = 0; col < 15; ++col) {
+                add(panel,
+                    Button((page == 0 ? L"key" : L"p" + std::to_wstring(page) + L"key") + std::to_wstring(buttons),
+                           L"K" + std::to_wstring(buttons + 1), 0, 0));
+                ++buttons;
+            }
         }
-    }
-    auto* checks = new CHorizontalLayoutUI;
-    checks->SetFixedHeight(40);
-    checks->SetBkColor(0xFF2B2B2B);
-    checks->SetChildPadding(20);
-    add(pages, checks);
-    for (int i = 0; i < 5; ++i) {
-        auto* check = new COptionUI;
-        check->SetFixedWidth(130);
-        check->SetText(L"Switch " + std::to_wstring(i + 1));
-        check->SetTextColor(0xFFDEDEDE);
-        check->SetTextPadding(MakeRect(20, 0, 0, 0));
-        check->SetTextStyle(DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-        check->SetNormalImage(L"file='UI\\check_normal.png' dest='0,12,16,28'");
-        check->SetSelectedImage(L"file='UI\\check_selected.png' dest='0,12,16,28'");
-        check->Selected(i % 2 == 0, false);
-        add(checks, check);
+        auto* checks = new CHorizontalLayoutUI;
+        checks->SetFixedHeight(40);
+        checks->SetBkColor(0xFF2B2B2B);
+        checks->SetChildPadding(20);
+        add(pages, checks);
+        for (int i = 0; i < 5; ++i) {
+            auto* check = new COptionUI;
+            check->SetFixedWidth(130);
+            check->SetText(L"Switch " + std::to_wstring(i + 1));
+            check->SetTextColor(0xFFDEDEDE);
+            check->SetTextPadding(MakeRect(20, 0, 0, 0));
+            check->SetTextStyle(DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+            check->SetNormalImage(L"file='UI\\check_normal.png' dest='0,12,16,28'");
+            check->SetSelectedImage(L"file='UI\\check_selected.png' dest='0,12,16,28'");
+            check->Selected(i % 2 == 0, false);
+            add(checks, check);
+        }
     }
 
     auto* status = new CHorizontalLayoutUI;
@@ -184,7 +194,7 @@ CControlUI* BuildTree(int& controls)
 
 struct Results {
     int controls = 0;
-    double firstPaint = 0, fullRepaint = 0, hoverRepaint = 0, layout = 0;
+    double firstPaint = 0, fullRepaint = 0, hoverRepaint = 0, layout = 0, pageSwitch = 0;
     size_t decodesFirst = 0, decodesAfter = 0;
     bool hoverOnlyButton = true;
 };
@@ -216,7 +226,8 @@ Results Run(int repeats, const std::wstring& picture)
     r.decodesFirst = CPaintManagerUI::GetImageDecodeCount() - decodes;
     decodes = CPaintManagerUI::GetImageDecodeCount();
 
-    std::vector<double> full, hover, layout;
+    std::vector<double> full, hover, layout, pageSwitch;
+    auto* tabs = static_cast<CTabLayoutUI*>(view.Manager().FindControl(L"pages"));
     for (int i = 0; i < repeats; ++i) {
         t = NowMs();
         view.Render();
@@ -236,6 +247,16 @@ Results Run(int repeats, const std::wstring& picture)
         view.Manager().UpdateLayout();
         layout.push_back(NowMs() - t);
         view.Render();  // what the layout invalidated
+
+        // Another page of the tab layout is chosen: its layout and the repaint it causes.
+        t = NowMs();
+        tabs->SelectItem(1 - tabs->GetCurSel());
+        view.RenderInvalid();
+        pageSwitch.push_back(NowMs() - t);
+    }
+    if (tabs->GetCurSel() != 0) {
+        tabs->SelectItem(0);
+        view.RenderInvalid();
     }
     r.decodesAfter = CPaintManagerUI::GetImageDecodeCount() - decodes;
     if (!picture.empty()) {
@@ -246,6 +267,7 @@ Results Run(int repeats, const std::wstring& picture)
     r.fullRepaint = Median(full);
     r.hoverRepaint = Median(hover);
     r.layout = Median(layout);
+    r.pageSwitch = Median(pageSwitch);
     return r;
 }
 
@@ -277,11 +299,12 @@ int main(int argc, char** argv)
     std::printf("  hover repaint      %8.3f ms   budget  1 ms   ratio %.2f   %s\n", r.hoverRepaint,
                 r.hoverRepaint / 1.0, r.hoverOnlyButton ? "only the button's rectangle" : "MORE THAN THE BUTTON");
     std::printf("  layout             %8.3f ms\n", r.layout);
+    std::printf("  page switch        %8.3f ms   budget 16 ms   ratio %.2f\n", r.pageSwitch, r.pageSwitch / 16.0);
     std::printf("  decodes in the repeated paints: %zu (budget 0)\n", r.decodesAfter);
     const bool structureOk = r.hoverOnlyButton && r.decodesAfter == 0;
     if (check)
         return structureOk ? 0 : 1;
-    const bool withinBudgets = structureOk && r.fullRepaint <= 16.0 && r.hoverRepaint <= 1.0;
+    const bool withinBudgets = structureOk && r.fullRepaint <= 16.0 && r.pageSwitch <= 16.0 && r.hoverRepaint <= 1.0;
     std::printf("%s\n", withinBudgets ? "within budgets" : "OVER BUDGET");
     return withinBudgets ? 0 : 1;
 }
