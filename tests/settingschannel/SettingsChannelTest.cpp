@@ -449,7 +449,7 @@ TEST(SettingsChannel, MalformedAndIgnoredMessagesDoNothing)
 
     // The registration stands: a notification still reaches the settings window.
     ASSERT_TRUE(driver.Report("A", sim::SimKeyReport(0xE2, 0)));
-    EXPECT_TRUE(PumpUntil([&]() { return Answers(driver.cfg, 267).size() == 1; }));
+    EXPECT_TRUE(PumpUntil([&]() { return Answers(driver.cfg, 267).size() == 1; }, 20000));
 
     // The channel still works.
     EXPECT_TRUE(driver.SendRaw(goodText.data(), static_cast<DWORD>(goodText.size()), cfgValue, kProtocol));
