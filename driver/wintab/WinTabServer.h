@@ -106,9 +106,6 @@ private:
     int closeDepth_ = 0;
 };
 
-// The WinTab specification's name of the server.
-using WinTab32Interface = WinTabServer;
-
 class WinTabLockGuard {
 public:
     explicit WinTabLockGuard(WinTabServer& server) : server_(server) { server_.Lock(); }
