@@ -44,26 +44,3 @@ void AddKeyWindowFonts(CPaintManagerUI& manager)
     manager.AddFont(L"微软雅黑", 14);
     manager.AddFont(L"微软雅黑", 18, true);
 }
-
-void ManagerRegistration::Follow(CPaintManagerUI* manager)
-{
-    if (!manager || manager == manager_)
-        return;
-    Leave();
-    if (notifier_)
-        manager->AddNotifier(notifier_);
-    if (filter_)
-        manager->AddMessageFilter(filter_);
-    manager_ = manager;
-}
-
-void ManagerRegistration::Leave()
-{
-    if (!manager_)
-        return;
-    if (notifier_)
-        manager_->RemoveNotifier(notifier_);
-    if (filter_)
-        manager_->RemoveMessageFilter(filter_);
-    manager_ = nullptr;
-}

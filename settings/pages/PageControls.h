@@ -2,6 +2,7 @@
 // Small pieces the key pages and windows build with: spaces, text labels, text widths in
 // a window's fonts, the fonts of the small key windows, and a panel's registration with
 // the paint manager of the window it is placed in.
+#include "settings/ui/ManagerRegistration.h"
 #include "uikit/UIlib.h"
 
 #include <string>
@@ -22,25 +23,3 @@ bool IsInsideControl(const uikit::CControlUI* control, const uikit::CControlUI* 
 // Default font "Microsoft YaHei" 13 and the fonts "微软雅黑" 12, 14 and 18 bold (indices
 // 0, 1, 2) of the toast, the multi-function key window and the key-value overlay.
 void AddKeyWindowFonts(uikit::CPaintManagerUI& manager);
-
-// A control that hears the notifications and messages of the window it is placed in:
-// registers with the manager it has now (leaving the one it had), and leaves it at the end.
-// Either listener may be null (a control that only hears one of them).
-class ManagerRegistration {
-public:
-    ManagerRegistration(uikit::INotifyUI* notifier, uikit::IMessageFilterUI* filter)
-        : notifier_(notifier), filter_(filter)
-    {
-    }
-    ~ManagerRegistration() { Leave(); }
-    ManagerRegistration(const ManagerRegistration&) = delete;
-    ManagerRegistration& operator=(const ManagerRegistration&) = delete;
-
-    void Follow(uikit::CPaintManagerUI* manager);
-    void Leave();
-
-private:
-    uikit::INotifyUI* notifier_;
-    uikit::IMessageFilterUI* filter_;
-    uikit::CPaintManagerUI* manager_ = nullptr;
-};
