@@ -37,7 +37,7 @@ bool IsInsideControl(const CControlUI* control, const CControlUI* container)
     return false;
 }
 
-void AddKeyWindowFonts(CPaintManagerUI& manager)
+void AddPopupWindowFonts(CPaintManagerUI& manager)
 {
     manager.SetDefaultFont(L"Microsoft YaHei", 13);
     manager.AddFont(L"微软雅黑", 12);

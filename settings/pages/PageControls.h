@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces the key pages and windows build with: spaces, text labels, text widths in
-// a window's fonts, the fonts of the small key windows, and a panel's registration with
+// a window's fonts, the fonts of the pop-up windows, and a panel's registration with
 // the paint manager of the window it is placed in.
 #include "settings/ui/ManagerRegistration.h"
 #include "uikit/UIlib.h"
@@ -21,5 +21,6 @@ uikit::CLabelUI* MakeTextLabel(const std::wstring& text, int width, int height, 
 bool IsInsideControl(const uikit::CControlUI* control, const uikit::CControlUI* container);
 
 // Default font "Microsoft YaHei" 13 and the fonts "微软雅黑" 12, 14 and 18 bold (indices
-// 0, 1, 2) of the toast, the multi-function key window and the key-value overlay.
-void AddKeyWindowFonts(uikit::CPaintManagerUI& manager);
+// 0, 1, 2) of the toast, the multi-function key window, the key-value overlay, the update
+// dialog and the calibration window.
+void AddPopupWindowFonts(uikit::CPaintManagerUI& manager);

@@ -89,7 +89,7 @@ void ZShowEKeyValueDlg::InitWindowMetrics()
 {
     m_pm.SetInitSize(m_target.right - m_target.left, m_target.bottom - m_target.top);
     m_pm.SetCaptionRect(MakeRect(0, 0, 0, 0));
-    AddKeyWindowFonts(m_pm);
+    AddPopupWindowFonts(m_pm);
 }
 
 CControlUI* ZShowEKeyValueDlg::CreateRootControl()

@@ -96,7 +96,7 @@ void ZUpdateDlg::InitWindowMetrics()
     m_pm.SetMinInfo(kWidth, kHeight);
     m_pm.SetSizeBox(uikit::MakeRect(0, 0, 0, 0));
     m_pm.SetCaptionRect(uikit::MakeRect(0, 0, 0, 0));
-    AddKeyWindowFonts(m_pm);
+    AddPopupWindowFonts(m_pm);
 }
 
 void ZUpdateDlg::InitWindow()
