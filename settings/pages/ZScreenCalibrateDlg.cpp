@@ -95,9 +95,7 @@ void ZScreenCalibrateDlg::InitWindowMetrics()
 
 void ZScreenCalibrateDlg::InitWindow()
 {
-    LONG_PTR exStyle = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
-    exStyle = (exStyle & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW)) | WS_EX_TOOLWINDOW;
-    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, exStyle);
+    KeepOffTaskbar();
     LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
     style = (style & ~static_cast<LONG_PTR>(WS_CAPTION | WS_THICKFRAME)) | WS_POPUP;
     SetWindowLongPtrW(m_hWnd, GWL_STYLE, style);

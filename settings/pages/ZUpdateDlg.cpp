@@ -101,10 +101,7 @@ void ZUpdateDlg::InitWindowMetrics()
 
 void ZUpdateDlg::InitWindow()
 {
-    // A tool window: no taskbar button.
-    LONG_PTR exStyle = GetWindowLongPtrW(GetHWND(), GWL_EXSTYLE);
-    exStyle = (exStyle | WS_EX_TOOLWINDOW) & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW);
-    SetWindowLongPtrW(GetHWND(), GWL_EXSTYLE, exStyle);
+    KeepOffTaskbar();
 }
 
 uikit::CControlUI* ZUpdateDlg::CreateRootControl()
