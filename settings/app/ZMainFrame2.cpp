@@ -10,6 +10,7 @@
 #include "settings/core/DriverLink.h"
 #include "settings/core/KeySettings.h"
 #include "settings/core/PageController.h"
+#include "settings/pages/PageControls.h"
 #include "settings/ui/DrawHelpers.h"
 #include "settings/ui/ZComboUI.h"
 #include "settings/ui/ZMenuUI.h"
@@ -191,9 +192,7 @@ void ZMainFrame2::ExitApp()
 void ZMainFrame2::ShowTrayMenu()
 {
     const std::wstring text = Translate(L"退出");
-    int width = 40;
-    if (HDC dc = m_pm.GetPaintDC())
-        width = std::max(40, static_cast<int>(MeasureText(dc, text.c_str(), m_pm.GetFont(2)).cx));
+    const int width = std::max(40, TextWidth(&m_pm, 2, text));
     POINT at = {};
     GetCursorPos(&at);
     ZMenuUI menu(false);
