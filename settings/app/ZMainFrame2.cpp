@@ -28,13 +28,6 @@ namespace {
 const wchar_t* const kNavNames[] = {L"COptionUI_Keyboard", L"COptionUI_DigitalPlate", L"COptionUI_DigitalPen",
                                     L"COptionUI_SystemSettingPage"};
 
-enum class DevicePage { Keyboard = 0, Plate = 1, Pen = 2, System = 3 };
-
-std::wstring TrimmedText(const Json::Value& argument, const char* key)
-{
-    return TrimWhiteSpace(Utf8ToWide(JsonString(argument, key)));
-}
-
 }  // namespace
 
 ZMainFrame2::ZMainFrame2(MainFrameServices services, MainFramePages pages, MainFrameOptions options)
