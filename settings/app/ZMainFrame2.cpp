@@ -66,11 +66,7 @@ int ZMainFrame2::DevicePage() const
 
 void ZMainFrame2::InitWindowMetrics()
 {
-    m_pm.SetDefaultFont(L"微软雅黑", 12);
-    const int sizes[] = {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 30};
-    for (bool bold : {false, true})
-        for (int size : sizes)
-            m_pm.AddFont(L"微软雅黑", size, bold);
+    AddMainFrameFonts(m_pm);
     m_pm.SetSizeBox(uikit::MakeRect(0, 0, 0, 0));
     m_pm.SetInitSize(metrics_.width, metrics_.height);
     m_pm.SetMinInfo(metrics_.width, metrics_.height);

@@ -37,6 +37,15 @@ bool IsInsideControl(const CControlUI* control, const CControlUI* container)
     return false;
 }
 
+void AddMainFrameFonts(CPaintManagerUI& manager)
+{
+    manager.SetDefaultFont(L"微软雅黑", 12);
+    const int sizes[] = {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 30};
+    for (bool bold : {false, true})
+        for (int size : sizes)
+            manager.AddFont(L"微软雅黑", size, bold);
+}
+
 void AddPopupWindowFonts(CPaintManagerUI& manager)
 {
     manager.SetDefaultFont(L"Microsoft YaHei", 13);

@@ -20,6 +20,10 @@ uikit::CLabelUI* MakeTextLabel(const std::wstring& text, int width, int height, 
 // Whether `control` is `container` or lies inside it.
 bool IsInsideControl(const uikit::CControlUI* control, const uikit::CControlUI* container);
 
+// The main window's fonts, whose indices its pages use: default "微软雅黑" 12; 0..11 the
+// sizes 12..22 and 30, 12..23 the same sizes bold.
+void AddMainFrameFonts(uikit::CPaintManagerUI& manager);
+
 // Default font "Microsoft YaHei" 13 and the fonts "微软雅黑" 12, 14 and 18 bold (indices
 // 0, 1, 2) of the toast, the multi-function key window, the key-value overlay, the update
 // dialog and the calibration window.
