@@ -80,6 +80,102 @@ bool HandleElementEvent(Element* element, TEventUI& event, bool& hot)
 
 }  // namespace
 
+// ---- CListItemUI ----------------------------------------------------------------------------------------
+template <class Base>
+void* CListItemUI<Base>::GetInterface(const wchar_t* name)
+{
+    if (name && _wcsicmp(name, kListItemInterface) == 0)
+        return static_cast<IListItemUI*>(this);
+    return Base::GetInterface(name);
+}
+
+template <class Base>
+UINT CListItemUI<Base>::GetControlFlags() const
+{
+    return ctlflag::kWantReturn;
+}
+
+template <class Base>
+void CListItemUI<Base>::SetOwner(CControlUI* owner)
+{
+    m_pOwner = OwnerOf(owner);
+}
+
+template <class Base>
+bool CListItemUI<Base>::Select(bool select, bool triggerEvent)
+{
+    if (!this->IsEnabled())
+        return false;
+    if (select == m_bSelected)
+        return true;
+    m_bSelected = select;
+    if (select && m_pOwner)
+        m_pOwner->SelectItem(m_iIndex, false, triggerEvent);
+    this->Invalidate();
+    return true;
+}
+
+template <class Base>
+void CListItemUI<Base>::SetVisible(bool visible)
+{
+    Base::SetVisible(visible);
+    if (!this->IsVisible() && m_bSelected) {
+        m_bSelected = false;
+        if (m_pOwner)
+            m_pOwner->SelectItem(-1);
+    }
+}
+
+template <class Base>
+void CListItemUI<Base>::SetEnabled(bool enabled)
+{
+    Base::SetEnabled(enabled);
+    if (!this->IsEnabled())
+        m_bHot = false;
+}
+
+template <class Base>
+bool CListItemUI<Base>::Activate()
+{
+    if (!Base::Activate())
+        return false;
+    if (this->m_pManager)
+        this->m_pManager->SendNotify(this, L"itemactivate");
+    return true;
+}
+
+template <class Base>
+void CListItemUI<Base>::DoEvent(TEventUI& event)
+{
+    if (!this->IsMouseEnabled() && IsMouseEvent(event.Type)) {
+        if (this->m_pParent)
+            this->m_pParent->DoEvent(event);
+        return;
+    }
+    if (HandleElementEvent(this, event, m_bHot))
+        return;
+    if (event.Type == UiEvent::ScrollWheel) {
+        // The wheel scrolls the list the item is in.
+        if (this->m_pParent)
+            this->m_pParent->DoEvent(event);
+        return;
+    }
+    if (IsKeyEvent(event.Type) && m_pOwner) {
+        m_pOwner->DoEvent(event);
+        return;
+    }
+    Base::DoEvent(event);
+}
+
+template <class Base>
+void CListItemUI<Base>::DrawItemBk(HDC hDC, const RECT& rcItem)
+{
+    PaintItemBackground(hDC, this, m_pOwner, m_bSelected, m_bHot, rcItem, this->m_rcPaint);
+}
+
+template class CListItemUI<CControlUI>;
+template class CListItemUI<CContainerUI>;
+
 // ---- CListElementUI ---------------------------------------------------------------------------------
 const wchar_t* CListElementUI::GetClass() const
 {
@@ -88,87 +184,9 @@ const wchar_t* CListElementUI::GetClass() const
 
 void* CListElementUI::GetInterface(const wchar_t* name)
 {
-    if (name && _wcsicmp(name, kListItemInterface) == 0)
-        return static_cast<IListItemUI*>(this);
     if (name && _wcsicmp(name, L"ListElement") == 0)
         return this;
-    return CControlUI::GetInterface(name);
-}
-
-UINT CListElementUI::GetControlFlags() const
-{
-    return ctlflag::kWantReturn;
-}
-
-void CListElementUI::SetOwner(CControlUI* owner)
-{
-    m_pOwner = OwnerOf(owner);
-}
-
-bool CListElementUI::Select(bool select, bool triggerEvent)
-{
-    if (!IsEnabled())
-        return false;
-    if (select == m_bSelected)
-        return true;
-    m_bSelected = select;
-    if (select && m_pOwner)
-        m_pOwner->SelectItem(m_iIndex, false, triggerEvent);
-    Invalidate();
-    return true;
-}
-
-void CListElementUI::SetVisible(bool visible)
-{
-    CControlUI::SetVisible(visible);
-    if (!IsVisible() && m_bSelected) {
-        m_bSelected = false;
-        if (m_pOwner)
-            m_pOwner->SelectItem(-1);
-    }
-}
-
-void CListElementUI::SetEnabled(bool enabled)
-{
-    CControlUI::SetEnabled(enabled);
-    if (!IsEnabled())
-        m_bHot = false;
-}
-
-bool CListElementUI::Activate()
-{
-    if (!CControlUI::Activate())
-        return false;
-    if (m_pManager)
-        m_pManager->SendNotify(this, L"itemactivate");
-    return true;
-}
-
-void CListElementUI::DoEvent(TEventUI& event)
-{
-    if (!IsMouseEnabled() && IsMouseEvent(event.Type)) {
-        if (m_pParent)
-            m_pParent->DoEvent(event);
-        return;
-    }
-    if (HandleElementEvent(this, event, m_bHot))
-        return;
-    if (event.Type == UiEvent::ScrollWheel) {
-        // The wheel scrolls the list the item is in.
-        if (m_pParent)
-            m_pParent->DoEvent(event);
-        return;
-    }
-    if (IsKeyEvent(event.Type) && m_pOwner) {
-        m_pOwner->DoEvent(event);
-        return;
-    }
-    CControlUI::DoEvent(event);
-}
-
-void CListElementUI::DrawItemBk(HDC hDC, const RECT& rcItem)
-{
-    PaintItemBackground(hDC, this, m_pOwner, m_bSelected, m_bHot, rcItem, m_rcPaint);
+    return CListItemUI<CControlUI>::GetInterface(name);
 }
 
 // ---- CListLabelElementUI ------------------------------------------------------------------------------
@@ -233,81 +251,9 @@ const wchar_t* CListContainerElementUI::GetClass() const
 
 void* CListContainerElementUI::GetInterface(const wchar_t* name)
 {
-    if (name && _wcsicmp(name, kListItemInterface) == 0)
-        return static_cast<IListItemUI*>(this);
     if (name && _wcsicmp(name, L"ListContainerElement") == 0)
         return this;
-    return CContainerUI::GetInterface(name);
-}
-
-UINT CListContainerElementUI::GetControlFlags() const
-{
-    return ctlflag::kWantReturn;
-}
-
-void CListContainerElementUI::SetOwner(CControlUI* owner)
-{
-    m_pOwner = OwnerOf(owner);
-}
-
-bool CListContainerElementUI::Select(bool select, bool triggerEvent)
-{
-    if (!IsEnabled())
-        return false;
-    if (select == m_bSelected)
-        return true;
-    m_bSelected = select;
-    if (select && m_pOwner)
-        m_pOwner->SelectItem(m_iIndex, false, triggerEvent);
-    Invalidate();
-    return true;
-}
-
-void CListContainerElementUI::SetVisible(bool visible)
-{
-    CContainerUI::SetVisible(visible);
-    if (!IsVisible() && m_bSelected) {
-        m_bSelected = false;
-        if (m_pOwner)
-            m_pOwner->SelectItem(-1);
-    }
-}
-
-void CListContainerElementUI::SetEnabled(bool enabled)
-{
-    CContainerUI::SetEnabled(enabled);
-    if (!IsEnabled())
-        m_bHot = false;
-}
-
-bool CListContainerElementUI::Activate()
-{
-    if (!CContainerUI::Activate())
-        return false;
-    if (m_pManager)
-        m_pManager->SendNotify(this, L"itemactivate");
-    return true;
-}
-
-void CListContainerElementUI::DoEvent(TEventUI& event)
-{
-    if (!IsMouseEnabled() && IsMouseEvent(event.Type)) {
-        if (m_pParent)
-            m_pParent->DoEvent(event);
-        return;
-    }
-    if (HandleElementEvent(this, event, m_bHot))
-        return;
-    if (event.Type == UiEvent::ScrollWheel) {
-        if (m_pParent)
-            m_pParent->DoEvent(event);
-        return;
-    }
-    if (IsKeyEvent(event.Type) && m_pOwner) {
-        m_pOwner->DoEvent(event);
-        return;
-    }
-    CContainerUI::DoEvent(event);
+    return CListItemUI<CContainerUI>::GetInterface(name);
 }
 
 void CListContainerElementUI::DoPaint(HDC hDC, const RECT& rcPaint)
@@ -319,10 +265,5 @@ void CListContainerElementUI::DoPaint(HDC hDC, const RECT& rcPaint)
 }
 
 void CListContainerElementUI::DrawItemText(HDC, const RECT&) {}
-
-void CListContainerElementUI::DrawItemBk(HDC hDC, const RECT& rcItem)
-{
-    PaintItemBackground(hDC, this, m_pOwner, m_bSelected, m_bHot, rcItem, m_rcPaint);
-}
 
 }  // namespace uikit

@@ -61,9 +61,13 @@ protected:
 inline constexpr const wchar_t* kListItemInterface = L"ListItem";
 inline constexpr const wchar_t* kListOwnerInterface = L"IListOwner";
 
-class CListElementUI : public CControlUI, public IListItemUI {
+// What every element does, whatever control it is built on (Base: CControlUI or
+// CContainerUI): it remembers its owner, index, selection and hover; selecting it selects
+// it in the owner; hiding it drops the selection; a double click activates it and sends
+// "itemactivate"; keys go to the owner and the wheel to the list it is in.
+template <class Base>
+class CListItemUI : public Base, public IListItemUI {
 public:
-    const wchar_t* GetClass() const override;
     void* GetInterface(const wchar_t* name) override;
     UINT GetControlFlags() const override;
 
@@ -89,6 +93,15 @@ protected:
     IListOwnerUI* m_pOwner = nullptr;
 };
 
+extern template class CListItemUI<CControlUI>;
+extern template class CListItemUI<CContainerUI>;
+
+class CListElementUI : public CListItemUI<CControlUI> {
+public:
+    const wchar_t* GetClass() const override;
+    void* GetInterface(const wchar_t* name) override;
+};
+
 class CListLabelElementUI : public CListElementUI {
 public:
     const wchar_t* GetClass() const override;
@@ -98,33 +111,12 @@ public:
     void DrawItemText(HDC hDC, const RECT& rcItem) override;
 };
 
-class CListContainerElementUI : public CContainerUI, public IListItemUI {
+class CListContainerElementUI : public CListItemUI<CContainerUI> {
 public:
     const wchar_t* GetClass() const override;
     void* GetInterface(const wchar_t* name) override;
-    UINT GetControlFlags() const override;
-
-    int GetIndex() const override { return m_iIndex; }
-    void SetIndex(int index) override { m_iIndex = index; }
-    IListOwnerUI* GetOwner() override { return m_pOwner; }
-    void SetOwner(CControlUI* owner) override;
-    bool IsSelected() const override { return m_bSelected; }
-    bool Select(bool select = true, bool triggerEvent = true) override;
-    void SetVisible(bool visible = true) override;
-    void SetEnabled(bool enabled = true) override;
-    bool Activate() override;
-    bool IsHot() const { return m_bHot; }
-
-    void DoEvent(TEventUI& event) override;
     void DoPaint(HDC hDC, const RECT& rcPaint) override;
     void DrawItemText(HDC hDC, const RECT& rcItem) override;
-    void DrawItemBk(HDC hDC, const RECT& rcItem);
-
-protected:
-    int m_iIndex = -1;
-    bool m_bSelected = false;
-    bool m_bHot = false;
-    IListOwnerUI* m_pOwner = nullptr;
 };
 
 }  // namespace uikit

@@ -15,19 +15,10 @@ ZDevListPanel::ZDevListPanel() : list_(new ZVerticalBox)
     Add(list_);
 }
 
-ZDevListPanel::~ZDevListPanel()
-{
-    if (filteredBy_)
-        filteredBy_->RemoveMessageFilter(this);
-}
-
 void ZDevListPanel::DoInit()
 {
     CContainerUI::DoInit();
-    if (m_pManager && !filteredBy_) {
-        m_pManager->AddMessageFilter(this);
-        filteredBy_ = m_pManager;
-    }
+    registration_.Follow(m_pManager);
 }
 
 void ZDevListPanel::Fill(const std::vector<std::wstring>& uuids, const std::wstring& currentUuid)

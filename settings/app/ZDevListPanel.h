@@ -4,6 +4,7 @@
 // tablet's UUID, handled by the main window) makes it the current tablet. A press
 // anywhere outside the open panel hides it and still reaches its target.
 #include "settings/ui/Boxes.h"
+#include "settings/ui/ManagerRegistration.h"
 
 #include "uikit/UIlib.h"
 
@@ -13,7 +14,6 @@
 class ZDevListPanel : public uikit::CContainerUI, public uikit::IMessageFilterUI {
 public:
     ZDevListPanel();
-    ~ZDevListPanel() override;
 
     const wchar_t* GetClass() const override { return L"ZDevListPanel"; }
 
@@ -28,7 +28,7 @@ public:
 
 private:
     ZVerticalBox* list_;
-    uikit::CPaintManagerUI* filteredBy_ = nullptr;
+    ManagerRegistration registration_{nullptr, this};
 };
 
 // The height a box asks for: the fixed heights of its visible children plus its top and

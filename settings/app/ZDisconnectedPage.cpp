@@ -76,17 +76,12 @@ ZDisconnectedPage::ZDisconnectedPage(const std::wstring& programFolder, int topB
 ZDisconnectedPage::~ZDisconnectedPage()
 {
     timer_.Stop();
-    if (registered_ && m_pManager)
-        m_pManager->RemoveNotifier(this);
 }
 
 void ZDisconnectedPage::DoInit()
 {
     CContainerUI::DoInit();
-    if (m_pManager && !registered_) {
-        m_pManager->AddNotifier(this);
-        registered_ = true;
-    }
+    registration_.Follow(m_pManager);
     if (!timer_.IsRunning()) {
         timer_.handler = this;
         timer_.Start(kTickMs);

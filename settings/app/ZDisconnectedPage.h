@@ -8,6 +8,7 @@
 // shown; a click on a dot shows its picture at once. With the Chinese interface ("CN")
 // every dot shows "AD\0.png".
 #include "common/ZTimer.h"
+#include "settings/ui/ManagerRegistration.h"
 #include "uikit/UIlib.h"
 
 #include <string>
@@ -39,5 +40,5 @@ private:
     uikit::CControlUI* pictures_ = nullptr;
     int dot_ = 0;
     ZTimer timer_{this};
-    bool registered_ = false;
+    ManagerRegistration registration_{this, nullptr};
 };

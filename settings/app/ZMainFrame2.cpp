@@ -10,6 +10,7 @@
 #include "settings/core/DriverLink.h"
 #include "settings/core/KeySettings.h"
 #include "settings/core/PageController.h"
+#include "settings/pages/PageControls.h"
 #include "settings/ui/DrawHelpers.h"
 #include "settings/ui/ZComboUI.h"
 #include "settings/ui/ZMenuUI.h"
@@ -26,13 +27,6 @@ namespace {
 
 const wchar_t* const kNavNames[] = {L"COptionUI_Keyboard", L"COptionUI_DigitalPlate", L"COptionUI_DigitalPen",
                                     L"COptionUI_SystemSettingPage"};
-
-enum class DevicePage { Keyboard = 0, Plate = 1, Pen = 2, System = 3 };
-
-std::wstring TrimmedText(const Json::Value& argument, const char* key)
-{
-    return TrimWhiteSpace(Utf8ToWide(JsonString(argument, key)));
-}
 
 }  // namespace
 
@@ -72,11 +66,7 @@ int ZMainFrame2::DevicePage() const
 
 void ZMainFrame2::InitWindowMetrics()
 {
-    m_pm.SetDefaultFont(L"微软雅黑", 12);
-    const int sizes[] = {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 30};
-    for (bool bold : {false, true})
-        for (int size : sizes)
-            m_pm.AddFont(L"微软雅黑", size, bold);
+    AddMainFrameFonts(m_pm);
     m_pm.SetSizeBox(uikit::MakeRect(0, 0, 0, 0));
     m_pm.SetInitSize(metrics_.width, metrics_.height);
     m_pm.SetMinInfo(metrics_.width, metrics_.height);
@@ -191,9 +181,7 @@ void ZMainFrame2::ExitApp()
 void ZMainFrame2::ShowTrayMenu()
 {
     const std::wstring text = Translate(L"退出");
-    int width = 40;
-    if (HDC dc = m_pm.GetPaintDC())
-        width = std::max(40, static_cast<int>(MeasureText(dc, text.c_str(), m_pm.GetFont(2)).cx));
+    const int width = std::max(40, TextWidth(&m_pm, 2, text));
     POINT at = {};
     GetCursorPos(&at);
     ZMenuUI menu(false);

@@ -31,7 +31,7 @@ void KeyFeedbackWindow::InitWindowMetrics()
 {
     m_pm.SetInitSize(m_clientWidth, m_clientHeight);
     m_pm.SetCaptionRect(MakeRect(0, 0, 0, 0));
-    AddKeyWindowFonts(m_pm);
+    AddPopupWindowFonts(m_pm);
 }
 
 CVerticalLayoutUI* KeyFeedbackWindow::MakeRootColumn()

@@ -37,33 +37,19 @@ bool IsInsideControl(const CControlUI* control, const CControlUI* container)
     return false;
 }
 
-void AddKeyWindowFonts(CPaintManagerUI& manager)
+void AddMainFrameFonts(CPaintManagerUI& manager)
+{
+    manager.SetDefaultFont(L"微软雅黑", 12);
+    const int sizes[] = {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 30};
+    for (bool bold : {false, true})
+        for (int size : sizes)
+            manager.AddFont(L"微软雅黑", size, bold);
+}
+
+void AddPopupWindowFonts(CPaintManagerUI& manager)
 {
     manager.SetDefaultFont(L"Microsoft YaHei", 13);
     manager.AddFont(L"微软雅黑", 12);
     manager.AddFont(L"微软雅黑", 14);
     manager.AddFont(L"微软雅黑", 18, true);
-}
-
-void ManagerRegistration::Follow(CPaintManagerUI* manager)
-{
-    if (!manager || manager == manager_)
-        return;
-    Leave();
-    if (notifier_)
-        manager->AddNotifier(notifier_);
-    if (filter_)
-        manager->AddMessageFilter(filter_);
-    manager_ = manager;
-}
-
-void ManagerRegistration::Leave()
-{
-    if (!manager_)
-        return;
-    if (notifier_)
-        manager_->RemoveNotifier(notifier_);
-    if (filter_)
-        manager_->RemoveMessageFilter(filter_);
-    manager_ = nullptr;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Small pieces the key pages and windows build with: spaces, text labels, text widths in
-// a window's fonts, the fonts of the small key windows, and a panel's registration with
+// a window's fonts, the fonts of the pop-up windows, and a panel's registration with
 // the paint manager of the window it is placed in.
+#include "settings/ui/ManagerRegistration.h"
 #include "uikit/UIlib.h"
 
 #include <string>
@@ -19,28 +20,11 @@ uikit::CLabelUI* MakeTextLabel(const std::wstring& text, int width, int height, 
 // Whether `control` is `container` or lies inside it.
 bool IsInsideControl(const uikit::CControlUI* control, const uikit::CControlUI* container);
 
+// The main window's fonts, whose indices its pages use: default "微软雅黑" 12; 0..11 the
+// sizes 12..22 and 30, 12..23 the same sizes bold.
+void AddMainFrameFonts(uikit::CPaintManagerUI& manager);
+
 // Default font "Microsoft YaHei" 13 and the fonts "微软雅黑" 12, 14 and 18 bold (indices
-// 0, 1, 2) of the toast, the multi-function key window and the key-value overlay.
-void AddKeyWindowFonts(uikit::CPaintManagerUI& manager);
-
-// A control that hears the notifications and messages of the window it is placed in:
-// registers with the manager it has now (leaving the one it had), and leaves it at the end.
-// Either listener may be null (a control that only hears one of them).
-class ManagerRegistration {
-public:
-    ManagerRegistration(uikit::INotifyUI* notifier, uikit::IMessageFilterUI* filter)
-        : notifier_(notifier), filter_(filter)
-    {
-    }
-    ~ManagerRegistration() { Leave(); }
-    ManagerRegistration(const ManagerRegistration&) = delete;
-    ManagerRegistration& operator=(const ManagerRegistration&) = delete;
-
-    void Follow(uikit::CPaintManagerUI* manager);
-    void Leave();
-
-private:
-    uikit::INotifyUI* notifier_;
-    uikit::IMessageFilterUI* filter_;
-    uikit::CPaintManagerUI* manager_ = nullptr;
-};
+// 0, 1, 2) of the toast, the multi-function key window, the key-value overlay, the update
+// dialog and the calibration window.
+void AddPopupWindowFonts(uikit::CPaintManagerUI& manager);

@@ -62,9 +62,7 @@ void ZHKeyValudeDlg::ShowKeyValue(const std::wstring& text)
         Create(nullptr, L"", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, 0, 0, 200, kKeyToastHeight);
     if (!m_hWnd)
         return;
-    LONG_PTR ex = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
-    ex = (ex & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW)) | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
-    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, ex);
+    KeepOffTaskbar(WS_EX_NOACTIVATE);
     ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
     PostCmdMsg(kShowText, Json::Value(0));
 }

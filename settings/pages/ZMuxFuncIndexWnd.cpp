@@ -36,8 +36,7 @@ HWND ZMuxFuncIndexWnd::CreateHidden()
         Create(nullptr, L"", WS_POPUP, WS_EX_TOOLWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 200, kMuxWindowHeight);
     if (!m_hWnd)
         return nullptr;
-    LONG_PTR ex = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
-    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, (ex & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW)) | WS_EX_TOOLWINDOW);
+    KeepOffTaskbar();
     // It never takes mouse or keyboard input.
     ::EnableWindow(m_hWnd, FALSE);
     ::ShowWindow(m_hWnd, SW_HIDE);

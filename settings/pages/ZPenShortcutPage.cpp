@@ -12,7 +12,6 @@
 #include "settings/core/PageController.h"
 #include "settings/ui/Boxes.h"
 #include "settings/ui/ControlFactory.h"
-#include "settings/ui/DrawHelpers.h"
 #include "settings/ui/SkinImage.h"
 
 #include "common/KeyLayout.h"
@@ -65,12 +64,6 @@ std::wstring SliderImage(const wchar_t* picture, int width)
     wchar_t dest[64];
     swprintf(dest, 64, L"file= '%%s' dest='0,4,%d,8' ", width);
     return SkinImage(dest, picture);
-}
-
-// The text's width in the bar's font plus `extra`.
-int TextWidth(uikit::CPaintManagerUI& manager, const std::wstring& text, int extra)
-{
-    return MeasureText(manager.GetPaintDC(), text.c_str(), manager.GetFont(kBarFont)).cx + extra;
 }
 
 template <class T>
@@ -188,7 +181,7 @@ void ZPenShortcutPage::FitOptionsBar()
         return;
     for (const wchar_t* name : {kWindowsInk, kDisableTip, kGameMode, kMouseMode}) {
         if (auto* option = Find<uikit::COptionUI>(this, name))
-            option->SetFixedWidth(TextWidth(*manager, option->GetText(), 20));
+            option->SetFixedWidth(TextWidth(manager, kBarFont, option->GetText()) + 20);
     }
     int speedWidth = 10 + speed_->GetFixedWidth();
     for (int i = 0; i < speedRow_->GetCount(); ++i) {
@@ -196,7 +189,7 @@ void ZPenShortcutPage::FitOptionsBar()
         if (!label || label == speed_)
             continue;
         const std::wstring text = label == speedLabel_ ? std::wstring(L"15") : label->GetText();
-        label->SetFixedWidth(TextWidth(*manager, text, 5));
+        label->SetFixedWidth(TextWidth(manager, kBarFont, text) + 5);
         speedWidth += label->GetFixedWidth();
     }
     speedRow_->SetFixedWidth(speedWidth);
@@ -293,7 +286,7 @@ void ZPenShortcutPage::ShowHint(EKButton* button)
                                       fixed.cy + (button->GetFixedHeight() - hint_->GetFixedHeight()) / 2 + 50));
     hint_->SetText_NoHook(text);
     if (GetManager())
-        hint_->SetFixedWidth(std::max(kHintMinWidth, TextWidth(*GetManager(), text, 40)));
+        hint_->SetFixedWidth(std::max(kHintMinWidth, TextWidth(GetManager(), kBarFont, text) + 40));
     hint_->SetVisible(true);
 }
 

@@ -1,5 +1,7 @@
 #include "settings/pages/ZScreenCalibrateDlg.h"
 
+#include "settings/pages/PageControls.h"
+
 #include "settings/core/BusEvents.h"
 #include "settings/core/Calibration.h"
 #include "settings/core/DeviceRecords.h"
@@ -88,17 +90,12 @@ void ZScreenCalibrateDlg::InitWindowMetrics()
 {
     m_pm.SetInitSize(rect_.right - rect_.left, rect_.bottom - rect_.top);
     m_pm.SetMinInfo(0, 0);
-    m_pm.SetDefaultFont(L"Microsoft YaHei", 13);
-    m_pm.AddFont(L"微软雅黑", 12);
-    m_pm.AddFont(L"微软雅黑", 14);
-    m_pm.AddFont(L"微软雅黑", 18, true);
+    AddPopupWindowFonts(m_pm);
 }
 
 void ZScreenCalibrateDlg::InitWindow()
 {
-    LONG_PTR exStyle = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
-    exStyle = (exStyle & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW)) | WS_EX_TOOLWINDOW;
-    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, exStyle);
+    KeepOffTaskbar();
     LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
     style = (style & ~static_cast<LONG_PTR>(WS_CAPTION | WS_THICKFRAME)) | WS_POPUP;
     SetWindowLongPtrW(m_hWnd, GWL_STYLE, style);

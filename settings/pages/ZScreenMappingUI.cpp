@@ -17,30 +17,9 @@ const COLORREF kThumbnailOutline = RGB(50, 50, 50);
 const COLORREF kAreaOutline = RGB(237, 101, 14);
 const COLORREF kWorkOutline = RGB(80, 80, 80);
 
-// A pen selected into a device context for the life of the object.
-class ScopedPen {
-public:
-    ScopedPen(HDC hdc, int style, COLORREF colour) : hdc_(hdc), pen_(CreatePen(style, 1, colour))
-    {
-        old_ = SelectObject(hdc_, pen_);
-    }
-    ~ScopedPen()
-    {
-        SelectObject(hdc_, old_);
-        DeleteObject(pen_);
-    }
-    ScopedPen(const ScopedPen&) = delete;
-    ScopedPen& operator=(const ScopedPen&) = delete;
-
-private:
-    HDC hdc_;
-    HPEN pen_;
-    HGDIOBJ old_;
-};
-
 void Outline(HDC hdc, const RECT& r, COLORREF colour)
 {
-    ScopedPen pen(hdc, PS_SOLID, colour);
+    SelectedPen pen(hdc, colour);
     HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
     Rectangle(hdc, r.left, r.top, r.right, r.bottom);
     SelectObject(hdc, oldBrush);

@@ -8,6 +8,7 @@
 #include "settings/core/DeviceImage.h"
 #include "settings/core/KeySettings.h"
 #include "settings/core/PageController.h"
+#include "settings/ui/DrawHelpers.h"
 #include "settings/ui/SkinImage.h"
 #include "settings/ui/ZCanvasUI.h"
 
@@ -30,7 +31,7 @@ constexpr wchar_t kCloseName[] = L"CButtonUI_ZShowEKeyValueDlg_Close";
 constexpr COLORREF kLeaderColour = RGB(237, 101, 14);
 constexpr int kTextFont = 1;
 
-// GDI objects selected for the life of one painting.
+// A GDI object selected for the life of one painting.
 class Selected {
 public:
     Selected(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
@@ -41,18 +42,6 @@ public:
 private:
     HDC dc_;
     HGDIOBJ old_;
-};
-
-class Pen {
-public:
-    Pen(int width, COLORREF colour) : pen_(CreatePen(PS_SOLID, width, colour)) {}
-    ~Pen() { DeleteObject(pen_); }
-    Pen(const Pen&) = delete;
-    Pen& operator=(const Pen&) = delete;
-    HPEN Get() const { return pen_; }
-
-private:
-    HPEN pen_;
 };
 
 POINT Centre(const RECT& r)
@@ -100,7 +89,7 @@ void ZShowEKeyValueDlg::InitWindowMetrics()
 {
     m_pm.SetInitSize(m_target.right - m_target.left, m_target.bottom - m_target.top);
     m_pm.SetCaptionRect(MakeRect(0, 0, 0, 0));
-    AddKeyWindowFonts(m_pm);
+    AddPopupWindowFonts(m_pm);
 }
 
 CControlUI* ZShowEKeyValueDlg::CreateRootControl()
@@ -209,8 +198,7 @@ void ZShowEKeyValueDlg::PaintKeyValues(HDC dc)
     const POINT origin = PictureOrigin();
     const std::wstring undefined = Translate(L"未定义");
 
-    Pen pen(1, kLeaderColour);
-    Selected usePen(dc, pen.Get());
+    SelectedPen usePen(dc, kLeaderColour);
     Selected useFont(dc, m_pm.GetFont(kTextFont));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = SetTextColor(dc, RGB(255, 255, 255));

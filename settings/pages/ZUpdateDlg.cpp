@@ -96,15 +96,12 @@ void ZUpdateDlg::InitWindowMetrics()
     m_pm.SetMinInfo(kWidth, kHeight);
     m_pm.SetSizeBox(uikit::MakeRect(0, 0, 0, 0));
     m_pm.SetCaptionRect(uikit::MakeRect(0, 0, 0, 0));
-    AddKeyWindowFonts(m_pm);
+    AddPopupWindowFonts(m_pm);
 }
 
 void ZUpdateDlg::InitWindow()
 {
-    // A tool window: no taskbar button.
-    LONG_PTR exStyle = GetWindowLongPtrW(GetHWND(), GWL_EXSTYLE);
-    exStyle = (exStyle | WS_EX_TOOLWINDOW) & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW);
-    SetWindowLongPtrW(GetHWND(), GWL_EXSTYLE, exStyle);
+    KeepOffTaskbar();
 }
 
 uikit::CControlUI* ZUpdateDlg::CreateRootControl()

@@ -9,7 +9,6 @@
 #include "settings/core/PageController.h"
 #include "settings/ui/Boxes.h"
 #include "settings/ui/ControlFactory.h"
-#include "settings/ui/DrawHelpers.h"
 #include "settings/ui/SkinImage.h"
 #include "settings/ui/ZComboUI.h"
 
@@ -121,10 +120,8 @@ void ZWorkAreaPage::FitButtons()
     if (!manager)
         return;
     for (const wchar_t* name : {kWholeTablet, kScreenRatio, kCalibrate}) {
-        if (auto* button = static_cast<uikit::CButtonUI*>(FindSubControl(name))) {
-            const SIZE text = MeasureText(manager->GetPaintDC(), button->GetText().c_str(), manager->GetFont(kBarFont));
-            button->SetFixedWidth(text.cx + 20);
-        }
+        if (auto* button = static_cast<uikit::CButtonUI*>(FindSubControl(name)))
+            button->SetFixedWidth(TextWidth(manager, kBarFont, button->GetText()) + 20);
     }
 }
 

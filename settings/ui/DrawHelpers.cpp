@@ -47,29 +47,6 @@ int TruncD(double v)
     return static_cast<int>(v);
 }
 
-// A GDI object selected into a device context while it lives, then deselected and deleted.
-class SelectedPen {
-public:
-    SelectedPen(HDC hdc, COLORREF colour) : hdc_(hdc), pen_(CreatePen(PS_SOLID, 1, colour))
-    {
-        old_ = pen_ ? SelectObject(hdc_, pen_) : nullptr;
-    }
-    ~SelectedPen()
-    {
-        if (old_)
-            SelectObject(hdc_, old_);
-        if (pen_)
-            DeleteObject(pen_);
-    }
-    SelectedPen(const SelectedPen&) = delete;
-    SelectedPen& operator=(const SelectedPen&) = delete;
-
-private:
-    HDC hdc_;
-    HPEN pen_;
-    HGDIOBJ old_;
-};
-
 void Line(HDC hdc, int x0, int y0, int x1, int y1)
 {
     MoveToEx(hdc, x0, y0, nullptr);
@@ -77,6 +54,19 @@ void Line(HDC hdc, int x0, int y0, int x1, int y1)
 }
 
 }  // namespace
+
+SelectedPen::SelectedPen(HDC hdc, COLORREF colour) : hdc_(hdc), pen_(CreatePen(PS_SOLID, 1, colour))
+{
+    old_ = pen_ ? SelectObject(hdc_, pen_) : nullptr;
+}
+
+SelectedPen::~SelectedPen()
+{
+    if (old_)
+        SelectObject(hdc_, old_);
+    if (pen_)
+        DeleteObject(pen_);
+}
 
 void RotatePoint(POINT& pt, int rotation, int xTilt, int cx, int cy, int yTilt)
 {

@@ -1,8 +1,9 @@
 #pragma once
-// Free drawing and hit-test functions of the settings program's own controls: point
-// rotation and tilt for the screen mapping picture, edge hits for dragging rectangle borders,
-// a turned copy of a bitmap, filled circles and the 8 x 8 grid of the pressure-curve editor,
-// text measuring, and a GDI+ bitmap made from bytes in memory. They keep no state.
+// Free drawing and hit-test functions of the settings program's own controls: a pen selected
+// for a scope, point rotation and tilt for the screen mapping picture, edge hits for dragging
+// rectangle borders, a turned copy of a bitmap, filled circles and the 8 x 8 grid of the
+// pressure-curve editor, text measuring, and a GDI+ bitmap made from bytes in memory. The
+// functions keep no state.
 //
 // Angles are in degrees and go through single precision exactly as written below (pi as a
 // float, sines and cosines rounded to float, sums in float); every float-to-integer step
@@ -16,6 +17,21 @@
 #include <vector>
 
 class ByteBuffer;
+
+// A solid 1-pixel pen of that colour, selected into a device context while it lives, then
+// deselected and deleted.
+class SelectedPen {
+public:
+    SelectedPen(HDC hdc, COLORREF colour);
+    ~SelectedPen();
+    SelectedPen(const SelectedPen&) = delete;
+    SelectedPen& operator=(const SelectedPen&) = delete;
+
+private:
+    HDC hdc_;
+    HPEN pen_;
+    HGDIOBJ old_;
+};
 
 // pi as the single-precision value 3.1415927410125732.
 constexpr float kPiFloat = 3.14159265358979323846f;

@@ -40,6 +40,16 @@ float CMultilineLableUI::OutlineWidth(HDC hDC, const std::wstring& text)
     HFONT font = m_pManager ? m_pManager->GetFont(m_iFont) : nullptr;
     if (!font)
         font = static_cast<HFONT>(GetCurrentObject(hDC, OBJ_FONT));
+    if (font != measuredFont_ || text != measuredText_) {
+        measuredWidth_ = MeasureOutline(hDC, font, text);
+        measuredFont_ = font;
+        measuredText_ = text;
+    }
+    return measuredWidth_;
+}
+
+float CMultilineLableUI::MeasureOutline(HDC hDC, HFONT font, const std::wstring& text)
+{
     LOGFONTW logFont = {};
     if (!font || !GetObjectW(font, sizeof(logFont), &logFont))
         return 0;

@@ -78,6 +78,13 @@ LRESULT ZBaseDialog::OnCreateWindow()
     return 0;
 }
 
+void ZBaseDialog::KeepOffTaskbar(LONG_PTR extraExStyle)
+{
+    LONG_PTR exStyle = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
+    exStyle = (exStyle & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW)) | WS_EX_TOOLWINDOW | extraExStyle;
+    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, exStyle);
+}
+
 LRESULT ZBaseDialog::OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled)
 {
     bHandled = true;

@@ -41,6 +41,10 @@ protected:
     // also the minimum.
     virtual void InitWindowMetrics();
 
+    // Makes the window a tool window without a task-bar button, with the further extended
+    // styles given.
+    void KeepOffTaskbar(LONG_PTR extraExStyle = 0);
+
     // The final-message operation of the heap-allocated windows: deletes the object.
     void DeleteOnFinalMessage(HWND) { delete this; }
 

@@ -3,12 +3,6 @@
 #include "common/Util.h"
 #include "uikit/UIManager.h"
 
-ZEditUI::~ZEditUI()
-{
-    if (registered_ && m_pManager)
-        m_pManager->RemoveNotifier(this);
-}
-
 void ZEditUI::SetPrompt(const std::wstring& prompt)
 {
     prompt_ = prompt;
@@ -45,10 +39,7 @@ void ZEditUI::SetText(const std::wstring& text)
 void ZEditUI::DoInit()
 {
     CEditUI::DoInit();
-    if (m_pManager && !registered_) {
-        m_pManager->AddNotifier(this);
-        registered_ = true;
-    }
+    registration_.Follow(m_pManager);
 }
 
 void ZEditUI::Notify(uikit::TNotifyUI& msg)

@@ -2,6 +2,7 @@
 // The program's edit: a prompt shown while the text is empty (the text query then answers
 // an empty text), and an optional refusal of input-method (IME) input while it has the
 // focus. Hiding the control also hides the kit's native edit window.
+#include "settings/ui/ManagerRegistration.h"
 #include "uikit/UIEdit.h"
 
 #include <imm.h>
@@ -11,7 +12,6 @@
 class ZEditUI : public uikit::CEditUI, public uikit::INotifyUI {
 public:
     ZEditUI() = default;
-    ~ZEditUI() override;
 
     // Stores the prompt and shows it when the trimmed text is empty.
     void SetPrompt(const std::wstring& prompt);
@@ -40,5 +40,5 @@ private:
     bool promptShown_ = false;
     bool allowIme_ = true;
     HIMC savedIme_ = nullptr;
-    bool registered_ = false;
+    ManagerRegistration registration_{this, nullptr};
 };

@@ -89,10 +89,7 @@ void ZMenuUI::InitWindowMetrics()
 
 void ZMenuUI::InitWindow()
 {
-    LONG_PTR exStyle = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
-    exStyle &= ~static_cast<LONG_PTR>(WS_EX_APPWINDOW);
-    exStyle |= WS_EX_TOOLWINDOW;
-    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, exStyle);
+    KeepOffTaskbar();
     m_pm.SetCaptionRect(uikit::MakeRect(0, 0, 0, 0));
     m_pm.SetCapture();
     SetForegroundWindow(m_hWnd);

@@ -1,5 +1,7 @@
 #include "PenHostWindow.h"
 
+#include "settings/pages/PageControls.h"
+
 #include "support/Wait.h"
 
 PenHostWindow::PenHostWindow(uikit::CControlUI* page, IWintabPacketReader* packets, int width, int height)
@@ -23,10 +25,7 @@ void PenHostWindow::InitWindowMetrics()
     m_pm.SetInitSize(width_, height_);
     m_pm.SetMinInfo(width_, height_);
     m_pm.SetCaptionRect(uikit::MakeRect(0, 0, 0, 0));
-    m_pm.SetDefaultFont(L"微软雅黑", 12);
-    for (bool bold : {false, true})
-        for (int size : {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 30})
-            m_pm.AddFont(L"微软雅黑", size, bold);
+    AddMainFrameFonts(m_pm);
 }
 
 LRESULT PenHostWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)

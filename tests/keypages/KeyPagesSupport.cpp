@@ -28,15 +28,6 @@ void LoadSettingsSkin()
     EXPECT_TRUE(UseSkinResource(L"ZIP", 137, L"Images1\\")) << "the settings skin is not embedded in the test program";
 }
 
-void AddMainWindowFonts(CPaintManagerUI& manager)
-{
-    manager.SetDefaultFont(L"微软雅黑", 12);
-    const int sizes[] = {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 30};
-    for (bool bold : {false, true})
-        for (int size : sizes)
-            manager.AddFont(L"微软雅黑", size, bold);
-}
-
 KitHostWindow::KitHostWindow(int width, int height, Builder build)
     : m_width(width), m_height(height), m_build(std::move(build))
 {
@@ -96,7 +87,7 @@ void KitHostWindow::Click(CControlUI* control)
 CControlUI* KitHostWindow::BuildRootControl()
 {
     m_PaintManager.SetInitSize(m_width, m_height);
-    AddMainWindowFonts(m_PaintManager);
+    AddMainFrameFonts(m_PaintManager);
     auto* root = new CContainerUI;
     root->SetBkColor(0xFFE1E1E1);
     if (m_build)

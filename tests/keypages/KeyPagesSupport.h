@@ -19,10 +19,6 @@
 // Loads the settings skin embedded in the test program (once per process).
 void LoadSettingsSkin();
 
-// Adds the main window's fonts: default "微软雅黑" 12; 0..11 sizes 12..22 and 30; 12..23 the
-// same, bold.
-void AddMainWindowFonts(uikit::CPaintManagerUI& manager);
-
 // A top-level window on the kit whose root container (background 0xFFE1E1E1) the test
 // fills; it records the keys that reach the window itself.
 class KitHostWindow : public uikit::WindowImplBase {

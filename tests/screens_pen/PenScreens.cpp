@@ -41,7 +41,7 @@ TEST_F(PenScreens, PenPageAndPressureTest)
 {
     MakeCurrent(kPenTablet, Section());
     uikit::COffscreenWindow view(kPagesWidth, kPagesHeight);
-    AddMainWindowFonts(view.Manager());
+    AddMainFrameFonts(view.Manager());
     auto* host = new ZDigitalPenPage;
     view.Attach(host);
     POINT pointer = {-1, -1};
@@ -81,7 +81,7 @@ TEST_F(PenScreens, PenButtonHintAndEditor)
     section["PenKeys"]["key1"] = WriteKeyAction(undo);
     MakeCurrent(kPenTablet, section);
     uikit::COffscreenWindow view(kPagesWidth, kPagesHeight);
-    AddMainWindowFonts(view.Manager());
+    AddMainFrameFonts(view.Manager());
     auto* root = new uikit::CContainerUI;
     auto* host = new ZDigitalPenPage;
     root->Add(host);
@@ -119,7 +119,7 @@ TEST_F(PenScreens, WorkAreaWithTwoScreens)
     FakeDisplays screens({{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}});
 
     uikit::COffscreenWindow view(kPagesWidth, kPagesHeight);
-    AddMainWindowFonts(view.Manager());
+    AddMainFrameFonts(view.Manager());
     auto* host = new ZDigitalPlatePage(nullptr, screens);
     view.Attach(host);
     host->Tabs()->SelectItem(1);

@@ -2,6 +2,7 @@
 // damage) and the picture cache; what comes from outside never stops the painting.
 #include "KitFixtures.h"
 
+#include "common/Util.h"
 #include "uikit/UIlib.h"
 #include "uikit/ResourceStore.h"
 #include "uikit/ZipArchive.h"
@@ -50,7 +51,7 @@ TEST(KitImageDescription, ParsesTheLanguageAndRefusesWhatIsMalformed)
         {L"file 'x.png' dest='0,0,1,1'", false, L"", nullptr, nullptr, "0,0,0,0"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "description: [" << kittest::ToUtf8(c.text) << "]");
+        SCOPED_TRACE(testing::Message() << "description: [" << WideToUtf8(c.text) << "]");
         const TDrawInfo info = ParseImageDescription(c.text);
         EXPECT_EQ(info.valid, c.valid);
         if (!c.valid)
@@ -71,8 +72,8 @@ TEST(KitImageDescription, ParsesTheLanguageAndRefusesWhatIsMalformed)
 TEST(KitSkinArchive, FindsMembersWhateverTheSlashCaseOrResourcePrefix)
 {
     const std::vector<BYTE> png = kittest::MakeSolidPng(2, 2, 0xFF00FF00);
-    const std::string cjk = kittest::ToUtf8(L"App/ScrollBar/\u6EDA\u52A8\u6761_bk.png");  // 滚动条_bk.png
-    const std::string cjkNoFlag = kittest::ToUtf8(L"App\\ScrollBar\\\u6EDA\u52A8\u6761-\u4E0A.png");
+    const std::string cjk = WideToUtf8(L"App/ScrollBar/\u6EDA\u52A8\u6761_bk.png");  // 滚动条_bk.png
+    const std::string cjkNoFlag = WideToUtf8(L"App\\ScrollBar\\\u6EDA\u52A8\u6761-\u4E0A.png");
     const std::vector<BYTE> withFlag =
         kittest::MakeZip({{cjk, png}, {"Images1/UI/edit.png", png}, {"Login/btn_min.png", png}});
     const std::vector<BYTE> withoutFlag = kittest::MakeZip({{cjkNoFlag, png}}, false);
@@ -94,7 +95,7 @@ TEST(KitSkinArchive, FindsMembersWhateverTheSlashCaseOrResourcePrefix)
         {&withoutFlag, L"App\\ScrollBar\\\u6EDA\u52A8\u6761-\u4E0A.png", true},  // UTF-8 bytes without the flag
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(kittest::ToUtf8(c.name));
+        SCOPED_TRACE(WideToUtf8(c.name));
         kittest::SkinScope skin(*c.zip, L"Images1\\");
         std::vector<BYTE> bytes;
         EXPECT_EQ(CPaintManagerUI::LoadResourceBytes(c.name, bytes), c.found);

@@ -1,5 +1,6 @@
 #include "KitFixtures.h"
 
+#include "common/Util.h"
 #include "uikit/UIManager.h"
 
 #include <objidl.h>
@@ -83,7 +84,7 @@ std::vector<BYTE> MakeZip(const std::vector<ZipEntry>& entries, bool utf8Flag)
     wchar_t tempDir[MAX_PATH], tempFile[MAX_PATH];
     GetTempPathW(MAX_PATH, tempDir);
     GetTempFileNameW(tempDir, L"kz", 0, tempFile);
-    const std::string path = ToUtf8(tempFile);
+    const std::string path = WideToUtf8(tempFile);
     std::vector<BYTE> out;
     zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     if (!zip)
@@ -108,17 +109,6 @@ std::vector<BYTE> MakeZip(const std::vector<ZipEntry>& entries, bool utf8Flag)
         CloseHandle(file);
     }
     DeleteFileW(tempFile);
-    return out;
-}
-
-std::string ToUtf8(const std::wstring& text)
-{
-    if (text.empty())
-        return std::string();
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
     return out;
 }
 

@@ -35,8 +35,6 @@ struct ZipEntry {
 // A ZIP archive of the entries; `utf8Flag` marks the names as UTF-8 (general purpose bit 11).
 std::vector<BYTE> MakeZip(const std::vector<ZipEntry>& entries, bool utf8Flag = true);
 
-std::string ToUtf8(const std::wstring& text);
-
 // Gives the kit a skin archive (and resource path) for the life of the object.
 class SkinScope {
 public:
