@@ -70,7 +70,7 @@ std::wstring LocalTimeText()
 
 void WriteUninstallEntry(const SetupContext& context, const std::wstring& folder, uint64_t payloadBytes)
 {
-    UniqueRegKey key;
+    RegistryKey key;
     if (!context.registry.CreateKey(HKEY_LOCAL_MACHINE, UninstallKey(context.brand), RegView::Default, key))
         return;
     const SetupBrand& brand = context.brand;
@@ -125,7 +125,7 @@ void RegisterInstallation(const SetupContext& context, const std::wstring& folde
     }
 
     if (options.startAtLogon) {
-        UniqueRegKey run;
+        RegistryKey run;
         if (context.registry.CreateKey(HKEY_LOCAL_MACHINE, kRunKey, RegView::Default, run))
             WriteRegString(run.Get(), brand.GetProjectName(), target);
     }

@@ -97,7 +97,7 @@ TEST_F(UninstallTest, TheRunValueStaysWhenItNoLongerPointsIntoTheFolder)
 {
     std::wstring folder;
     ASSERT_TRUE(Install(folder));
-    UniqueRegKey run;
+    RegistryKey run;
     ASSERT_TRUE(registry.OpenKey(HKEY_LOCAL_MACHINE, kRunKey, RegView::Default, run));
     const std::wstring other = L"\"" + dir.File(L"Other\\" + brand.GetProjectName()) + L".exe\" /tray";
     ASSERT_TRUE(WriteRegString(run.Get(), brand.GetProjectName(), other));
@@ -133,7 +133,7 @@ TEST_F(UninstallTest, AnEntryPointingOutsideAnInstallationFolderRemovesOnlyTheEn
     std::wstring folder;
     ASSERT_TRUE(Install(folder));
     // The recorded folder is the parent of the installation: it must never be deleted.
-    UniqueRegKey entry;
+    RegistryKey entry;
     ASSERT_TRUE(registry.OpenKey(HKEY_LOCAL_MACHINE, UninstallKeyName(), RegView::Default, entry));
     ASSERT_TRUE(WriteRegString(entry.Get(), L"InstallPath", places.programFilesDir));
     entry.Reset();
