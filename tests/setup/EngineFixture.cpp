@@ -47,7 +47,7 @@ bool EngineFixture::Install(std::wstring& folder, size_t expectedToolRecords)
 {
     size_t before = ReadToolRecords(log).size();
     ToolEnvironment tools(log);
-    MessageSink sink;
+    EngineMessages sink;
     ZInstallObj engine(context, PayloadBytes{TestPayload().data(), TestPayload().size()});
     engine.Options().taskbarPin = false;  // as the wizard sets it
     if (!engine.StartInstall(places.DefaultInstallRoot(), sink.Window()) || !sink.WaitFor(InstallDoneMsg, 60000))
