@@ -39,9 +39,8 @@ void RemoveLegacyInstallation(const SetupContext& context)
     KillProcessesByName(L"Norvex Tablet.exe");
     KillProcessesByName(L"NorvexTablet.exe");
     KillProcessesByName(L"PenCoreCore.exe");
-    const wchar_t* userRun = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-    context.registry.DeleteRegValue(userRun, L"PenCore");
-    context.registry.DeleteRegValue(userRun, L"VEDividu");
+    context.registry.DeleteRegValue(kRunKey, L"PenCore");
+    context.registry.DeleteRegValue(kRunKey, L"VEDividu");
     if (!context.places.commonDesktopDir.empty())
         DeleteFileW((context.places.commonDesktopDir + L"\\Norvex Tablet.lnk").c_str());
 }
