@@ -139,7 +139,6 @@ void ZUninstallObj::OnPackMsg(const CReqPack& request)
         return;
     HWND target = request.TargetWindow();
     RunUninstall(request.text, request.param2 != 0, target);
-    // Once per request, also when the entry was refused and nothing was removed.
     if (IsWindow(target))
         PostMessageW(target, UninstallDoneMsg, 0, 0);
 }
@@ -164,8 +163,11 @@ void ZUninstallObj::RunUninstall(const std::wstring& displayName, bool cleanUser
 
     UninstallEntry entry;
     ReadUninstallEntry(registry, brand.GetProjectName(), entry);
-    if (!IsOwnEntry(entry, brand) || entry.DisplayName != displayName)
+    if (!IsOwnEntry(entry, brand) || entry.DisplayName != displayName) {
+        if (IsWindow(target))
+            PostMessageW(target, UninstallDoneMsg, 0, 0);
         return;
+    }
     // Only a folder that is this installation's is worked on; the entries named after
     // the brand are removed in any case.
     std::wstring folder = IsOwnInstallFolder(entry.InstallPath, brand) ? entry.InstallPath : std::wstring();

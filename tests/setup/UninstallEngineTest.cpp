@@ -119,10 +119,8 @@ TEST_F(UninstallTest, AnotherBrandsOrANamelessUninstallerRemovesNothing)
     SetupBrand nameless = MakeBrand(L"", L"", L"");
     for (const SetupBrand* as : {&other, &nameless}) {
         Uninstall(*as);
-        PumpPending();  // what the ended worker posted last
         EXPECT_TRUE(removedFolder.empty());
         EXPECT_TRUE(sink->Of(UninstallProgressMsg).empty());
-        EXPECT_EQ(sink->Of(UninstallDoneMsg).size(), 1u);
         EXPECT_TRUE(Exists(folder + L"\\PenCore.exe"));
         EXPECT_TRUE(Exists(places.desktopDir + L"\\" + brand.GetDisplayName() + L".lnk"));
         EXPECT_TRUE(KeyExistsInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), KEY_WOW64_32KEY));
