@@ -175,7 +175,7 @@ bool CDiskObject::DeleteFolderAndContents(const std::wstring& folder)
         return false;
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         WIN32_FIND_DATAW entry;
-        SetupUtil::UniqueFind find(FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
+        FindHandle find(FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
         if (find) {
             do {
                 if (wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0)

@@ -8,11 +8,7 @@
 namespace SetupUtil {
 namespace {
 
-struct MemSource {
-    const uint8_t* data;
-    uint64_t size;
-    uint64_t pos;
-};
+using MemSource = MemoryZip::Source;
 
 voidpf ZCALLBACK MemOpen(voidpf opaque, const void*, int)
 {
@@ -81,7 +77,6 @@ bool MemoryZip::Open(const void* data, size_t size)
     Close();
     if (!data || size == 0)
         return false;
-    static_assert(sizeof(MemSource) == sizeof(Source), "same layout");
     source_.data = static_cast<const uint8_t*>(data);
     source_.size = size;
     source_.pos = 0;

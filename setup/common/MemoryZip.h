@@ -38,12 +38,14 @@ public:
     // Sums of the compressed and uncompressed sizes of all entries.
     bool Totals(uint64_t& compressed, uint64_t& uncompressed);
 
-private:
+    // Where the archive's reads stand in the bytes (the reading callbacks' state).
     struct Source {
         const uint8_t* data = nullptr;
         uint64_t size = 0;
         uint64_t pos = 0;
     };
+
+private:
     Source source_;
     void* handle_ = nullptr;  // unzFile
 };

@@ -1,61 +1,16 @@
 #pragma once
-// Owners of the Win32 handles the setup programs open: kernel objects, registry keys,
-// find handles and COM interfaces. Each closes what it holds when it goes.
+// Owners of the Win32 handles the setup programs open. Kernel objects, registry keys and
+// find handles have the foundation's owners (common/Handles.h); COM interfaces and the
+// thread's COM apartment have theirs here. Each closes what it holds when it goes.
 #include <windows.h>
-
-#include <utility>
 
 #include "common/WinHandle.h"
 
 namespace SetupUtil {
 
-// A kernel object handle (process, thread, event, file, semaphore): the foundation's owner.
+using ::FindHandle;
+using ::RegistryKey;
 using ::UniqueHandle;
-
-// An open registry key.
-class UniqueRegKey {
-public:
-    UniqueRegKey() = default;
-    ~UniqueRegKey() { Reset(); }
-    UniqueRegKey(const UniqueRegKey&) = delete;
-    UniqueRegKey& operator=(const UniqueRegKey&) = delete;
-    UniqueRegKey(UniqueRegKey&& o) noexcept : k_(std::exchange(o.k_, nullptr)) {}
-
-    HKEY Get() const { return k_; }
-    HKEY* Put()
-    {
-        Reset();
-        return &k_;
-    }
-    explicit operator bool() const { return k_ != nullptr; }
-    void Reset()
-    {
-        if (k_)
-            RegCloseKey(k_);
-        k_ = nullptr;
-    }
-
-private:
-    HKEY k_ = nullptr;
-};
-
-// A FindFirstFileW search.
-class UniqueFind {
-public:
-    explicit UniqueFind(HANDLE h) : h_(h) {}
-    ~UniqueFind()
-    {
-        if (h_ != INVALID_HANDLE_VALUE)
-            FindClose(h_);
-    }
-    UniqueFind(const UniqueFind&) = delete;
-    UniqueFind& operator=(const UniqueFind&) = delete;
-    HANDLE Get() const { return h_; }
-    explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE h_;
-};
 
 // A COM interface pointer.
 template <class T>

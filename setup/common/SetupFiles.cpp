@@ -34,7 +34,7 @@ bool PathExists(const std::wstring& path)
     if (path.empty())
         return false;
     WIN32_FIND_DATAW data;
-    UniqueFind find(FindFirstFileW(path.c_str(), &data));
+    FindHandle find(FindFirstFileW(path.c_str(), &data));
     if (find)
         return true;
     DWORD error = GetLastError();

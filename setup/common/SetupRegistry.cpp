@@ -23,12 +23,12 @@ REGSAM SetupRegistry::ViewFlag(RegView view) const
     return view == RegView::Wide ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
 }
 
-bool SetupRegistry::OpenKey(HKEY root, const std::wstring& key, RegView view, UniqueRegKey& out) const
+bool SetupRegistry::OpenKey(HKEY root, const std::wstring& key, RegView view, RegistryKey& out) const
 {
     return RegOpenKeyExW(root, key.c_str(), 0, KEY_ALL_ACCESS | ViewFlag(view), out.Put()) == ERROR_SUCCESS;
 }
 
-bool SetupRegistry::CreateKey(HKEY root, const std::wstring& key, RegView view, UniqueRegKey& out) const
+bool SetupRegistry::CreateKey(HKEY root, const std::wstring& key, RegView view, RegistryKey& out) const
 {
     return RegCreateKeyExW(root, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | ViewFlag(view),
                            nullptr, out.Put(), nullptr) == ERROR_SUCCESS;
@@ -42,7 +42,7 @@ bool WriteRegString(HKEY key, const std::wstring& name, const std::wstring& text
 
 bool SetupRegistry::SetRegDword(HKEY root, const std::wstring& key, const std::wstring& name, DWORD value) const
 {
-    UniqueRegKey k;
+    RegistryKey k;
     if (!CreateKey(root, key, RegView::Wide, k))
         return false;
     RegSetValueExW(k.Get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
@@ -51,7 +51,7 @@ bool SetupRegistry::SetRegDword(HKEY root, const std::wstring& key, const std::w
 
 bool SetupRegistry::SetRegString(const std::wstring& key, const std::wstring& name, const std::wstring& text) const
 {
-    UniqueRegKey k;
+    RegistryKey k;
     return CreateKey(HKEY_LOCAL_MACHINE, key, RegView::Wide, k) && WriteRegString(k.Get(), name, text);
 }
 
@@ -73,7 +73,7 @@ void ForEachTextValue(HKEY key, const std::function<bool(const std::wstring& nam
 
 bool SetupRegistry::ReadRegValue(const std::wstring& key, const std::wstring& name, std::wstring& text) const
 {
-    UniqueRegKey k;
+    RegistryKey k;
     if (!OpenKey(HKEY_LOCAL_MACHINE, key, RegView::Wide, k))
         return false;
     bool found = false;
@@ -93,14 +93,14 @@ bool SetupRegistry::DeleteRegValue(const std::wstring& key, const std::wstring& 
 
 bool SetupRegistry::DeleteValue(HKEY root, const std::wstring& key, const std::wstring& name, RegView view) const
 {
-    UniqueRegKey k;
+    RegistryKey k;
     return OpenKey(root, key, view, k) && RegDeleteValueW(k.Get(), name.c_str()) == ERROR_SUCCESS;
 }
 
 bool SetupRegistry::ReadString(HKEY root, const std::wstring& key, const std::wstring& name, RegView view,
                                std::wstring& text) const
 {
-    UniqueRegKey k;
+    RegistryKey k;
     if (RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE | ViewFlag(view), k.Put()) != ERROR_SUCCESS)
         return false;
     DWORD type = 0, bytes = 0;
@@ -117,7 +117,7 @@ bool SetupRegistry::ReadString(HKEY root, const std::wstring& key, const std::ws
 
 LONG SetupRegistry::DeleteRegKeyTree(const std::wstring& key, HKEY root) const
 {
-    UniqueRegKey k;
+    RegistryKey k;
     LONG status = RegOpenKeyExW(root, key.c_str(), 0, KEY_ALL_ACCESS | ViewFlag(RegView::Wide), k.Put());
     if (status != ERROR_SUCCESS)
         return status;
@@ -129,7 +129,7 @@ LONG SetupRegistry::DeleteRegKeyTree(const std::wstring& key, HKEY root) const
             break;
         std::wstring child = key + L"\\" + name;
         DeleteRegKeyTree(child, root);
-        UniqueRegKey still;
+        RegistryKey still;
         if (RegOpenKeyExW(root, child.c_str(), 0, KEY_READ | ViewFlag(RegView::Wide), still.Put()) == ERROR_SUCCESS)
             ++skipped;
     }
@@ -142,7 +142,7 @@ LONG SetupRegistry::DeleteTree(HKEY root, const std::wstring& parent, const std:
 {
     if (subkey.empty())
         return ERROR_INVALID_PARAMETER;
-    UniqueRegKey k;
+    RegistryKey k;
     LONG status = RegOpenKeyExW(root, parent.c_str(), 0, KEY_ALL_ACCESS | ViewFlag(view), k.Put());
     if (status != ERROR_SUCCESS)
         return status;

@@ -43,8 +43,8 @@ public:
     LONG DeleteRegKeyTree(const std::wstring& key, HKEY root) const;
 
     // Any view: open (KEY_ALL_ACCESS) or create a key.
-    bool OpenKey(HKEY root, const std::wstring& key, RegView view, UniqueRegKey& out) const;
-    bool CreateKey(HKEY root, const std::wstring& key, RegView view, UniqueRegKey& out) const;
+    bool OpenKey(HKEY root, const std::wstring& key, RegView view, RegistryKey& out) const;
+    bool CreateKey(HKEY root, const std::wstring& key, RegView view, RegistryKey& out) const;
     // Any view: deletes one value of a key; true when it went.
     bool DeleteValue(HKEY root, const std::wstring& key, const std::wstring& name, RegView view) const;
     // Any view: reads a REG_SZ value (any length); false when missing or of another type.

@@ -43,8 +43,7 @@ BOOL CInstallApp::InitInstance()
         engine_ = std::make_unique<SetupUtil::ZInstallObj>(*parts_.context,
                                                            SetupUtil::PayloadBytes{payload_.Data(), payload_.Size()});
 
-        Installer::PageContext pages{*parts_.context, parts_.brand, parts_.language, *engine_,
-                                     parts_.places.DefaultInstallRoot()};
+        Installer::PageContext pages{*parts_.context, parts_.language, *engine_, parts_.places.DefaultInstallRoot()};
         Installer::ZMainFrame frame(pages);
         frame.RunModally(L"");
     }

@@ -129,7 +129,7 @@ void ZMainFrame::Notify(uikit::TNotifyUI& msg)
     if (name == L"ZMainFrame_CButtonUI_Close") {
         Close();
     } else if (name == L"ZPage1_CButtonUI_OK") {
-        SetupUtil::CloseRunningSuite(context_.brand);
+        SetupUtil::CloseRunningSuite(context_.context.brand);
         SetupUtil::RemoveLegacyInstallation(context_.context);
         pages_->SelectItem(1);
     } else if (name == L"ZPage_License_CButtonUI_Custom") {

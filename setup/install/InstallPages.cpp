@@ -5,6 +5,7 @@
 #include "setup/common/SetupShell.h"
 #include "setup/common/ui/SetupControls.h"
 #include "setup/install/InstallObj.h"
+#include "setup/install/InstallSteps.h"
 
 #include <shellapi.h>
 
@@ -14,10 +15,10 @@ using namespace SetupUI;
 
 namespace Installer {
 
+namespace {
+
 const wchar_t* const kWizardButtonImage = L"file='bk.png'  corner='30,13,30,13'";
 const wchar_t* const kWizardButtonHotImage = L"file='bk.png' corner='30,13,30,13'";
-
-namespace {
 
 constexpr int kFrameWidth = 690;
 
@@ -230,12 +231,11 @@ ZPage_Installing::ZPage_Installing(PageContext& context) : context_(context)
 {
     ZVerticalBox* content = Content(this);
     content->Add(CreateSpacer(0, 117));
-    auto* ring = new ZCircleProgressBarUI;
-    ring->SetName(L"ZProgress_InstallRate");
-    ring->SetFixedWidth(107);
-    ring->SetFixedHeight(107);
-    ring_ = ring;
-    content->Add(CentredRow(107, ring));
+    ring_ = new ZCircleProgressBarUI;
+    ring_->SetName(L"ZProgress_InstallRate");
+    ring_->SetFixedWidth(107);
+    ring_->SetFixedHeight(107);
+    content->Add(CentredRow(107, ring_));
     content->Add(CreateSpacer());
     const SetupUtil::SetupLanguage& lang = context_.language;
     content->Add(CreateLabelUI(L"", lang.Translate(L"正在安装") + L" " + lang.Translate(L"Norvex Tablet") + L"...", 0,
@@ -275,16 +275,15 @@ void ZPage_Installing::StartInstall(const std::wstring& root)
 
 void ZPage_Installing::OnInstallMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    auto* ring = static_cast<ZCircleProgressBarUI*>(ring_);
     if (uMsg == SetupUtil::InstallProgressMsg) {
         if (lParam <= 0)
             return;
         uint64_t percent = static_cast<uint64_t>(wParam) * 100 / static_cast<uint64_t>(lParam);
-        ring->value = static_cast<unsigned>(std::min<uint64_t>(ring->maximum, percent));
-        ring->Invalidate();
+        ring_->value = static_cast<unsigned>(std::min<uint64_t>(ring_->maximum, percent));
+        ring_->Invalidate();
     } else if (uMsg == SetupUtil::InstallDoneMsg) {
-        ring->value = std::min(ring->maximum, 100u);
-        ring->Invalidate();
+        ring_->value = std::min(ring_->maximum, 100u);
+        ring_->Invalidate();
         context_.engine.InstallDrivers();
         PostMessageW(m_pManager->GetPaintWindow(), ShowFinishPageMsg, 0, 0);
     } else if (uMsg == SetupUtil::InstallFailedMsg) {
@@ -332,7 +331,7 @@ void ZPage_Finish::LaunchSettingsAndQuit()
     if (launched_)
         return;
     launched_ = true;
-    std::wstring program = context_.engine.GetInstallDir() + L"\\" + context_.brand.GetProjectName() + L".exe";
+    std::wstring program = SetupUtil::SettingsProgramPath(context_.context.brand, context_.engine.GetInstallDir());
     ShellExecuteW(nullptr, L"open", program.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     PostQuitMessage(0);
 }

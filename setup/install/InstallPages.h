@@ -13,6 +13,10 @@ class SetupLanguage;
 class ZInstallObj;
 }  // namespace SetupUtil
 
+namespace SetupUI {
+class ZCircleProgressBarUI;
+}  // namespace SetupUI
+
 namespace Installer {
 
 // Posted by the progress page to the frame: show the finish page.
@@ -21,15 +25,10 @@ constexpr UINT ShowFinishPageMsg = 1125;
 // What the pages work with, owned by the program's composition root.
 struct PageContext {
     const SetupUtil::SetupContext& context;
-    const SetupUtil::SetupBrand& brand;
     const SetupUtil::SetupLanguage& language;
     SetupUtil::ZInstallObj& engine;
     std::wstring defaultRoot;  // where "install" installs and what the folder page offers
 };
-
-// The wizard buttons' pictures.
-extern const wchar_t* const kWizardButtonImage;
-extern const wchar_t* const kWizardButtonHotImage;
 
 class ZPage1 : public uikit::CContainerUI {
 public:
@@ -78,7 +77,7 @@ public:
 
 private:
     PageContext& context_;
-    uikit::CControlUI* ring_ = nullptr;
+    SetupUI::ZCircleProgressBarUI* ring_ = nullptr;
 };
 
 class ZPage_Finish : public uikit::CContainerUI, public uikit::INotifyUI {

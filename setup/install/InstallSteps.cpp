@@ -39,9 +39,8 @@ void RemoveLegacyInstallation(const SetupContext& context)
     KillProcessesByName(L"Norvex Tablet.exe");
     KillProcessesByName(L"NorvexTablet.exe");
     KillProcessesByName(L"PenCoreCore.exe");
-    const wchar_t* userRun = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-    context.registry.DeleteRegValue(userRun, L"PenCore");
-    context.registry.DeleteRegValue(userRun, L"VEDividu");
+    context.registry.DeleteRegValue(kRunKey, L"PenCore");
+    context.registry.DeleteRegValue(kRunKey, L"VEDividu");
     if (!context.places.commonDesktopDir.empty())
         DeleteFileW((context.places.commonDesktopDir + L"\\Norvex Tablet.lnk").c_str());
 }
@@ -70,7 +69,7 @@ std::wstring LocalTimeText()
 
 void WriteUninstallEntry(const SetupContext& context, const std::wstring& folder, uint64_t payloadBytes)
 {
-    UniqueRegKey key;
+    RegistryKey key;
     if (!context.registry.CreateKey(HKEY_LOCAL_MACHINE, UninstallKey(context.brand), RegView::Default, key))
         return;
     const SetupBrand& brand = context.brand;
@@ -125,7 +124,7 @@ void RegisterInstallation(const SetupContext& context, const std::wstring& folde
     }
 
     if (options.startAtLogon) {
-        UniqueRegKey run;
+        RegistryKey run;
         if (context.registry.CreateKey(HKEY_LOCAL_MACHINE, kRunKey, RegView::Default, run))
             WriteRegString(run.Get(), brand.GetProjectName(), target);
     }

@@ -12,7 +12,7 @@ bool ReadUninstallEntry(const SetupRegistry& registry, const std::wstring& proje
 {
     if (!IsSinglePathComponent(projectName))
         return false;
-    UniqueRegKey key;
+    RegistryKey key;
     if (!registry.OpenKey(HKEY_LOCAL_MACHINE, std::wstring(kUninstallParentKey) + L"\\" + projectName, RegView::Default,
                           key))
         return false;

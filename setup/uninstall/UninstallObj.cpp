@@ -18,7 +18,7 @@ template <class Visit>
 bool WalkFolder(const std::wstring& folder, Visit visit)
 {
     WIN32_FIND_DATAW entry;
-    UniqueFind find(FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
+    FindHandle find(FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
     if (!find)
         return true;
     do {

@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include "common/Handles.h"
 #include "common/Util.h"
 #include "setup/common/DriverPackages.h"
 #include "setup/install/InstallSteps.h"
@@ -16,11 +17,9 @@ void EngineFixture::TearDown()
 {
     DeleteKeyInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), KEY_WOW64_32KEY);
     DeleteKeyInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), KEY_WOW64_64KEY);
-    HKEY run = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &run) == ERROR_SUCCESS) {
-        RegDeleteValueW(run, brand.GetProjectName().c_str());
-        RegCloseKey(run);
-    }
+    RegistryKey run;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, run.Put()) == ERROR_SUCCESS)
+        RegDeleteValueW(run.Get(), brand.GetProjectName().c_str());
 }
 
 std::wstring EngineFixture::UninstallKeyName() const
@@ -48,7 +47,7 @@ bool EngineFixture::Install(std::wstring& folder, size_t expectedToolRecords)
 {
     size_t before = ReadToolRecords(log).size();
     ToolEnvironment tools(log);
-    MessageSink sink;
+    EngineMessages sink;
     ZInstallObj engine(context, PayloadBytes{TestPayload().data(), TestPayload().size()});
     engine.Options().taskbarPin = false;  // as the wizard sets it
     if (!engine.StartInstall(places.DefaultInstallRoot(), sink.Window()) || !sink.WaitFor(InstallDoneMsg, 60000))

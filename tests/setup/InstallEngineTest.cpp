@@ -144,7 +144,7 @@ TEST_F(EngineFixture, ASecondInstallationWaitsForTheOldRemovalToolsAndEqualsTheF
     DeleteFileW(log.c_str());
 
     // The old installation's removal tools take their time; the new files must come after.
-    MessageSink sink;
+    EngineMessages sink;
     {
         ToolEnvironment slow(log, 1500);
         ZInstallObj engine(context, PayloadBytes{TestPayload().data(), TestPayload().size()});
@@ -187,7 +187,7 @@ TEST_F(EngineFixture, ASecondInstallationWaitsForTheOldRemovalToolsAndEqualsTheF
 TEST_F(EngineFixture, APayloadThatCannotBeUnpackedRegistersNothing)
 {
     std::vector<uint8_t> broken = {'P', 'K', 3, 4, 0, 0};
-    MessageSink sink;
+    EngineMessages sink;
     ZInstallObj engine(context, PayloadBytes{broken.data(), broken.size()});
     ASSERT_TRUE(engine.StartInstall(places.DefaultInstallRoot(), sink.Window()));
     EXPECT_FALSE(engine.StartInstall(dir.File(L"elsewhere"), sink.Window()));  // one installation per run
@@ -205,7 +205,7 @@ TEST_F(EngineFixture, WithoutUsableBrandNamesNothingIsInstalled)
 {
     SetupBrand nameless = MakeBrand(L"", L"", L"");
     SetupContext bare{nameless, registry, places};
-    MessageSink sink;
+    EngineMessages sink;
     ZInstallObj engine(bare, PayloadBytes{TestPayload().data(), TestPayload().size()});
     EXPECT_FALSE(engine.StartInstall(places.DefaultInstallRoot(), sink.Window()));
     EXPECT_TRUE(engine.GetInstallDir().empty());

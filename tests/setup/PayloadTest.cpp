@@ -31,12 +31,12 @@ TEST(Payload, EveryEntryIsUnpackedByteForByteWithProgressPerFile)
     std::vector<ZipItem> items = ReadZip(payload);
     TempDir dir(L"payload");
     std::wstring folder = dir.File(L"NorvexTablet");
-    MessageSink sink;
+    EngineMessages sink;
 
     ExtractOptions options;
     options.target = sink.Window();
     ASSERT_EQ(ExtractPayload(Bytes(payload), folder, options), ExtractResult::Done);
-    sink.WaitFor(0xFFFF, 0);  // take what was posted
+    PumpPending();  // take what was posted
 
     std::vector<FileItem> files = ListFiles(folder);
     std::vector<FileItem> expected;
@@ -59,7 +59,7 @@ TEST(Payload, EveryEntryIsUnpackedByteForByteWithProgressPerFile)
     }
     EXPECT_TRUE(ListFiles(folder + L"\\Down").empty());
 
-    std::vector<PostedMessage> progress = sink.Of(InstallProgressMsg);
+    std::vector<RecordedMessage> progress = sink.Of(InstallProgressMsg);
     ASSERT_EQ(progress.size(), fileIndexes.size());
     for (size_t i = 0; i < progress.size(); ++i) {
         EXPECT_EQ(progress[i].wParam, fileIndexes[i]);

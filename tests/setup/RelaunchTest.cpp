@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SetupTestSupport.h"
+#include "common/Handles.h"
 #include "common/Util.h"
 #include "setup/common/DiskObject.h"
 #include "setup/uninstall/Relaunch.h"
@@ -94,10 +95,9 @@ TEST(Relaunch, TheSelfDeletionNamesOnlyThePrivateFolderAndRemovesIt)
     EXPECT_EQ(command.parameters.find(temp), std::wstring::npos);
     EXPECT_EQ(_wcsicmp(command.workingFolder.c_str(), temp.c_str()), 0);
 
-    HANDLE process = nullptr;
-    ASSERT_TRUE(StartSelfDeleteCommand(command, &process));
-    EXPECT_EQ(WaitForSingleObject(process, 30000), WAIT_OBJECT_0);
-    CloseHandle(process);
+    UniqueHandle process;
+    ASSERT_TRUE(StartSelfDeleteCommand(command, process.Put()));
+    EXPECT_EQ(WaitForSingleObject(process.Get(), 30000), WAIT_OBJECT_0);
     EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(ReadWholeFile(temp + L"\\keep.txt"), "keep");
 

@@ -1,8 +1,12 @@
 #include "SetupTestSupport.h"
 
+#include "common/Handles.h"
 #include "common/Util.h"
 #include "setup/common/MemoryZip.h"
 #include "setup/common/SetupFiles.h"
+#include "setup/install/InstallObj.h"
+#include "setup/install/PayloadExtract.h"
+#include "setup/uninstall/UninstallObj.h"
 #include "support/PeerProcess.h"
 
 #include <zip.h>
@@ -65,60 +69,19 @@ const std::vector<uint8_t>& TestPayload()
     return bytes;
 }
 
-// ---- MessageSink -----------------------------------------------------------------------
+// ---- EngineMessages ------------------------------------------------------------------------
 
-MessageSink::MessageSink()
+EngineMessages::EngineMessages()
+    : MessageRecorder({InstallProgressMsg, InstallDoneMsg, InstallFailedMsg, UninstallProgressMsg, UninstallDoneMsg},
+                      false)
 {
-    static const wchar_t* cls = L"NorvexSetupTestSink";
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = &MessageSink::Proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = cls;
-    RegisterClassW(&wc);
-    hwnd_ = CreateWindowExW(0, cls, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this);
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
-MessageSink::~MessageSink()
+std::vector<RecordedMessage> EngineMessages::Of(UINT message) const
 {
-    if (hwnd_)
-        DestroyWindow(hwnd_);
-}
-
-LRESULT CALLBACK MessageSink::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    auto* self = reinterpret_cast<MessageSink*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self && msg >= 1000 && msg < 0xC000) {
-        self->messages_.push_back({msg, wParam, lParam});
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-bool MessageSink::WaitFor(UINT message, DWORD timeoutMs)
-{
-    ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (!Of(message).empty())
-            return true;
-        ULONGLONG now = GetTickCount64();
-        if (now >= deadline)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 100)),
-                                  QS_ALLINPUT);
-    }
-}
-
-std::vector<PostedMessage> MessageSink::Of(UINT message) const
-{
-    std::vector<PostedMessage> out;
-    for (const PostedMessage& m : messages_) {
-        if (m.message == message)
+    std::vector<RecordedMessage> out;
+    for (const RecordedMessage& m : Messages()) {
+        if (m.msg == message)
             out.push_back(m);
     }
     return out;
@@ -204,37 +167,33 @@ DWORD RegValue::Dword() const
 RegValue ReadValueInView(HKEY root, const std::wstring& key, const std::wstring& name, REGSAM view)
 {
     RegValue value;
-    HKEY k = nullptr;
-    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE | view, &k) != ERROR_SUCCESS)
+    RegistryKey k;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE | view, k.Put()) != ERROR_SUCCESS)
         return value;
     DWORD type = 0, bytes = 0;
-    if (RegQueryValueExW(k, name.c_str(), nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS) {
+    if (RegQueryValueExW(k.Get(), name.c_str(), nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS) {
         value.data.resize(bytes);
-        if (RegQueryValueExW(k, name.c_str(), nullptr, &type, value.data.data(), &bytes) == ERROR_SUCCESS) {
+        if (RegQueryValueExW(k.Get(), name.c_str(), nullptr, &type, value.data.data(), &bytes) == ERROR_SUCCESS) {
             value.found = true;
             value.type = type;
             value.data.resize(bytes);
         }
     }
-    RegCloseKey(k);
     return value;
 }
 
 bool KeyExistsInView(HKEY root, const std::wstring& key, REGSAM view)
 {
-    HKEY k = nullptr;
-    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | view, &k) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(k);
-    return true;
+    RegistryKey k;
+    return RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | view, k.Put()) == ERROR_SUCCESS;
 }
 
 void DeleteKeyInView(HKEY root, const std::wstring& key, REGSAM view)
 {
-    HKEY k = nullptr;
-    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_ALL_ACCESS | view, &k) == ERROR_SUCCESS) {
-        RegDeleteTreeW(k, nullptr);
-        RegCloseKey(k);
+    {
+        RegistryKey k;
+        if (RegOpenKeyExW(root, key.c_str(), 0, KEY_ALL_ACCESS | view, k.Put()) == ERROR_SUCCESS)
+            RegDeleteTreeW(k.Get(), nullptr);
     }
     RegDeleteKeyExW(root, key.c_str(), view, 0);
 }
@@ -246,8 +205,8 @@ static void Walk(const std::wstring& root, const std::wstring& rel, std::vector<
 {
     WIN32_FIND_DATAW fd;
     std::wstring base = rel.empty() ? root : root + L"\\" + rel;
-    HANDLE find = FindFirstFileW((base + L"\\*").c_str(), &fd);
-    if (find == INVALID_HANDLE_VALUE)
+    FindHandle find(FindFirstFileW((base + L"\\*").c_str(), &fd));
+    if (!find)
         return;
     do {
         std::wstring name = fd.cFileName;
@@ -261,8 +220,7 @@ static void Walk(const std::wstring& root, const std::wstring& rel, std::vector<
         } else if (files) {
             files->push_back({r, ReadWholeFile(root + L"\\" + r)});
         }
-    } while (FindNextFileW(find, &fd));
-    FindClose(find);
+    } while (FindNextFileW(find.Get(), &fd));
 }
 
 std::vector<FileItem> ListFiles(const std::wstring& folder)

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the setup tests: a brand of their own per test, system places inside a test
-// folder, the test payload, a window that collects posted messages, the records of the
+// folder, the test payload, a window that records the engines' messages, the records of the
 // stand-in tools, and registry reads in an explicit view.
 #include <windows.h>
 
@@ -12,6 +12,7 @@
 #include "setup/common/SetupPlaces.h"
 #include "setup/common/SetupRegistry.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 // A brand with names of its own: project "<base>_<pid>_<n>", display name "<project> Display".
 SetupUtil::SetupBrand MakeTestBrand(const std::wstring& base = L"NvxSetupTest");
@@ -26,29 +27,13 @@ SetupUtil::SetupPlaces MakeTestPlaces(const std::wstring& root);
 const std::vector<uint8_t>& TestPayload();
 std::wstring TestPayloadPath();
 
-struct PostedMessage {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-
-// A message-only window that records the messages posted to it (1000 and above).
-class MessageSink {
+// A message-only window that records what the setup engines post to their target window:
+// the progress, completion and failure messages of the installer's and the uninstaller's.
+class EngineMessages : public MessageRecorder {
 public:
-    MessageSink();
-    ~MessageSink();
-    MessageSink(const MessageSink&) = delete;
-    MessageSink& operator=(const MessageSink&) = delete;
-    HWND Window() const { return hwnd_; }
-    // Pumps until a message of that number arrived (true) or the time ran out.
-    bool WaitFor(UINT message, DWORD timeoutMs);
-    const std::vector<PostedMessage>& Messages() const { return messages_; }
-    std::vector<PostedMessage> Of(UINT message) const;
-
-private:
-    static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
-    HWND hwnd_ = nullptr;
-    std::vector<PostedMessage> messages_;
+    EngineMessages();
+    // The recorded messages of that number, in arrival order.
+    std::vector<RecordedMessage> Of(UINT message) const;
 };
 
 // One record of peer_setup_tool.

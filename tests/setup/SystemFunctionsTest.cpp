@@ -33,7 +33,7 @@ TEST_F(RegistryTest, UnderWow64TheWideViewIsThe64BitOneAndTheDefaultViewThe32Bit
 {
     SetupRegistry wow64(true);
     ASSERT_TRUE(wow64.SetRegString(key, L"InstallPath", L"C:\\wide"));
-    UniqueRegKey k;
+    RegistryKey k;
     ASSERT_TRUE(wow64.CreateKey(HKEY_LOCAL_MACHINE, key, RegView::Default, k));
     ASSERT_TRUE(WriteRegString(k.Get(), L"InstallPath", L"C:\\default"));
     k.Reset();
@@ -74,7 +74,7 @@ TEST_F(RegistryTest, DeleteRegKeyTreeRemovesNestedKeysInTheWideView)
     ASSERT_TRUE(registry.SetRegString(key + L"\\A\\B\\C", L"v", L"1"));
     ASSERT_TRUE(registry.SetRegString(key + L"\\A\\D", L"v", L"2"));
     ASSERT_TRUE(registry.SetRegString(key, L"v", L"3"));
-    UniqueRegKey other;
+    RegistryKey other;
     ASSERT_TRUE(registry.CreateKey(HKEY_LOCAL_MACHINE, key, RegView::Default, other));
     other.Reset();
 

@@ -8,6 +8,8 @@
 #include "setup/uninstall/UninstallEntry.h"
 #include "setup/uninstall/UninstallObj.h"
 
+#include <optional>
+
 using namespace SetupUtil;
 
 namespace {
@@ -19,18 +21,19 @@ bool Exists(const std::wstring& path)
 
 class UninstallTest : public EngineFixture {
 protected:
-    // Runs the uninstaller's engine with the given brand; the messages it posted.
-    MessageSink& Uninstall(const SetupBrand& as)
+    // Runs the uninstaller's engine with the given brand; `sink` holds the messages it
+    // posted (a fresh window per run).
+    void Uninstall(const SetupBrand& as)
     {
+        sink.emplace();
         SetupContext ctx{as, registry, places};
         ZUninstallObj engine(ctx);
         engine.SetToolWaitTimeout(30000);
-        EXPECT_TRUE(engine.StartUninstall(as.GetDisplayName(), false, sink.Window()));
-        EXPECT_TRUE(sink.WaitFor(UninstallDoneMsg, 60000));
+        EXPECT_TRUE(engine.StartUninstall(as.GetDisplayName(), false, sink->Window()));
+        EXPECT_TRUE(sink->WaitFor(UninstallDoneMsg, 60000));
         removedFolder = engine.GetInstallDir();
-        return sink;
     }
-    MessageSink sink;
+    std::optional<EngineMessages> sink;
     std::wstring removedFolder;
 };
 
@@ -73,7 +76,7 @@ TEST_F(UninstallTest, RemovesTheInstallationWithProgressAndLeavesThePenSettings)
     EXPECT_FALSE(Exists(places.windowsDir + L"\\SysWOW64\\wintab32.dll"));
 
     // Progress: every file of the folder and the start menu, plus the two links, in steps of one.
-    std::vector<PostedMessage> progress = sink.Of(UninstallProgressMsg);
+    std::vector<RecordedMessage> progress = sink->Of(UninstallProgressMsg);
     ASSERT_FALSE(progress.empty());
     const LPARAM total = progress[0].lParam;
     // The WinTab records went with the drivers, before the counting.
@@ -83,7 +86,7 @@ TEST_F(UninstallTest, RemovesTheInstallationWithProgressAndLeavesThePenSettings)
         EXPECT_EQ(progress[i].lParam, total);
     }
     EXPECT_EQ(static_cast<LPARAM>(progress.back().wParam), total);
-    EXPECT_EQ(sink.Of(UninstallDoneMsg).size(), 1u);
+    EXPECT_EQ(sink->Of(UninstallDoneMsg).size(), 1u);
 
     // The drivers went first, with the same tools and command lines as on reinstallation.
     std::vector<ToolRecord> tools = InLaunchOrder(Tools());
@@ -97,7 +100,7 @@ TEST_F(UninstallTest, TheRunValueStaysWhenItNoLongerPointsIntoTheFolder)
 {
     std::wstring folder;
     ASSERT_TRUE(Install(folder));
-    UniqueRegKey run;
+    RegistryKey run;
     ASSERT_TRUE(registry.OpenKey(HKEY_LOCAL_MACHINE, kRunKey, RegView::Default, run));
     const std::wstring other = L"\"" + dir.File(L"Other\\" + brand.GetProjectName()) + L".exe\" /tray";
     ASSERT_TRUE(WriteRegString(run.Get(), brand.GetProjectName(), other));
@@ -115,11 +118,9 @@ TEST_F(UninstallTest, AnotherBrandsOrANamelessUninstallerRemovesNothing)
     SetupBrand other = MakeBrand(L"Other", brand.GetProjectName(), L"Other Display");
     SetupBrand nameless = MakeBrand(L"", L"", L"");
     for (const SetupBrand* as : {&other, &nameless}) {
-        sink.~MessageSink();
-        new (&sink) MessageSink();
         Uninstall(*as);
         EXPECT_TRUE(removedFolder.empty());
-        EXPECT_TRUE(sink.Of(UninstallProgressMsg).empty());
+        EXPECT_TRUE(sink->Of(UninstallProgressMsg).empty());
         EXPECT_TRUE(Exists(folder + L"\\PenCore.exe"));
         EXPECT_TRUE(Exists(places.desktopDir + L"\\" + brand.GetDisplayName() + L".lnk"));
         EXPECT_TRUE(KeyExistsInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), KEY_WOW64_32KEY));
@@ -133,7 +134,7 @@ TEST_F(UninstallTest, AnEntryPointingOutsideAnInstallationFolderRemovesOnlyTheEn
     std::wstring folder;
     ASSERT_TRUE(Install(folder));
     // The recorded folder is the parent of the installation: it must never be deleted.
-    UniqueRegKey entry;
+    RegistryKey entry;
     ASSERT_TRUE(registry.OpenKey(HKEY_LOCAL_MACHINE, UninstallKeyName(), RegView::Default, entry));
     ASSERT_TRUE(WriteRegString(entry.Get(), L"InstallPath", places.programFilesDir));
     entry.Reset();
@@ -156,7 +157,7 @@ TEST_F(UninstallTest, AReadOnlyFileStaysWithItsFoldersAndTheRestGoes)
     EXPECT_TRUE(Exists(locked));
     EXPECT_FALSE(Exists(folder + L"\\PenCore.exe"));
     EXPECT_FALSE(Exists(folder + L"\\driver\\PenCore"));
-    std::vector<PostedMessage> progress = sink.Of(UninstallProgressMsg);
+    std::vector<RecordedMessage> progress = sink->Of(UninstallProgressMsg);
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(static_cast<LPARAM>(progress.back().wParam), progress.back().lParam - 1);
     SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -25,7 +25,7 @@ public:
     std::vector<std::wstring> texts;
     std::vector<DWORD> threads;
     std::vector<APTTYPE> apartments;
-    HANDLE firstEntered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    UniqueHandle firstEntered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     bool blockFirstUntilStop = false;
     std::atomic<bool> firstDone{false};
 
@@ -45,7 +45,7 @@ protected:
             apartments.push_back(type);
         }
         if (first && blockFirstUntilStop) {
-            SetEvent(firstEntered);
+            SetEvent(firstEntered.Get());
             ULONGLONG deadline = GetTickCount64() + 10000;
             while (!StopRequested() && GetTickCount64() < deadline)
                 Sleep(5);
@@ -109,7 +109,7 @@ TEST(SetupWorker, StopWaitsForTheRunningRequestAndDropsTheQueuedOnes)
     worker.blockFirstUntilStop = true;
     ASSERT_TRUE(worker.StartWorker());
     ASSERT_TRUE(worker.PostRequest(Request(1, L"running")));
-    ASSERT_EQ(WaitForSingleObject(worker.firstEntered, 10000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(worker.firstEntered.Get(), 10000), WAIT_OBJECT_0);
     for (int i = 2; i <= 5; ++i)
         ASSERT_TRUE(worker.PostRequest(Request(i, L"queued")));
     worker.StopWorker();

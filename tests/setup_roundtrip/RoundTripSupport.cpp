@@ -174,12 +174,12 @@ MachineState CaptureMachineState(const std::wstring& folder)
         state.files[Lower(sub) + L"\\"] = std::string();
 
     const std::wstring uninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NorvexTablet";
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, uninstallKey.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    RegistryKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, uninstallKey.c_str(), 0, KEY_READ, key.Put()) == ERROR_SUCCESS) {
         for (DWORD i = 0;; ++i) {
             wchar_t name[256];
             DWORD length = 256;
-            if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            if (RegEnumValueW(key.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
                 break;
             RegValue v = ReadValueInView(HKEY_LOCAL_MACHINE, uninstallKey, name, 0);
             if (std::wstring(name) == L"InstallDate") {
@@ -190,7 +190,6 @@ MachineState CaptureMachineState(const std::wstring& folder)
             }
             state.values[L"uninstall|" + std::wstring(name)] = RegText(v);
         }
-        RegCloseKey(key);
     }
     state.values[L"run|NorvexTablet"] = RegText(
         ReadValueInView(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"NorvexTablet", 0));

@@ -7,6 +7,7 @@
 // its work is completed by the next run.
 #include "RoundTripSupport.h"
 
+#include "common/Handles.h"
 #include "common/Util.h"
 #include "setup/common/DiskObject.h"
 #include "setup/common/DriverPackages.h"
@@ -31,18 +32,6 @@ const wchar_t* const kInstaller = L"InstallTestPayload.exe";
 bool Exists(const std::wstring& path)
 {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::wstring ProcessImage(DWORD pid)
-{
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-    if (!process)
-        return std::wstring();
-    wchar_t path[MAX_PATH * 2] = {};
-    DWORD size = MAX_PATH * 2;
-    QueryFullProcessImageNameW(process, 0, path, &size);
-    CloseHandle(process);
-    return path;
 }
 
 class SetupRoundTrip : public testing::Test {
@@ -100,13 +89,13 @@ TEST_F(SetupRoundTrip, InstallReinstallAnotherBrandsRefusalAndUninstall)
                              UniqueName(L"marked")));
     ASSERT_TRUE(stubborn.Start(running.File(L"copy\\NorvexTablet.exe"), L"--timeout 120000", UniqueName(L"stubborn")));
     // Traces of earlier releases.
-    HKEY run = nullptr;
+    RegistryKey run;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &run, nullptr),
+                              KEY_ALL_ACCESS, nullptr, run.Put(), nullptr),
               ERROR_SUCCESS);
-    WriteRegString(run, L"PenCore", L"C:\\old\\PenCore.exe");
-    WriteRegString(run, L"VEDividu", L"C:\\old\\VEDividu.exe");
-    RegCloseKey(run);
+    WriteRegString(run.Get(), L"PenCore", L"C:\\old\\PenCore.exe");
+    WriteRegString(run.Get(), L"VEDividu", L"C:\\old\\VEDividu.exe");
+    run.Reset();
     wchar_t commonDesktop[MAX_PATH] = {};
     SHGetFolderPathW(nullptr, CSIDL_COMMON_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, commonDesktop);
     const std::wstring legacyLink = std::wstring(commonDesktop) + L"\\Norvex Tablet.lnk";
@@ -238,19 +227,17 @@ TEST_F(SetupRoundTrip, InstallReinstallAnotherBrandsRefusalAndUninstall)
         ASSERT_NE(window, nullptr);
         DWORD pid = 0;
         GetWindowThreadProcessId(window, &pid);
-        std::wstring image = ProcessImage(pid);
+        std::wstring image = GetProcessImagePath(pid);
         privateFolder = CDiskObject::FolderPart(image);
         EXPECT_TRUE(IsPrivateCopyFolder(privateFolder, TempFolder())) << WideToUtf8(image);
         EXPECT_EQ(_wcsicmp(CDiskObject::FileNamePart(image).c_str(), L"Uninstall.exe"), 0);
-        HANDLE copy = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        UniqueHandle copy(OpenProcess(SYNCHRONIZE, FALSE, pid));
 
         ClickAt(window, UninstallerPoint(0, L"CButtonUI_是的,卸载"));
         ClickAt(window, UninstallerPoint(1, L"CButtonUI_开始卸载"));
         ASSERT_TRUE(
             PumpUntil([&] { return ReadToolRecords(log).size() >= 3 && !Exists(folder + L"\\PenCore.exe"); }, 120000));
-        bool ended = ClickUntilEnded(window, UninstallerPoint(2, L"CButtonUI_FinishUninstall"), copy);
-        CloseHandle(copy);
-        ASSERT_TRUE(ended);
+        ASSERT_TRUE(ClickUntilEnded(window, UninstallerPoint(2, L"CButtonUI_FinishUninstall"), copy.Get()));
     }
     EXPECT_TRUE(PumpUntil([&] { return !Exists(privateFolder); }, 30000)) << "the private copy deletes itself";
 

@@ -24,7 +24,6 @@ SetupUiWorld::SetupUiWorld(const std::wstring& languageCode)
 {
     const std::wstring resources = Utf8ToWide(SETUP_RESOURCES_DIR);
     brand.Load(nullptr, 0, resources);
-    Json::Value table;
     std::string text = ReadWholeFile(resources + L"\\Lang.json");
     language.LoadTableText(text.c_str());
     language.SetCode(languageCode);

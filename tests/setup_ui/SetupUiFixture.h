@@ -31,7 +31,7 @@ struct SetupUiWorld {
     SetupUtil::SetupContext context{brand, registry, places};
     SetupUtil::ZInstallObj installEngine{context, SetupUtil::PayloadBytes{}};
     SetupUtil::ZUninstallObj uninstallEngine{context};
-    Installer::PageContext installPages{context, brand, language, installEngine, std::wstring()};
+    Installer::PageContext installPages{context, language, installEngine, std::wstring()};
     Uninstaller::PageContext uninstallPages{language, uninstallEngine, std::wstring()};
     Uninstaller::FrameContext uninstallFrame{brand, registry, uninstallPages};
 };

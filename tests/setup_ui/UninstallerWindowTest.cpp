@@ -20,7 +20,7 @@ protected:
     {
         // A brand of this test and its uninstall entry (default view of a 32-bit program).
         world.brand = MakeTestBrand(L"NvxUninstUi");
-        SetupUtil::UniqueRegKey key;
+        RegistryKey key;
         ASSERT_TRUE(world.registry.CreateKey(HKEY_LOCAL_MACHINE, SetupUtil::UninstallKey(world.brand),
                                              SetupUtil::RegView::Default, key));
         SetupUtil::WriteRegString(key.Get(), L"DisplayName",

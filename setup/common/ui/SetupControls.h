@@ -49,7 +49,6 @@ private:
     uikit::CControlUI* fill_;
     uikit::CControlUI* point_;
     uikit::CControlUI* rest_;
-    std::wstring text1_, text2_;
 };
 
 // Factories: name, text, fixed width and height (0 or less: left to the layout), text

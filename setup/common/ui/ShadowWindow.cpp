@@ -1,5 +1,7 @@
 #include "setup/common/ui/ShadowWindow.h"
 
+#include "uikit/UIRender.h"
+
 #include <objidl.h>
 #include <gdiplus.h>
 
@@ -32,16 +34,10 @@ class DibCanvas {
 public:
     DibCanvas(int width, int height)
     {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        info.bmiHeader.biSizeImage = static_cast<DWORD>(width) * height * 4;
+        void* bits = nullptr;
         dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+        bitmap_ = uikit::CRenderEngine::CreateDib32(width, height, &bits);
+        bits_ = static_cast<uint32_t*>(bits);
         if (bitmap_)
             old_ = SelectObject(dc_, bitmap_);
     }
@@ -192,13 +188,16 @@ std::vector<uint32_t> CShadowWindow::RenderPixels(HWND owner, const RECT& r) con
     std::vector<uint32_t> pixels;
     if (width <= 0 || height <= 0)
         return pixels;
-    DibCanvas canvas(width, height);
-    if (!canvas.Valid())
-        return pixels;
-    std::fill(canvas.Bits(), canvas.Bits() + static_cast<size_t>(width) * height, 0u);
+    pixels.assign(static_cast<size_t>(width) * height, 0u);
+    Paint(pixels.data(), width, height, owner, r);
+    return pixels;
+}
+
+void CShadowWindow::Paint(uint32_t* pixels, int width, int height, HWND owner, const RECT& r) const
+{
     if (picture_) {
         // Drawn through a premultiplied view of the pixels, so the picture's alpha stays.
-        Gdiplus::Bitmap target(width, height, width * 4, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(canvas.Bits()));
+        Gdiplus::Bitmap target(width, height, width * 4, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(pixels));
         Gdiplus::Graphics graphics(&target);
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
@@ -208,10 +207,8 @@ std::vector<uint32_t> CShadowWindow::RenderPixels(HWND owner, const RECT& r) con
                            static_cast<INT>(picture_->GetWidth()), static_cast<INT>(picture_->GetHeight()),
                            Gdiplus::UnitPixel, &clamp);
     } else {
-        BuildShadowBitmap(canvas.Bits(), owner, r);
+        BuildShadowBitmap(pixels, owner, r);
     }
-    pixels.assign(canvas.Bits(), canvas.Bits() + static_cast<size_t>(width) * height);
-    return pixels;
 }
 
 void CShadowWindow::Redraw(HWND owner)
@@ -225,13 +222,11 @@ void CShadowWindow::Redraw(HWND owner)
     int height = (r.bottom - r.top) + 2 * size_;
     if (width <= 0 || height <= 0)
         return;
-    std::vector<uint32_t> pixels = RenderPixels(owner, r);
-    if (pixels.empty())
-        return;
     DibCanvas canvas(width, height);
     if (!canvas.Valid())
         return;
-    std::copy(pixels.begin(), pixels.end(), canvas.Bits());
+    std::fill(canvas.Bits(), canvas.Bits() + static_cast<size_t>(width) * height, 0u);
+    Paint(canvas.Bits(), width, height, owner, r);
     POINT destination = {r.left + xOffset_ - size_, r.top + yOffset_ - size_};
     SIZE extent = {width, height};
     POINT source = {0, 0};

@@ -55,6 +55,8 @@ private:
     // showing: the owner is being shown (its visible style is set only after WM_SHOWWINDOW).
     void SyncVisibility(HWND owner, bool showing = false);
     void Redraw(HWND owner);
+    // The shadow's pixels into zeroed memory of width x height for the owner rectangle.
+    void Paint(uint32_t* pixels, int width, int height, HWND owner, const RECT& ownerRect) const;
     void BuildShadowBitmap(uint32_t* pixels, HWND owner, const RECT& ownerRect) const;
     void Reposition(HWND owner);
 
