@@ -381,6 +381,9 @@ void RecordCopyData(WPARAM wParam, const COPYDATASTRUCT* data)
     Json::Value e;
     e["wParam"] = static_cast<Json::UInt64>(wParam);
     e["cmd"] = cmd;
+    const Json::Value& uuid = JsonMember(param, "UUID");
+    if (uuid.isString())
+        e["uuid"] = uuid;
     std::lock_guard<std::mutex> guard(journal.lock);
     journal.settings.append(e);
 }

@@ -189,7 +189,7 @@ TEST(DriverLink, TabletsComeAndGo)
     EXPECT_EQ(pathA, GetCurrentUuid());
     const std::vector<int> commands = rig.DriverCommands();
     EXPECT_EQ(2u, CountOf(commands, 23));
-    EXPECT_EQ(3u, CountOf(commands, 8)) << "each tablet made current is announced";
+    EXPECT_EQ(3u, CountOf(commands, 8)) << "each tablet made current is announced\n" << rig.DriverJournal();
 
     // The current tablet leaves: the other described one takes its place.
     Json::Value unplugA;

@@ -216,6 +216,14 @@ std::vector<int> LinkRig::DriverCommands()
     return commands;
 }
 
+std::string LinkRig::DriverJournal()
+{
+    std::string text;
+    for (const Json::Value& e : JsonMember(Status(), "settings"))
+        text += std::to_string(JsonInt(e, "cmd")) + " " + JsonMember(e, "uuid").asString() + "\n";
+    return text;
+}
+
 bool LinkRig::WaitRegistered(DWORD timeoutMs)
 {
     const int64_t ours = window.Value();

@@ -85,6 +85,8 @@ public:
     Json::Value WaitStatus(Pred done, DWORD timeoutMs = 15000);
     // Settings commands the driver received, in order (the "settings" journal).
     std::vector<int> DriverCommands();
+    // The same journal as text, command and tablet per line, for failure messages.
+    std::string DriverJournal();
     // Pumps until the running driver was registered with our settings window.
     bool WaitRegistered(DWORD timeoutMs = 15000);
     // Pumps until the driver process `pid` ended.
