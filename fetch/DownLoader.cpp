@@ -2,6 +2,7 @@
 
 #include "fetch/SynDownObj.h"
 
+#include "common/Handles.h"
 #include "common/PackQueue.h"
 
 #include <algorithm>
@@ -15,11 +16,7 @@ const int32_t kJobRunTask = 1;
 
 class ZDownLoader : public IDownLoader, public CPackHandle {
 public:
-    explicit ZDownLoader(const FetchOptions& options) : options_(options)
-    {
-        InitializeCriticalSection(&notifyLock_);
-        queue_.Init(this);
-    }
+    explicit ZDownLoader(const FetchOptions& options) : options_(options) { queue_.Init(this); }
 
     ~ZDownLoader() override
     {
@@ -32,25 +29,21 @@ public:
             tasks_.clear();
         }
         queue_.StopThread();
-        queue_.Stop();
-        DeleteCriticalSection(&notifyLock_);
     }
 
     void RegisterNotify(ZDownLoadNotify* notify) override
     {
         if (!notify)
             return;
-        EnterCriticalSection(&notifyLock_);
+        std::lock_guard<CriticalSection> lock(notifyLock_);
         if (std::find(receivers_.begin(), receivers_.end(), notify) == receivers_.end())
             receivers_.push_back(notify);
-        LeaveCriticalSection(&notifyLock_);
     }
 
     void UnRegisterNotify(ZDownLoadNotify* notify) override
     {
-        EnterCriticalSection(&notifyLock_);
+        std::lock_guard<CriticalSection> lock(notifyLock_);
         receivers_.erase(std::remove(receivers_.begin(), receivers_.end(), notify), receivers_.end());
-        LeaveCriticalSection(&notifyLock_);
     }
 
     int DownInfoByGUID(int64_t taskId, DownFileInfo& info) override
@@ -162,24 +155,24 @@ private:
         const int64_t id_;
     };
 
-    // Calls every receiver still registered at the moment of its call.
+    // Calls every receiver still registered at the moment of its call. The lock is
+    // re-entrant, so a receiver may unregister from inside its notification.
     template <typename Call>
     void Broadcast(Call call)
     {
-        EnterCriticalSection(&notifyLock_);
+        std::lock_guard<CriticalSection> lock(notifyLock_);
         const std::vector<ZDownLoadNotify*> snapshot = receivers_;
         for (ZDownLoadNotify* r : snapshot) {
             if (std::find(receivers_.begin(), receivers_.end(), r) != receivers_.end())
                 call(r);
         }
-        LeaveCriticalSection(&notifyLock_);
     }
 
     const FetchOptions options_;
     std::mutex tasksLock_;
     std::map<int64_t, Task> tasks_;
     int64_t lastId_ = 0;
-    CRITICAL_SECTION notifyLock_;
+    CriticalSection notifyLock_;
     std::vector<ZDownLoadNotify*> receivers_;
     ZPackQueue queue_;
 };

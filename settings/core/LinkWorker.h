@@ -6,6 +6,8 @@
 // Stopping waits a bounded time. A thread still inside its job after that time is let
 // go: it holds its own share of the job and its signals and ends after the job returns,
 // so nothing it touches goes away under it, and the owner's shutdown never hangs.
+#include "common/Handles.h"
+
 #include <windows.h>
 
 #include <functional>
@@ -22,7 +24,7 @@ public:
 
     // Creates the thread when there is none; false with the system error when that fails.
     bool Start(DWORD* error = nullptr);
-    bool Running() const { return thread_ != nullptr; }
+    bool Running() const { return thread_.Valid(); }
     // Asks for one run of the job; false when the worker is not running.
     bool Request();
     // Ends the thread: it finishes the job in progress and runs no pending one. True when
@@ -37,5 +39,5 @@ private:
     static DWORD WINAPI ThreadProc(LPVOID parameter);
 
     std::shared_ptr<Shared> shared_;
-    HANDLE thread_ = nullptr;
+    UniqueHandle thread_;
 };

@@ -59,25 +59,27 @@ bool RequestDriverElevation()
 }
 
 // ---- stores ---------------------------------------------------------------------------------------
+// A store that changed the settings has saved them; one that could not (no current tablet, or
+// the write failed) saves here, so the driver still rereads the file.
 
 void CommitKeySettings(const DeviceKeySettings& settings)
 {
-    SetKeySettings(GetCurrentModelKey(), GetCurrentAppIndex(), settings);
-    SaveKeySettings();
+    if (!SetKeySettings(GetCurrentModelKey(), GetCurrentAppIndex(), settings))
+        SaveKeySettings();
     PostConfigChanged();
 }
 
 void SavePenSettings(const PenSettings& settings)
 {
-    SetPenSettings(GetCurrentModelKey(), GetCurrentAppIndex(), settings);
-    SaveKeySettings();
+    if (!SetPenSettings(GetCurrentModelKey(), GetCurrentAppIndex(), settings))
+        SaveKeySettings();
     PostConfigChanged();
 }
 
 void SaveMappingSettings(const ScreenMapping& mapping)
 {
-    SetScreenMapping(GetCurrentModelKey(), mapping);
-    SaveKeySettings();
+    if (!SetScreenMapping(GetCurrentModelKey(), mapping))
+        SaveKeySettings();
     PostConfigChanged();
 }
 

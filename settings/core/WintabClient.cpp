@@ -51,44 +51,22 @@ bool WintabClient::LoadWintab()
         return false;
     broken_ = false;
     const bool all =
-        Bind(library_, "WTOpenA", open_) && Bind(library_, "WTInfoA", info_) && Bind(library_, "WTGetA", get_) &&
-        Bind(library_, "WTSetA", set_) && Bind(library_, "WTPacket", packet_) && Bind(library_, "WTClose", close_) &&
-        Bind(library_, "WTEnable", enable_) && Bind(library_, "WTOverlap", overlap_) &&
-        Bind(library_, "WTSave", save_) && Bind(library_, "WTConfig", config_) &&
-        Bind(library_, "WTRestore", restore_) && Bind(library_, "WTExtSet", extSet_) &&
-        Bind(library_, "WTExtGet", extGet_) && Bind(library_, "WTQueueSizeSet", queueSizeSet_) &&
-        Bind(library_, "WTDataPeek", dataPeek_) && Bind(library_, "WTPacketsGet", packetsGet_) &&
-        Bind(library_, "WTMgrOpen", mgrOpen_) && Bind(library_, "WTMgrClose", mgrClose_) &&
-        Bind(library_, "WTMgrDefContext", mgrDefContext_) && Bind(library_, "WTMgrDefContextEx", mgrDefContextEx_);
+        Bind(library_, "WTOpenA", entry_.open) && Bind(library_, "WTInfoA", entry_.info) &&
+        Bind(library_, "WTGetA", entry_.get) && Bind(library_, "WTSetA", entry_.set) &&
+        Bind(library_, "WTPacket", entry_.packet) && Bind(library_, "WTClose", entry_.close) &&
+        Bind(library_, "WTEnable", entry_.enable) && Bind(library_, "WTOverlap", entry_.overlap) &&
+        Bind(library_, "WTSave", entry_.save) && Bind(library_, "WTConfig", entry_.config) &&
+        Bind(library_, "WTRestore", entry_.restore) && Bind(library_, "WTExtSet", entry_.extSet) &&
+        Bind(library_, "WTExtGet", entry_.extGet) && Bind(library_, "WTQueueSizeSet", entry_.queueSizeSet) &&
+        Bind(library_, "WTDataPeek", entry_.dataPeek) && Bind(library_, "WTPacketsGet", entry_.packetsGet) &&
+        Bind(library_, "WTMgrOpen", entry_.mgrOpen) && Bind(library_, "WTMgrClose", entry_.mgrClose) &&
+        Bind(library_, "WTMgrDefContext", entry_.mgrDefContext) &&
+        Bind(library_, "WTMgrDefContextEx", entry_.mgrDefContextEx);
     if (!all) {
         UnloadWintab();
         return false;
     }
     return true;
-}
-
-void WintabClient::ClearEntryPoints()
-{
-    open_ = nullptr;
-    info_ = nullptr;
-    get_ = nullptr;
-    set_ = nullptr;
-    packet_ = nullptr;
-    close_ = nullptr;
-    enable_ = nullptr;
-    overlap_ = nullptr;
-    save_ = nullptr;
-    config_ = nullptr;
-    restore_ = nullptr;
-    extSet_ = nullptr;
-    extGet_ = nullptr;
-    queueSizeSet_ = nullptr;
-    dataPeek_ = nullptr;
-    packetsGet_ = nullptr;
-    mgrOpen_ = nullptr;
-    mgrClose_ = nullptr;
-    mgrDefContext_ = nullptr;
-    mgrDefContextEx_ = nullptr;
 }
 
 void WintabClient::UnloadWintab()
@@ -97,23 +75,23 @@ void WintabClient::UnloadWintab()
         FreeLibrary(library_);
     library_ = nullptr;
     context_ = nullptr;
-    ClearEntryPoints();
+    entry_ = EntryPoints();
 }
 
 void WintabClient::MarkBroken()
 {
     broken_ = true;
     context_ = nullptr;
-    ClearEntryPoints();
+    entry_ = EntryPoints();
 }
 
 void WintabClient::OpenWintabContext(HWND window)
 {
     LogContextA context = {};
     UINT size = 0;
-    if (info_) {
+    if (entry_.info) {
         DWORD code = 0;
-        const WTInfoAFn info = info_;
+        const WTInfoAFn info = entry_.info;
         if (!guard_.Run([&] { size = info(WTI_DEFCONTEXT, 0, &context); }, code)) {
             Log(FormatCode(L"WTInfo Exception:%ld", code));
             MarkBroken();
@@ -130,11 +108,11 @@ void WintabClient::OpenWintabContext(HWND window)
     }
     // Without the default context there is no message base: a context opened on a zeroed
     // record would send its WinTab messages to the window as WM_CREATE, WM_DESTROY, ...
-    if (!open_ || size == 0)
+    if (!entry_.open || size == 0)
         return;
     HCTX opened = nullptr;
     DWORD code = 0;
-    const WTOpenAFn open = open_;
+    const WTOpenAFn open = entry_.open;
     if (!guard_.Run([&] { opened = open(window, &context, TRUE); }, code)) {
         Log(FormatCode(L"WTOpen Exception:%ld", code));
         MarkBroken();
@@ -147,11 +125,11 @@ bool WintabClient::CloseWintabContext()
 {
     const HCTX context = context_;
     context_ = nullptr;
-    if (!close_)
+    if (!entry_.close)
         return false;
     BOOL closed = FALSE;
     DWORD code = 0;
-    const WTCloseFn close = close_;
+    const WTCloseFn close = entry_.close;
     if (!guard_.Run([&] { closed = close(context); }, code)) {
         Log(FormatCode(L"WTClose Err=%ld", GetLastError()));
         return false;
@@ -161,12 +139,12 @@ bool WintabClient::CloseWintabContext()
 
 bool WintabClient::ReadWintabPacket(HCTX context, UINT serial, WintabPenPacket& out)
 {
-    if (!packet_)
+    if (!entry_.packet)
         return false;
     WintabPenPacket packet = {};
     BOOL read = FALSE;
     DWORD code = 0;
-    const WTPacketFn readPacket = packet_;
+    const WTPacketFn readPacket = entry_.packet;
     if (!guard_.Run([&] { read = readPacket(context, serial, &packet); }, code)) {
         Log(FormatCode(L"WTPacket Err=%ld ", GetLastError()));
         return false;

@@ -54,7 +54,7 @@ public:
     bool LoadWintab();
     // Frees the library (unless it faulted) and forgets every entry point and the context.
     void UnloadWintab();
-    bool IsBound() const { return info_ != nullptr; }
+    bool IsBound() const { return entry_.info != nullptr; }
 
     // Opens the program's context on `window`, closing an open one first. Opens nothing
     // when the default context cannot be read.
@@ -73,7 +73,6 @@ private:
     void Log(const std::wstring& text) const;
     // Forgets every entry point after a fault; the library is never freed.
     void MarkBroken();
-    void ClearEntryPoints();
 
     WintabClientEnv env_;
     FaultGuard guard_;
@@ -81,24 +80,28 @@ private:
     bool broken_ = false;
     wintab_api::HCTX context_ = nullptr;
 
-    wintab_api::WTOpenAFn open_ = nullptr;
-    wintab_api::WTInfoAFn info_ = nullptr;
-    wintab_api::WTGetAFn get_ = nullptr;
-    wintab_api::WTSetAFn set_ = nullptr;
-    wintab_api::WTPacketFn packet_ = nullptr;
-    wintab_api::WTCloseFn close_ = nullptr;
-    wintab_api::WTEnableFn enable_ = nullptr;
-    wintab_api::WTOverlapFn overlap_ = nullptr;
-    wintab_api::WTSaveFn save_ = nullptr;
-    wintab_api::WTConfigFn config_ = nullptr;
-    wintab_api::WTRestoreFn restore_ = nullptr;
-    wintab_api::WTExtSetFn extSet_ = nullptr;
-    wintab_api::WTExtGetFn extGet_ = nullptr;
-    wintab_api::WTQueueSizeSetFn queueSizeSet_ = nullptr;
-    wintab_api::WTDataPeekFn dataPeek_ = nullptr;
-    wintab_api::WTPacketsGetFn packetsGet_ = nullptr;
-    wintab_api::WTMgrOpenFn mgrOpen_ = nullptr;
-    wintab_api::WTMgrCloseFn mgrClose_ = nullptr;
-    wintab_api::WTMgrDefContextFn mgrDefContext_ = nullptr;
-    wintab_api::WTMgrDefContextExFn mgrDefContextEx_ = nullptr;
+    // The library's entry points: all of them are bound, or none.
+    struct EntryPoints {
+        wintab_api::WTOpenAFn open = nullptr;
+        wintab_api::WTInfoAFn info = nullptr;
+        wintab_api::WTGetAFn get = nullptr;
+        wintab_api::WTSetAFn set = nullptr;
+        wintab_api::WTPacketFn packet = nullptr;
+        wintab_api::WTCloseFn close = nullptr;
+        wintab_api::WTEnableFn enable = nullptr;
+        wintab_api::WTOverlapFn overlap = nullptr;
+        wintab_api::WTSaveFn save = nullptr;
+        wintab_api::WTConfigFn config = nullptr;
+        wintab_api::WTRestoreFn restore = nullptr;
+        wintab_api::WTExtSetFn extSet = nullptr;
+        wintab_api::WTExtGetFn extGet = nullptr;
+        wintab_api::WTQueueSizeSetFn queueSizeSet = nullptr;
+        wintab_api::WTDataPeekFn dataPeek = nullptr;
+        wintab_api::WTPacketsGetFn packetsGet = nullptr;
+        wintab_api::WTMgrOpenFn mgrOpen = nullptr;
+        wintab_api::WTMgrCloseFn mgrClose = nullptr;
+        wintab_api::WTMgrDefContextFn mgrDefContext = nullptr;
+        wintab_api::WTMgrDefContextExFn mgrDefContextEx = nullptr;
+    };
+    EntryPoints entry_;
 };

@@ -2,6 +2,8 @@
 // Shared pieces of the download tests: a recording receiver, bodies, folder listing.
 #include "fetch/DownLoadNotify.h"
 
+#include "common/Handles.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -26,13 +28,12 @@ struct Note {
 class RecordingNotify : public ZDownLoadNotify {
 public:
     RecordingNotify() : bytesSeen_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~RecordingNotify() override { CloseHandle(bytesSeen_); }
 
     void DownProgress(int64_t task, unsigned int done, unsigned int total) override
     {
         Add({NoteKind::Progress, task, done, total, GetCurrentThreadId()});
         if (done > 0)
-            SetEvent(bytesSeen_);
+            SetEvent(bytesSeen_.Get());
     }
     void DownFinished(int64_t task) override { Add({NoteKind::Finished, task, 0, 0, GetCurrentThreadId()}); }
     void DownFailed(int64_t task) override { Add({NoteKind::Failed, task, 0, 0, GetCurrentThreadId()}); }
@@ -42,7 +43,7 @@ public:
         std::lock_guard<std::mutex> lock(lock_);
         return notes_;
     }
-    bool WaitForBytes(DWORD ms) const { return WaitForSingleObject(bytesSeen_, ms) == WAIT_OBJECT_0; }
+    bool WaitForBytes(DWORD ms) const { return WaitForSingleObject(bytesSeen_.Get(), ms) == WAIT_OBJECT_0; }
 
 private:
     void Add(const Note& n)
@@ -52,7 +53,7 @@ private:
     }
     mutable std::mutex lock_;
     std::vector<Note> notes_;
-    HANDLE bytesSeen_;
+    UniqueHandle bytesSeen_;
 };
 
 // size bytes of every value, NULs included, in a pattern that does not repeat per chunk.

@@ -5,8 +5,10 @@
 #include "settings/core/DriverProtocol.h"
 #include "settings/core/LinkWorker.h"
 
+#include "common/Handles.h"
 #include "common/JsonRead.h"
 #include "common/Util.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -151,52 +153,46 @@ TEST(DeviceMap, KeypadModels)
 // ends cleanly on what it owns once the job comes back.
 TEST(LinkWorker, StopWaitsOnlyTheGivenTimeForABlockedJob)
 {
-    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UniqueHandle started(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     auto finished = std::make_shared<std::atomic<int>>(0);
     {
-        LinkWorker worker([release, started, finished] {
+        LinkWorker worker([release = release.Get(), started = started.Get(), finished] {
             SetEvent(started);
             WaitForSingleObject(release, INFINITE);
             ++*finished;
         });
         ASSERT_TRUE(worker.Start());
         ASSERT_TRUE(worker.Request());
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(started, 10000));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(started.Get(), 10000));
         EXPECT_FALSE(worker.Stop(50));
         EXPECT_FALSE(worker.Running());
         EXPECT_FALSE(worker.Request());
     }
-    SetEvent(release);
-    for (int i = 0; i < 1000 && finished->load() == 0; ++i)
-        Sleep(10);
+    SetEvent(release.Get());
+    PumpUntil([&] { return finished->load() != 0; }, 10000);
     EXPECT_EQ(1, finished->load());
-    CloseHandle(release);
-    CloseHandle(started);
 }
 
 // Requests made while the job runs fold into one more run.
 TEST(LinkWorker, RequestsDuringARunFoldIntoOne)
 {
-    HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE inside = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    UniqueHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UniqueHandle inside(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     auto runs = std::make_shared<std::atomic<int>>(0);
-    LinkWorker worker([gate, inside, runs] {
+    LinkWorker worker([gate = gate.Get(), inside = inside.Get(), runs] {
         SetEvent(inside);
         WaitForSingleObject(gate, INFINITE);
         ++*runs;
     });
     ASSERT_TRUE(worker.Start());
     worker.Request();
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(inside, 10000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(inside.Get(), 10000));
     for (int i = 0; i < 5; ++i)
         worker.Request();
-    SetEvent(gate);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(inside, 10000));
-    for (int i = 0; i < 1000 && worker.Runs() < 2; ++i)
-        Sleep(5);
+    SetEvent(gate.Get());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(inside.Get(), 10000));
+    PumpUntil([&] { return worker.Runs() >= 2; }, 5000);
     EXPECT_TRUE(worker.Stop(5000));
     EXPECT_EQ(2, runs->load());
-    CloseHandle(gate);
-    CloseHandle(inside);
 }
