@@ -9,6 +9,8 @@
 // Prints medians, the packet's ratio to its budget and to a plain repaint of the bar.
 // --check: a short run that fails (exit 1) when a packet repaints more than the bar and
 // the canvas, or the bar does not show the packet's pressure; times are only printed.
+#include "BenchClock.h"
+
 #include "settings/pages/PressureReadout.h"
 #include "settings/pages/ZPenShortcutPage.h"
 #include "settings/pages/ZPressurePage.h"
@@ -33,24 +35,6 @@ namespace {
 
 const double kPacketBudgetMs = 2.0;
 const UINT kBusMessage = WM_APP + 63;
-
-double NowMs()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 LRESULT CALLBACK BusPump(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -1,7 +1,5 @@
 #include "driver/PeerOutbox.h"
 
-PeerOutbox::PeerOutbox(DWORD timeoutMs, size_t limitBytes) : timeoutMs_(timeoutMs), limitBytes_(limitBytes) {}
-
 PeerOutbox::~PeerOutbox()
 {
     {
@@ -21,7 +19,7 @@ bool PeerOutbox::Post(HWND window, WPARAM wParam, ULONG_PTR code, std::string by
         return false;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (stop_ || bytes.size() > limitBytes_ - queuedBytes_)
+        if (stop_ || bytes.size() > kPeerOutboxBytes - queuedBytes_)
             return false;
         if (!sender_.joinable()) {
             try {
@@ -58,9 +56,8 @@ PeerOutbox::Outcome PeerOutbox::Deliver(const Message& message) const
     data.cbData = static_cast<DWORD>(message.bytes.size());
     data.lpData = message.bytes.empty() ? nullptr : const_cast<char*>(message.bytes.data());
     DWORD_PTR result = 0;
-    SetLastError(ERROR_SUCCESS);
     if (SendMessageTimeoutW(message.window, WM_COPYDATA, message.wParam, reinterpret_cast<LPARAM>(&data),
-                            SMTO_BLOCK | SMTO_ABORTIFHUNG, timeoutMs_, &result))
+                            SMTO_BLOCK | SMTO_ABORTIFHUNG, kPeerSendTimeoutMs, &result))
         return Outcome::Delivered;
     // The window may have gone while the message was on its way.
     return IsWindow(message.window) ? Outcome::NoAnswer : Outcome::Gone;

@@ -38,7 +38,7 @@ class PeerOutbox {
 public:
     using GoneHandler = std::function<void(HWND window)>;
 
-    explicit PeerOutbox(DWORD timeoutMs = kPeerSendTimeoutMs, size_t limitBytes = kPeerOutboxBytes);
+    PeerOutbox() = default;
     ~PeerOutbox();
     PeerOutbox(const PeerOutbox&) = delete;
     PeerOutbox& operator=(const PeerOutbox&) = delete;
@@ -65,11 +65,9 @@ private:
     // Drops every queued message for `window`. Lock held.
     void DropQueuedFor(HWND window);
 
-    const DWORD timeoutMs_;
-    const size_t limitBytes_;
     GoneHandler onGone_;
 
-    mutable std::mutex lock_;
+    std::mutex lock_;
     std::condition_variable wake_;
     std::deque<Message> queue_;
     size_t queuedBytes_ = 0;

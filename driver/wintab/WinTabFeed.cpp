@@ -180,11 +180,11 @@ WinTabFeed::WinTabFeed(MonitorWindow& monitor) : monitor_(monitor)
     FillTables(tables_);
 }
 
-void WinTabFeed::SendToMonitor(const std::string& bytes)
+void WinTabFeed::SendToMonitor(std::string bytes)
 {
     // Queued for the monitor's outbox: the request handlers and the readers (which hold
     // the WinTab lock here) never wait on the monitor.
-    monitor_.Post(kWinTabFeedCode, bytes);
+    monitor_.Post(kWinTabFeedCode, std::move(bytes));
 }
 
 std::string WinTabFeed::RequestName(int32_t number)
@@ -442,5 +442,5 @@ void WinTabFeed::SendText(DWORD pid, const std::wstring& text)
     line["text"] = WideToUtf8(text);
     std::string bytes = Json::StyledWriter().write(line);
     bytes.push_back('\0');
-    SendToMonitor(bytes);
+    SendToMonitor(std::move(bytes));
 }

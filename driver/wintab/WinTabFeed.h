@@ -41,7 +41,7 @@ public:
     std::string RequestName(int32_t number);
 
 private:
-    void SendToMonitor(const std::string& bytes);
+    void SendToMonitor(std::string bytes);
 
     MonitorWindow& monitor_;
     NameTables tables_;

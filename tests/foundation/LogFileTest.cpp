@@ -26,23 +26,6 @@ SYSTEMTIME Utc(int y, int mo, int d, int h, int mi, int s)
     return t;
 }
 
-std::vector<std::wstring> ListNames(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW fd = {};
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &fd);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        std::wstring n = fd.cFileName;
-        if (n != L"." && n != L"..")
-            names.push_back(n);
-    } while (FindNextFileW(find, &fd));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::string> SplitCrLf(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -207,14 +190,14 @@ TEST(LogFile, PurgeKeepsTwentyOlderTextFilesBeforeTheNewOne)
     std::vector<std::wstring> expected(stamped.begin() + 5, stamped.end());
     expected.insert(expected.begin(), {L"0-keep.log", L"0-new.txt", L"1-keep.txt.bak", L"2-keep.dat"});
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(expected, ListNames(dir.Path()));
+    EXPECT_EQ(expected, ListFolder(dir.Path()));
 
     // Purging on its own: 21 files lose the first name (here the new one), 20 stay as they are.
     CLogFile::PurgeOldLogs(dir.Path());
     expected.erase(std::find(expected.begin(), expected.end(), L"0-new.txt"));
-    EXPECT_EQ(expected, ListNames(dir.Path()));
+    EXPECT_EQ(expected, ListFolder(dir.Path()));
     CLogFile::PurgeOldLogs(dir.Path());
-    EXPECT_EQ(expected, ListNames(dir.Path()));
+    EXPECT_EQ(expected, ListFolder(dir.Path()));
     CLogFile::PurgeOldLogs(dir.File(L"missing"));
 }
 
@@ -291,7 +274,7 @@ TEST(LogFile, DefaultPathIsLogBesideTheProgram)
     ASSERT_TRUE(WriteWholeFile(probe.dir.File(L"LogConfig.txt"), "on"));
     EXPECT_EQ(7u, probe.Run(L"--linea abc"));
 
-    auto names = ListNames(probe.dir.Path() + L"\\Log");
+    auto names = ListFolder(probe.dir.Path() + L"\\Log");
     ASSERT_EQ(1u, names.size());
     EXPECT_TRUE(std::regex_match(WideToUtf8(names[0]), std::regex(std::string("^probe") + kStampPattern + "\\.txt$")))
         << WideToUtf8(names[0]);
