@@ -381,9 +381,11 @@ void RecordCopyData(WPARAM wParam, const COPYDATASTRUCT* data)
     Json::Value e;
     e["wParam"] = static_cast<Json::UInt64>(wParam);
     e["cmd"] = cmd;
+    // The tablet named, cut to a path's length so that a flood of long names keeps the
+    // status answer small.
     const Json::Value& uuid = JsonMember(param, "UUID");
     if (uuid.isString())
-        e["uuid"] = uuid;
+        e["uuid"] = JsonAsString(uuid).substr(0, MAX_PATH);
     std::lock_guard<std::mutex> guard(journal.lock);
     journal.settings.append(e);
 }
