@@ -146,6 +146,22 @@ size_t ZPackQueue::PendingCount() const
     return m_jobs.size();
 }
 
+void ZPackQueue::RequestStop()
+{
+    if (!m_ready)
+        return;
+    HANDLE thread = nullptr;
+    {
+        QueueLock guard(m_lock);
+        thread = m_thread.Get();
+    }
+    if (!thread)
+        return;
+    ResumeThread(thread);  // harmless when it already runs
+    if (m_stopEvent)
+        SetEvent(m_stopEvent.Get());
+}
+
 void ZPackQueue::StopThread()
 {
     if (!m_ready)
@@ -160,9 +176,7 @@ void ZPackQueue::StopThread()
     if (!thread)
         return;
 
-    ResumeThread(thread);  // harmless when it already runs
-    if (m_stopEvent)
-        SetEvent(m_stopEvent.Get());
+    RequestStop();
     // Waiting from the worker itself would never end: the stop event still ends the
     // loop once the current job returns, and the handle is released by Stop.
     if (tid == GetCurrentThreadId())

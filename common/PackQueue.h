@@ -98,6 +98,9 @@ public:
     void Clear();
     size_t PendingCount() const;
 
+    // Asks the worker to end once its current job returns (pending jobs will not run)
+    // and returns at once. StopThread does this first.
+    void RequestStop();
     // Stops the worker: sets the stop event, waits without time-out for the thread
     // to end (the job in progress finishes first), resets the event and forgets the
     // thread. Does nothing when no thread exists. Called by the owner's destructor.

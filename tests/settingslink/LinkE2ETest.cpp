@@ -189,7 +189,10 @@ TEST(DriverLink, TabletsComeAndGo)
     EXPECT_EQ(pathA, GetCurrentUuid());
     const std::vector<int> commands = rig.DriverCommands();
     EXPECT_EQ(2u, CountOf(commands, 23));
-    EXPECT_EQ(3u, CountOf(commands, 8)) << "each tablet made current is announced\n" << rig.DriverJournal();
+    EXPECT_EQ(3u, CountOf(commands, 8)) << "each tablet made current is announced\ndriver's journal (ours "
+                                            << rig.window.Value() << "):\n"
+                                            << rig.DriverJournal() << "heard:\n"
+                                            << rig.window.heard;
 
     // The current tablet leaves: the other described one takes its place.
     Json::Value unplugA;

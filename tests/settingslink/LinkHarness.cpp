@@ -66,11 +66,31 @@ LRESULT CALLBACK SettingsWindowStandIn::Proc(HWND hwnd, UINT message, WPARAM wPa
         return DefWindowProcW(hwnd, message, wParam, lParam);
     const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     ZVirtualDevice* link = GetDriverLink();
+    auto* self = reinterpret_cast<SettingsWindowStandIn*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && data && data->lpData)
+        self->Note(static_cast<const char*>(data->lpData), data->cbData);
     if (link && link->OnCopyData(data))
         return 0;
-    if (auto* self = reinterpret_cast<SettingsWindowStandIn*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+    if (self = reinterpret_cast<SettingsWindowStandIn*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
         ++self->refused;
     return 0;
+}
+
+void SettingsWindowStandIn::Note(const char* bytes, size_t size)
+{
+    Json::Value document;
+    std::string line;
+    if (!Json::Reader().parse(bytes, bytes + size, document, false) || !document.isObject()) {
+        line = "(not a document)";
+    } else {
+        const Json::Value& param = JsonMember(document, "param");
+        line = std::to_string(JsonInt(document, "cmd"));
+        for (const Json::Value& dev : JsonMember(param, "devs"))
+            line += " " + JsonMember(dev, "UUID").asString();
+        if (JsonMember(param, "UUID").isString())
+            line += " " + JsonMember(param, "UUID").asString();
+    }
+    heard += line + "\n";
 }
 
 // ---- driver host ----------------------------------------------------------------------------------
@@ -220,7 +240,8 @@ std::string LinkRig::DriverJournal()
 {
     std::string text;
     for (const Json::Value& e : JsonMember(Status(), "settings"))
-        text += std::to_string(JsonInt(e, "cmd")) + " " + JsonMember(e, "uuid").asString() + "\n";
+        text += std::to_string(JsonInt(e, "cmd")) + " " + JsonMember(e, "uuid").asString() + " from " +
+                std::to_string(JsonMember(e, "wParam").asUInt64()) + "\n";
     return text;
 }
 

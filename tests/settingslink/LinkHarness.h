@@ -32,6 +32,9 @@ public:
     int64_t Value() const { return static_cast<int64_t>(reinterpret_cast<intptr_t>(hwnd_)); }
     // WM_COPYDATA messages that were not the driver's.
     int refused = 0;
+    // What the driver told, one line a message: its number and the tablets it names.
+    std::string heard;
+    void Note(const char* bytes, size_t size);
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

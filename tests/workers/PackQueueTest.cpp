@@ -23,7 +23,7 @@ struct JobLog {
     HANDLE started = CreateEventW(nullptr, FALSE, FALSE, nullptr);  // auto reset
     HANDLE gate = CreateEventW(nullptr, TRUE, TRUE, nullptr);       // open unless closed by a test
     HANDLE allDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE stopping = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // an owner's destruction began
+    HANDLE stopping = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // an owner asked its worker to end
     int expected = -1;
 
     ~JobLog()
@@ -48,6 +48,9 @@ public:
     explicit TestOwner(JobLog& log) : m_log(log) { m_queue.Init(this); }
     ~TestOwner() override
     {
+        // "stopping" tells a test that the worker was asked to end: from here on, it
+        // takes no further job once the running one returns.
+        m_queue.RequestStop();
         SetEvent(m_log.stopping);
         m_queue.StopThread();
     }
@@ -151,7 +154,7 @@ TEST(PackQueue, DestroyingOwnerWaitsForRunningJobAndDropsPendingOnes)
     HANDLE worker = OpenThread(SYNCHRONIZE, FALSE, owner->Queue().GetThreadId());
     ASSERT_NE(nullptr, worker);
 
-    // Opens the gate only once the destruction has begun: the running job can end only
+    // Opens the gate only once the worker was asked to end: the running job can end only
     // after that, so a destruction that did not wait for it returns before it ended.
     std::thread opener([&] {
         WaitForSingleObject(log.stopping, INFINITE);
