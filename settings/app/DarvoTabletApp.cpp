@@ -131,6 +131,7 @@ BOOL CDarvoTabletApp::InitInstance()
 
         // Shutdown, in order.
         CloseSingleInstanceMutex();
+        parts.wintab.UnloadWintab();
         KillProcessesByName(L"ScreenTune.exe");
         parts.link.reset();  // stops the link once more: the driver is told to exit (21)
         if (ole)
