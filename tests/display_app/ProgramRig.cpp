@@ -312,6 +312,11 @@ bool ProgramRig::Prepare(const Json::Value& keySettings, bool withDriver)
     return true;
 }
 
+bool ProgramRig::AddNoticeProgram()
+{
+    return CopyFileW((GetModuleDir() + L"\\PromoView.exe").c_str(), program.File(L"PromoView.exe").c_str(), FALSE);
+}
+
 bool ProgramRig::Start(bool waitDriver)
 {
     if (!process_.Start(ProgramPath(), L""))

@@ -30,6 +30,8 @@ public:
     // Fills the program folder; `keySettings` (when not null) is the user's "EKeySetting.dt"
     // from the start; `withDriver` false leaves PenCore.exe out.
     bool Prepare(const Json::Value& keySettings = Json::Value(), bool withDriver = true);
+    // Puts the notice program (PromoView.exe) beside the settings program.
+    bool AddNoticeProgram();
     // Starts the program and waits for its main window; with `waitDriver` also for the driver
     // it starts.
     bool Start(bool waitDriver = true);
@@ -41,6 +43,7 @@ public:
     INT_PTR MarkValue() const { return markValue_; }
     std::wstring ProgramPath() const { return program.File(L"NorvexTablet.exe"); }
     std::wstring UserDataDir() const { return userData_; }
+    std::wstring SettingsFile() const { return userData_ + L"\\Setting.json"; }
     HWND MainWindow() const { return main_; }
     PeerProcess& Program() { return process_; }
 

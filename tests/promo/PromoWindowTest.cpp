@@ -3,6 +3,8 @@
 #include "promo/MainFrame.h"
 #include "promo/NoticeLayout.h"
 
+#include "PromoTestSupport.h"
+
 #include "settings/ui/DrawHelpers.h"
 #include "settings/ui/GdiplusGuard.h"
 
@@ -29,18 +31,6 @@ public:
     void OpenLink(const std::wstring& url) override { opened.push_back(url); }
     std::vector<std::wstring> opened;
 };
-
-// A w x h picture: left half one colour, right half another.
-std::wstring WritePicture(const TempDir& dir, const wchar_t* name, int w, int h, uint32_t left, uint32_t right)
-{
-    Image32 picture(w, h, left);
-    for (int y = 0; y < h; ++y)
-        for (int x = w / 2; x < w; ++x)
-            picture.Set(x, y, right);
-    const std::wstring path = dir.File(name);
-    EXPECT_TRUE(SavePng(picture, path));
-    return path;
-}
 
 class PromoWindowTest : public ::testing::Test {
 protected:
