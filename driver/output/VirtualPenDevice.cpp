@@ -180,22 +180,22 @@ bool VMInterface::Connect()
 {
     Close();
     wchar_t line[160];
-    control_ = system_.SearchMatchingHwID(kVirtualPenUsagePage, kVirtualPenControlUsage);
-    if (control_ == INVALID_HANDLE_VALUE) {
+    control_.Reset(system_.SearchMatchingHwID(kVirtualPenUsagePage, kVirtualPenControlUsage));
+    if (!control_.Valid()) {
         swprintf(line, 160, L"VMInterface::Connect()  SearchMatchingHwID(0xff00, 0x0001)  faile:%ld",
                  static_cast<long>(system_.LastError()));
         system_.Log(line);
         return false;
     }
-    message_ = system_.SearchMatchingHwID(kVirtualPenUsagePage, kVirtualPenMessageUsage);
-    if (message_ == INVALID_HANDLE_VALUE) {
+    message_.Reset(system_.SearchMatchingHwID(kVirtualPenUsagePage, kVirtualPenMessageUsage));
+    if (!message_.Valid()) {
         swprintf(line, 160, L"VMInterface::Connect()  SearchMatchingHwID(0xff00, 0x0002)  faile:%ld",
                  static_cast<long>(system_.LastError()));
         system_.Log(line);
         Close();
         return false;
     }
-    if (!system_.SetNumInputBuffers(message_, kVirtualPenInputBuffers)) {
+    if (!system_.SetNumInputBuffers(message_.Get(), kVirtualPenInputBuffers)) {
         swprintf(line, 160, L"VMInterface::Connect()  HidD_SetNumInputBuffers(m_hMessage, 10)  faile:%ld",
                  static_cast<long>(system_.LastError()));
         system_.Log(line);
@@ -207,24 +207,18 @@ bool VMInterface::Connect()
 
 void VMInterface::Close()
 {
-    if (control_ != INVALID_HANDLE_VALUE) {
-        system_.CloseDevice(control_);
-        control_ = INVALID_HANDLE_VALUE;
-    }
-    if (message_ != INVALID_HANDLE_VALUE) {
-        system_.CloseDevice(message_);
-        message_ = INVALID_HANDLE_VALUE;
-    }
+    control_.Reset();
+    message_.Reset();
 }
 
 bool VMInterface::IsConnected() const
 {
-    return control_ != INVALID_HANDLE_VALUE && message_ != INVALID_HANDLE_VALUE;
+    return control_.Valid() && message_.Valid();
 }
 
 bool VMInterface::WritePenReport(BYTE status, uint16_t x, uint16_t y, uint16_t pressure, int8_t tiltX, int8_t tiltY)
 {
     std::lock_guard<std::mutex> guard(bufferLock_);
     BuildVirtualPenReport(buffer_, status, x, y, pressure, tiltX, tiltY);
-    return system_.WriteHidReport(control_, buffer_.data());
+    return system_.WriteHidReport(control_.Get(), buffer_.data());
 }

@@ -78,8 +78,32 @@ private:
     CLogFile& log_;
 };
 
-// The link to the virtual HID pen device: a control and a message handle (both
-// INVALID_HANDLE_VALUE while not connected) and the report buffer. One per driver; it
+// One open collection of the virtual pen device (INVALID_HANDLE_VALUE: none), closed
+// through the system that opened it when it is reset or goes away.
+class VirtualPenHandle {
+public:
+    explicit VirtualPenHandle(IVirtualPenSystem& system) : system_(system) {}
+    ~VirtualPenHandle() { Reset(); }
+    VirtualPenHandle(const VirtualPenHandle&) = delete;
+    VirtualPenHandle& operator=(const VirtualPenHandle&) = delete;
+
+    HANDLE Get() const { return handle_; }
+    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // Closes the collection held (if any) and takes `handle`.
+    void Reset(HANDLE handle = INVALID_HANDLE_VALUE)
+    {
+        if (Valid())
+            system_.CloseDevice(handle_);
+        handle_ = handle;
+    }
+
+private:
+    IVirtualPenSystem& system_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+// The link to the virtual HID pen device: the control and the message collection (both
+// closed while not connected) and the report buffer. One per driver; it
 // is started by the first pen point that asks for it (the first caller starts it, the
 // others wait), so the service is looked at once per run.
 class VMInterface {
@@ -109,8 +133,8 @@ private:
     IVirtualPenSystem& system_;
     std::mutex startLock_;
     std::atomic<bool> started_{false};
-    HANDLE control_ = INVALID_HANDLE_VALUE;
-    HANDLE message_ = INVALID_HANDLE_VALUE;
+    VirtualPenHandle control_{system_};
+    VirtualPenHandle message_{system_};
     std::mutex bufferLock_;
     VirtualPenReport buffer_{};
 };

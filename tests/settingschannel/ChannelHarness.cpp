@@ -6,12 +6,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 Json::Value ParseChannelText(const std::string& bytes)
 {
     Json::Value document;
     if (!Json::Reader().parse(bytes.data(), bytes.data() + bytes.size(), document, false))
         return Json::Value();
     return document;
+}
+
+std::vector<CalibrationPoint> CalibrationPoints(const CopyDataWindow& window)
+{
+    std::vector<CalibrationPoint> out;
+    for (const ReceivedCopy& r : window.With(kCalibrationCode)) {
+        EXPECT_EQ(0u, r.wParam);
+        EXPECT_EQ(8u, r.bytes.size());
+        if (r.bytes.size() != 8)
+            continue;
+        CalibrationPoint p;
+        memcpy(&p.x, r.bytes.data(), 4);
+        memcpy(&p.y, r.bytes.data() + 4, 4);
+        out.push_back(p);
+    }
+    return out;
 }
 
 ChannelDriver::~ChannelDriver()

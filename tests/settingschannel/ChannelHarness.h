@@ -37,5 +37,13 @@ Json::Value PenSettings(int rotate = 0);
 // Start-up members that give the driver one 1920 x 1080 screen.
 Json::Value OneScreenExtra();
 
+// The calibration points that reached a window (dwData kCalibrationCode, wParam 0, x
+// and y as two 32-bit integers), in the order they came.
+constexpr ULONG_PTR kCalibrationCode = 202009012;
+struct CalibrationPoint {
+    int32_t x, y;
+};
+std::vector<CalibrationPoint> CalibrationPoints(const CopyDataWindow& window);
+
 // Vendor string requests of one path in the status (string requests only).
 std::vector<int> StringsOf(const Json::Value& status, const std::string& path);

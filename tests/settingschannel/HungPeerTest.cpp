@@ -1,21 +1,26 @@
 // Windows of other processes that stop answering, or answer too eagerly, must not hold
 // up the driver: PenCoreSim runs as a separate process, a marker-window peer plays the
-// settings window, the calibration window or the diagnostic monitor and stops pumping
-// on command (--hang), and peer_answer_echo answers every answer with a new command.
+// settings window, the calibration window, the diagnostic monitor or a WinTab client's
+// window and stops pumping on command (--hang), and peer_answer_echo answers every
+// answer with a new command.
 #include "ChannelHarness.h"
+#include "WinTabTestSupport.h"
 
 #include "common/JsonRead.h"
+#include "common/Util.h"
+#include "driver/wintab/WinTabSample.h"
 
 #include "sim/SimTablet.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 
 const ULONG_PTR kProtocol = 20200707;
-const ULONG_PTR kCalibrationCode = 202009012;
 const ULONG_PTR kDeviceFeedCode = 20200805;
 
 size_t CountAnswers(const CopyDataWindow& window, int cmd)
@@ -40,7 +45,11 @@ public:
         : hang(UniqueName(L"nvx_hang")), prop_(prop), value_(value), record_(dir.File(std::wstring(role) + L".txt"))
     {
     }
-    bool Start() { return peer.Start(prop_, value_, false, record_, L"--hang " + Quote(hang.Name())); }
+    // (It outlives any test; the test ends it.)
+    bool Start()
+    {
+        return peer.Start(prop_, value_, false, record_, L"--timeout 300000 --hang " + Quote(hang.Name()));
+    }
     int64_t Value() const { return static_cast<int64_t>(reinterpret_cast<intptr_t>(peer.Window())); }
 
     NamedEvent hang;
@@ -58,6 +67,19 @@ Json::Value Tablets(std::initializer_list<const char*> ids)
     for (const char* id : ids)
         list.append(SimTabletEntry(id));
     return list;
+}
+
+// The peer registers as the settings window and gets its device list; then it hangs
+// while key notifications of `tablet` and the answer to a command pile up for it.
+void RegisterAndHang(ChannelDriver& driver, HangingPeer& settings, const char* tablet, const std::string& path)
+{
+    ASSERT_TRUE(settings.Start());
+    ASSERT_TRUE(driver.SendCommand(2, ChannelDriver::Param(settings.Value())));
+    ASSERT_TRUE(PumpUntil([&] { return CountRecords(settings.peer, kProtocol) == 1; }));
+    settings.hang.Set();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(driver.Report(tablet, sim::SimKeyReport(0xE2, 0)));
+    ASSERT_TRUE(driver.SendCommand(3, ChannelDriver::Param(settings.Value(), path)));
 }
 
 bool PenMoves(ChannelDriver& driver, const char* id)
@@ -78,15 +100,7 @@ TEST(HungPeer, SettingsWindowThatStopsPumpingHoldsUpNoOneElse)
     ASSERT_TRUE(driver.WaitOpen(paths[0]));
 
     HangingPeer settings(driver.data, L"settings");
-    ASSERT_TRUE(settings.Start());
-    ASSERT_TRUE(driver.SendCommand(2, ChannelDriver::Param(settings.Value())));
-    ASSERT_TRUE(PumpUntil([&] { return CountRecords(settings.peer, kProtocol) == 1; }));
-
-    // The settings window hangs; notifications and answers for it pile up.
-    settings.hang.Set();
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(driver.Report("A", sim::SimKeyReport(0xE2, 0)));
-    ASSERT_TRUE(driver.SendCommand(3, ChannelDriver::Param(settings.Value(), paths[0])));
+    ASSERT_NO_FATAL_FAILURE(RegisterAndHang(driver, settings, "A", paths[0]));
     ASSERT_TRUE(driver.WaitMark("A"));
 
     // Another window registers and gets its answers and the readers' notifications.
@@ -150,6 +164,37 @@ TEST(HungPeer, CalibrationWindowThatStopsPumpingHoldsUpNoReaderAndNoUnplug)
     EXPECT_EQ(1u, CountRecords(calibration.peer, kCalibrationCode));
 }
 
+TEST(HungPeer, CalibrationPointsKeepReachingTheirWindowWhileTheSettingsWindowHangs)
+{
+    ChannelDriver driver;
+    ASSERT_TRUE(driver.Start(PenSettings(), Tablets({"A"}), OneScreenExtra()));
+    const std::vector<std::string> paths = driver.WaitDevices(1);
+    ASSERT_EQ(1u, paths.size());
+    ASSERT_TRUE(driver.WaitOpen(paths[0]));
+
+    HangingPeer settings(driver.data, L"settings");
+    ASSERT_NO_FATAL_FAILURE(RegisterAndHang(driver, settings, "A", paths[0]));
+
+    // The calibration window of this process asks for the stream; every touch-down
+    // reaches it, in order.
+    CopyDataWindow calibration;
+    ASSERT_TRUE(driver.SendCommand(6, ChannelDriver::Param(calibration.Value(), paths[0])));
+    const int32_t xs[] = {1000, 2500, 4000};
+    for (int32_t x : xs) {
+        ASSERT_TRUE(driver.Report("A", sim::SimPenReport(0x81, x, x + 7, 600)));
+        ASSERT_TRUE(driver.Report("A", sim::SimPenReport(0x80, x, x + 7, 0)));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return CalibrationPoints(calibration).size() >= 3; }, 20000));
+    ASSERT_TRUE(driver.WaitMark("A"));
+    const std::vector<CalibrationPoint> points = CalibrationPoints(calibration);
+    ASSERT_EQ(3u, points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(xs[i], points[i].x);
+        EXPECT_EQ(xs[i] + 7, points[i].y);
+    }
+    EXPECT_EQ(1u, CountRecords(settings.peer, kProtocol));
+}
+
 TEST(HungPeer, DiagnosticMonitorThatStopsPumpingHoldsUpNeitherHotPlugNorAnswers)
 {
     ChannelDriver driver;
@@ -200,4 +245,66 @@ TEST(HungPeer, ASenderThatAnswersEveryAnswerNeverNestsCommands)
     ASSERT_TRUE(driver.SendCommand(2, ChannelDriver::Param(driver.cfg.Value())));
     EXPECT_TRUE(PumpUntil([&] { return CountAnswers(driver.cfg, 257) == 1; }));
     echo.Kill();
+}
+
+TEST(HungPeer, WinTabClientWhoseWindowStopsPumpingWhileItsContextClosesHoldsUpNoOneElse)
+{
+    using namespace wintab;
+    ChannelDriver driver;
+    ASSERT_TRUE(driver.Start(PenSettings(), Tablets({"A", "B"}), OneScreenExtra()));
+    ASSERT_EQ(2u, driver.WaitDevices(2).size());
+    ASSERT_TRUE(driver.WaitOpen(StatusTabletPath(driver.Status(), "A")));
+    ASSERT_TRUE(driver.WaitOpen(StatusTabletPath(driver.Status(), "B")));
+
+    // A client in another process: the peer's window gets its context's messages. (Its
+    // requests are made from here with its process id, as its wintab32.dll would.)
+    HangingPeer hung(driver.data, L"wintab");
+    ASSERT_TRUE(hung.Start());
+    const DWORD hungPid = hung.peer.Process().Pid();
+    ASSERT_EQ(REQ_WTOpenW, SendWinTabRequest(driver.main, OpenRecord(hungPid, hung.peer.Window(), 5, true,
+                                                                     TestContext())));
+
+    // Another client, this process, in the foreground with a context of its own that
+    // also moves the system cursor.
+    const DWORD pid = GetCurrentProcessId();
+    ASSERT_TRUE(driver.SetForeground(pid, WideToUtf8(GetModulePath())));
+    RecordingWindow client;
+    ASSERT_EQ(REQ_WTOpenW, SendWinTabRequest(driver.main, OpenRecord(pid, client.Handle(), 11, true,
+                                                                     TestContext(0x7FF0, CXO_MESSAGES |
+                                                                                             kWinTabOptionSystem))));
+    auto packets = [&client] {
+        return std::count_if(client.messages.begin(), client.messages.end(),
+                             [](const WinTabMessage& m) { return m.message == WT_PACKET; });
+    };
+
+    // The peer hangs, and its context is closed: the driver sends WT_CTXCLOSE to the
+    // hung window from its user-interface thread.
+    hung.hang.Set();
+    std::atomic<LRESULT> closed{0};
+    std::thread closer([&] {
+        closed = SendWinTabRequest(driver.main, Record(REQ_WTClose, hungPid, {5}), 60000);
+    });
+
+    // Meanwhile (and after) settings commands are answered, the pen moves the pointer
+    // with the other tablet and the other client gets its packets.
+    ASSERT_TRUE(driver.SendCommand(2, ChannelDriver::Param(driver.cfg.Value())));
+    EXPECT_TRUE(PumpUntil([&] { return CountAnswers(driver.cfg, 257) >= 1; }, 20000));
+    EXPECT_TRUE(PenMoves(driver, "B"));
+    ASSERT_TRUE(driver.Report("A", sim::SimPenReport(0x81, 3000, 3000, 700)));
+    ASSERT_TRUE(driver.Report("A", sim::SimPenReport(0x80, 3000, 3000, 0)));
+    EXPECT_TRUE(PumpUntil([&] { return packets() >= 2; }, 20000));
+
+    // The close request comes back; the driver answers as before.
+    PumpUntil([&] { return closed.load() != 0; }, 60000);
+    closer.join();
+    EXPECT_EQ(REQ_WTClose, closed.load());
+    ASSERT_TRUE(driver.SendCommand(2, ChannelDriver::Param(driver.cfg.Value())));
+    EXPECT_TRUE(PumpUntil([&] { return CountAnswers(driver.cfg, 257) >= 2; }, 20000));
+    EXPECT_TRUE(PenMoves(driver, "B"));
+    const auto before = packets();
+    ASSERT_TRUE(driver.Report("A", sim::SimPenReport(0x81, 3100, 3100, 700)));
+    EXPECT_TRUE(PumpUntil([&] { return packets() > before; }, 20000));
+    // The hung client's context is gone: closing it again asks nothing of its window.
+    EXPECT_EQ(REQ_WTClose, SendWinTabRequest(driver.main, Record(REQ_WTClose, hungPid, {5}), 60000));
+    EXPECT_TRUE(driver.run.Running());
 }

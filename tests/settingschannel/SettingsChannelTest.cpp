@@ -19,7 +19,6 @@
 namespace {
 
 const ULONG_PTR kProtocol = 20200707;
-const ULONG_PTR kCalibrationCode = 202009012;
 const DWORD kFirstTouch = 0xC002;  // MOUSEEVENTF_ABSOLUTE | VIRTUALDESK | LEFTDOWN
 
 // Answers of one kind that reached a window, parsed.
@@ -52,26 +51,6 @@ std::vector<Json::Value> FirstTouches(const Json::Value& captured)
     for (const Json::Value& m : JsonMember(captured, "mouse")) {
         if (JsonUInt(m, "flags") == kFirstTouch)
             out.push_back(m);
-    }
-    return out;
-}
-
-struct Point {
-    int32_t x, y;
-};
-
-std::vector<Point> CalibrationPoints(const CopyDataWindow& window)
-{
-    std::vector<Point> out;
-    for (const ReceivedCopy& r : window.With(kCalibrationCode)) {
-        EXPECT_EQ(0u, r.wParam);
-        EXPECT_EQ(8u, r.bytes.size());
-        if (r.bytes.size() != 8)
-            continue;
-        Point p;
-        memcpy(&p.x, r.bytes.data(), 4);
-        memcpy(&p.y, r.bytes.data() + 4, 4);
-        out.push_back(p);
     }
     return out;
 }
@@ -285,7 +264,7 @@ TEST(SettingsChannel, CalibrationStreamSendsTouchDownPointsAndMovesNoPointer)
         ASSERT_TRUE(driver.Report("A", r));
     ASSERT_TRUE(PumpUntil([&]() { return !CalibrationPoints(calib).empty(); }));
     ASSERT_TRUE(driver.WaitMark("A"));
-    std::vector<Point> points = CalibrationPoints(calib);
+    std::vector<CalibrationPoint> points = CalibrationPoints(calib);
     ASSERT_EQ(1u, points.size());
     EXPECT_EQ(1234, points[0].x);
     EXPECT_EQ(5678, points[0].y);

@@ -32,18 +32,6 @@ Json::Value DeviceSection()
     return s;
 }
 
-LRESULT SendRequest(HWND driver, const std::vector<uint8_t>& r)
-{
-    COPYDATASTRUCT data = {};
-    data.cbData = static_cast<DWORD>(r.size());
-    data.lpData = const_cast<uint8_t*>(r.data());
-    DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(driver, WM_COPYDATA, kWinTabRequestWParam, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL,
-                             10000, &result))
-        return -1;
-    return static_cast<LRESULT>(result);
-}
-
 bool HasFeed(const RecordingWindow& w, const std::string& needle)
 {
     for (const std::string& f : w.feed)
@@ -101,7 +89,7 @@ TEST(WinTabDriver, PenReportsBecomePacketsForTheForegroundClient)
     BlockView block(kSharedMemoryName);
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < 6000) {
-        ASSERT_EQ(REQ_WTInfoW, SendRequest(driver, Record(REQ_WTInfoW, pid, {201, 1, 0, 0})));
+        ASSERT_EQ(REQ_WTInfoW, SendWinTabRequest(driver, Record(REQ_WTInfoW, pid, {201, 1, 0, 0})));
         monitor.Pump();
         if (HasFeed(monitor, "REQ_WTInfoW"))
             break;
@@ -124,7 +112,7 @@ TEST(WinTabDriver, PenReportsBecomePacketsForTheForegroundClient)
     ctx.lcOutOrgY = 0;
     ctx.lcOutExtX = 65536;
     ctx.lcOutExtY = -65536;
-    ASSERT_EQ(REQ_WTOpenW, SendRequest(driver, OpenRecord(pid, client.Handle(), 11, true, ctx)));
+    ASSERT_EQ(REQ_WTOpenW, SendWinTabRequest(driver, OpenRecord(pid, client.Handle(), 11, true, ctx)));
 
     // A stroke: hover, two touching points, lift, leave.
     auto report = [&run](const std::vector<uint8_t>& bytes) {
@@ -164,7 +152,7 @@ TEST(WinTabDriver, PenReportsBecomePacketsForTheForegroundClient)
     EXPECT_TRUE(left());
 
     // The packets, read back through the block.
-    ASSERT_EQ(REQ_WTPacketsGet, SendRequest(driver, Record(REQ_WTPacketsGet, pid, {11, 50})));
+    ASSERT_EQ(REQ_WTPacketsGet, SendWinTabRequest(driver, Record(REQ_WTPacketsGet, pid, {11, 50})));
     ASSERT_EQ(4u, block.U(packets::cPkts));
     std::vector<WinTabPacket> p(4);
     memcpy(p.data(), block.data + packets::vData, 4 * kPacketSize);
@@ -196,7 +184,7 @@ TEST(WinTabDriver, PenReportsBecomePacketsForTheForegroundClient)
     EXPECT_TRUE(HasFeed(monitor, "REQ_WTPacketsGet"));
 
     // The client goes away; the driver keeps running and ends with its settings window.
-    EXPECT_EQ(0, SendRequest(driver, Record(REQ_ReleaseWT, pid, {})));
+    EXPECT_EQ(0, SendWinTabRequest(driver, Record(REQ_ReleaseWT, pid, {})));
     EXPECT_TRUE(run.Running());
     cfg.Destroy();
     EXPECT_TRUE(run.WaitExit(8000));

@@ -150,6 +150,18 @@ bool BlockView::Open()
     return data != nullptr;
 }
 
+LRESULT SendWinTabRequest(HWND driver, const std::vector<uint8_t>& record, DWORD timeoutMs)
+{
+    COPYDATASTRUCT data = {};
+    data.cbData = static_cast<DWORD>(record.size());
+    data.lpData = const_cast<uint8_t*>(record.data());
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(driver, WM_COPYDATA, kWinTabRequestWParam, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL,
+                             timeoutMs, &result))
+        return -1;
+    return static_cast<LRESULT>(result);
+}
+
 std::vector<uint8_t> Record(int32_t type, DWORD pid, std::initializer_list<int32_t> fields, size_t size)
 {
     std::vector<uint8_t> r(std::max<size_t>(size, 8 + 4 * fields.size()), 0);

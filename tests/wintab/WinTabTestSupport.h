@@ -100,6 +100,11 @@ private:
     MappedView view_;
 };
 
+// Sends a request record to a driver's main window from this process, as wintab32.dll
+// does (this thread handles messages sent to it meanwhile); what the driver returned, or
+// -1 when the send failed or took longer than `timeoutMs`.
+LRESULT SendWinTabRequest(HWND driver, const std::vector<uint8_t>& record, DWORD timeoutMs = 10000);
+
 // Request records.
 std::vector<uint8_t> Record(int32_t type, DWORD pid, std::initializer_list<int32_t> fields, size_t size = 0);
 LOGCONTEXTW TestContext(UINT msgBase = 0x7FF0, UINT options = wintab::CXO_MESSAGES);
