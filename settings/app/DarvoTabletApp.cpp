@@ -1,6 +1,6 @@
 #include "settings/app/DarvoTabletApp.h"
 
-#include "settings/app/KeyPopups.h"
+#include "settings/app/ProgramParts.h"
 #include "settings/app/StartupSupport.h"
 #include "settings/app/SystemJobs.h"
 #include "settings/app/SystemServices.h"
@@ -32,21 +32,6 @@
 #include <ole2.h>
 
 #include <memory>
-
-// The program's parts, made once this copy holds the instance and destroyed in reverse
-// order at the end of the shutdown.
-struct ProgramParts {
-    WintabClient wintab;
-    ShellWebPageOpener web;
-    UpdateJobs updates;
-    NoticeJobs notices;
-    HotKeyTable hotKeyTable;
-    ShowHotKeyJob showHotKey{hotKeyTable};
-    WindowsSystemPageServices windows;
-    KeyPopups keyFeedback;
-    SystemSelfRelaunch relaunch;
-    std::unique_ptr<ZVirtualDevice> link;
-};
 
 namespace {
 

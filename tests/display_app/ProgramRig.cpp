@@ -232,6 +232,12 @@ bool XMove(POINT screen)
     return RunUnixCommand(command.str(), 10000, &code) && code == 0;
 }
 
+bool XKey(const std::string& keys)
+{
+    int code = -1;
+    return RunUnixCommand("xdotool key " + keys, 10000, &code) && code == 0;
+}
+
 TrayPicture ReadTrayPicture()
 {
     const Image32 tray = CaptureScreen({0, 22, 40, 44});

@@ -116,6 +116,8 @@ bool HaveXdotool();
 // Real input from outside the program (xdotool on the virtual display), at screen points.
 bool XClick(POINT screen, int button = 1, int repeat = 1);
 bool XMove(POINT screen);
+// A key or combination typed on the virtual display's keyboard (xdotool names: "ctrl+shift+j").
+bool XKey(const std::string& keys);
 
 // The tray's first icon slot (the program's icon is the only one in the test prefix), and
 // whether it shows the "tablet connected" (orange) or the "no tablet" (grey) picture.
