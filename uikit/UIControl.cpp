@@ -403,9 +403,16 @@ CControlUI* CControlUI::FindControl(FindControlProc proc, void* data, UINT flags
 
 void CControlUI::Invalidate()
 {
+    Invalidate(m_rcItem);
+}
+
+void CControlUI::Invalidate(const RECT& part)
+{
     if (!IsVisible() || !m_pManager)
         return;
-    RECT rc = m_rcItem;
+    RECT rc;
+    if (!IntersectRect(&rc, &part, &m_rcItem))
+        return;
     // Only what the ancestors show of it.
     for (CControlUI* parent = m_pParent; parent; parent = parent->GetParent()) {
         const RECT rcParent = parent->GetPos();

@@ -169,6 +169,9 @@ public:
 
     // ---- repainting -----------------------------------------------------------------------------
     void Invalidate();
+    // Invalidates only `part` (window coordinates) of the control, as far as the control
+    // and its ancestors show it.
+    void Invalidate(const RECT& part);
     bool IsUpdateNeeded() const { return m_bUpdateNeeded; }
     void NeedUpdate();
     void NeedParentUpdate();

@@ -51,3 +51,16 @@ void CanvasSurface::Draw(HDC hdc, int x, int y) const
     const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     AlphaBlend(hdc, x, y, width_, height_, dc_, 0, 0, width_, height_, blend);
 }
+
+void CanvasSurface::Draw(HDC hdc, int x, int y, const RECT& part) const
+{
+    if (!bits_)
+        return;
+    const RECT whole = {0, 0, width_, height_};
+    RECT cut;
+    if (!IntersectRect(&cut, &part, &whole))
+        return;
+    const int w = cut.right - cut.left, h = cut.bottom - cut.top;
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(hdc, x + cut.left, y + cut.top, w, h, dc_, cut.left, cut.top, w, h, blend);
+}

@@ -27,6 +27,9 @@ public:
     void Fill(DWORD argb);
     // Blends the surface over `hdc` at (x, y).
     void Draw(HDC hdc, int x, int y) const;
+    // Blends only `part` of the surface (surface coordinates, cut to the surface) over
+    // `hdc`, with the surface's origin at (x, y).
+    void Draw(HDC hdc, int x, int y, const RECT& part) const;
 
 private:
     int width_ = 0;

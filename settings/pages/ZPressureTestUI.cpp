@@ -4,6 +4,8 @@
 
 #include <windowsx.h>
 
+#include <cmath>
+
 namespace {
 const DWORD kPenColour = 0xFFA349A4;
 const size_t kStrokeWindow = 5;
@@ -56,7 +58,8 @@ void ZPressureTestUI::DoPaint(HDC hDC, const RECT& rcPaint)
     RECT overlap;
     if (!canvas_ || !IntersectRect(&overlap, &rcPaint, &GetPos()))
         return;
-    canvas_->Draw(hDC, GetX(), GetY());
+    OffsetRect(&overlap, -GetX(), -GetY());
+    canvas_->Draw(hDC, GetX(), GetY(), overlap);
 }
 
 void ZPressureTestUI::Clear()
@@ -82,7 +85,24 @@ void ZPressureTestUI::AddStrokePoint(POINT pt)
         graphics.DrawPath(pen_.get(), &path);
     }
     recent_.pop_front();
-    Invalidate();
+    InvalidateSegment(path);
+}
+
+void ZPressureTestUI::InvalidateSegment(const Gdiplus::GraphicsPath& segment)
+{
+    // Only the new segment is repainted: its outline with the pen's width, plus the
+    // anti-aliased rim.
+    Gdiplus::RectF bounds;
+    if (segment.GetBounds(&bounds, nullptr, pen_.get()) != Gdiplus::Ok) {
+        Invalidate();
+        return;
+    }
+    const int rim = 2;
+    RECT rc = {static_cast<LONG>(std::floor(bounds.X)) - rim, static_cast<LONG>(std::floor(bounds.Y)) - rim,
+               static_cast<LONG>(std::ceil(bounds.X + bounds.Width)) + rim,
+               static_cast<LONG>(std::ceil(bounds.Y + bounds.Height)) + rim};
+    OffsetRect(&rc, GetX(), GetY());
+    Invalidate(rc);
 }
 
 LRESULT ZPressureTestUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled)

@@ -45,6 +45,8 @@ public:
     void AddStrokePoint(POINT pt);
 
 private:
+    void InvalidateSegment(const Gdiplus::GraphicsPath& segment);
+
     std::unique_ptr<Gdiplus::Pen> pen_;
     unsigned lastPressure_ = 0;
     std::unique_ptr<CanvasSurface> canvas_;

@@ -166,6 +166,38 @@ TEST(KitPaint, ButtonStatesAndRepaintOfTheChangedRectangleOnly)
     EXPECT_EQ(view.Pixel(30, 20), 0xFF0000u);
 }
 
+// A part of a control is invalidated only as far as the control and its ancestors show it.
+TEST(KitPaint, APartOfAControlIsInvalidatedWithinWhatItsAncestorsShow)
+{
+    COffscreenWindow view(200, 100);
+    auto* root = new CVerticalLayoutUI;
+    auto* box = Sized(new CVerticalLayoutUI, 100, 50);
+    box->SetPadding(MakeRect(10, 10, 0, 0));  // the box shows 10..110 x 10..60
+    auto* control = Sized(new CControlUI, 150, 80);  // larger than the box that holds it
+    box->Add(control);
+    root->Add(box);
+    view.Attach(root);
+    view.Render();
+
+    struct Case {
+        RECT part, expected;
+    } cases[] = {
+        {MakeRect(20, 20, 30, 30), MakeRect(20, 20, 30, 30)},    // inside
+        {MakeRect(0, 0, 30, 30), MakeRect(10, 10, 30, 30)},      // cut by the control
+        {MakeRect(90, 40, 150, 90), MakeRect(90, 40, 110, 60)},  // cut by the box
+        {MakeRect(120, 70, 140, 90), MakeRect(0, 0, 0, 0)},      // hidden by the box
+    };
+    for (const Case& c : cases) {
+        control->Invalidate(c.part);
+        const RECT dirty = view.Manager().GetInvalidRect();
+        EXPECT_EQ(c.expected.left, dirty.left);
+        EXPECT_EQ(c.expected.top, dirty.top);
+        EXPECT_EQ(c.expected.right, dirty.right);
+        EXPECT_EQ(c.expected.bottom, dirty.bottom);
+        view.Render();
+    }
+}
+
 TEST(KitPaint, SelectedOptionShowsItsSelectedPictureAndText)
 {
     kittest::SkinScope skin(SkinZip());
