@@ -9,6 +9,8 @@
 #include "setup/common/SetupShell.h"
 #include "setup/install/InstallSteps.h"
 
+#include <functional>
+#include <mutex>
 #include <regex>
 
 using namespace SetupUtil;
@@ -181,6 +183,87 @@ TEST_F(EngineFixture, ASecondInstallationWaitsForTheOldRemovalToolsAndEqualsTheF
     for (size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(second[i].path, first[i].path);
         EXPECT_TRUE(second[i].bytes == first[i].bytes) << WideToUtf8(first[i].path);
+    }
+}
+
+TEST_F(EngineFixture, EachStepIsReportedOnceItsEffectIsThereAndBeforeTheNextOneBegins)
+{
+    ASSERT_TRUE(WriteWholeFile(places.windowsDir + L"\\System32\\wintab32.dll", "vendor x64"));
+    const std::wstring folder = places.DefaultInstallRoot() + L"\\" + brand.GetProjectName();
+    const std::wstring display = brand.GetDisplayName();
+    const std::vector<FileItem> payload = InstalledPayloadFiles();
+    auto exists = [](const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    // What each step leaves on the machine, where a step's effect can be seen (the driver
+    // tools' starts are seen in their records after they end).
+    struct Effect {
+        InstallStep step;
+        std::function<bool()> there;
+    };
+    const std::vector<Effect> effects = {
+        {InstallStep::PreviousInstallationRemoved, nullptr},
+        {InstallStep::PayloadUnpacked,
+         [&] {
+             for (const FileItem& f : payload)
+                 if (ReadWholeFile(folder + L"\\" + f.path) != f.bytes)
+                     return false;
+             return true;
+         }},
+        {InstallStep::UninstallEntryWritten,
+         [&] { return ReadValueInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), L"EstimatedSize", KEY_WOW64_32KEY).found; }},
+        {InstallStep::DesktopShortcutMade, [&] { return exists(places.desktopDir + L"\\" + display + L".lnk"); }},
+        {InstallStep::MenuShortcutsMade,
+         [&] { return exists(places.commonProgramsDir + L"\\" + display + L"\\Uninstall " + display + L".lnk"); }},
+        {InstallStep::RunValueWritten,
+         [&] { return ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).found; }},
+        {InstallStep::DriverPackageStarted, nullptr},
+        {InstallStep::WinTabLibrariesPlaced,
+         [&] { return ReadWholeFile(places.windowsDir + L"\\SysWOW64\\wintab32.dll").size() > 0; }},
+        {InstallStep::DeviceConsoleStarted, nullptr},
+        // (the pen settings live in the shared registry and may be there from before)
+        {InstallStep::PenSettingsWritten, nullptr},
+        {InstallStep::InstallPathWritten,
+         [&] {
+             return ReadValueInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), L"InstallPath", KEY_WOW64_64KEY).found;
+         }},
+        {InstallStep::PayloadCopiesDeleted,
+         [&] { return exists(folder) && !exists(folder + L"\\x64") && !exists(folder + L"\\x86"); }},
+    };
+
+    struct Seen {
+        InstallStep step;
+        DWORD thread;
+        std::vector<bool> there;  // per effect
+    };
+    std::vector<Seen> seen;
+    std::mutex lock;
+    ToolEnvironment tools(log);
+    EngineMessages sink;
+    ZInstallObj engine(context, PayloadBytes{TestPayload().data(), TestPayload().size()});
+    engine.Options().taskbarPin = false;
+    engine.SetStepReport([&](InstallStep step) {
+        Seen s{step, GetCurrentThreadId(), {}};
+        for (const Effect& e : effects)
+            s.there.push_back(e.there ? e.there() : false);
+        std::lock_guard<std::mutex> hold(lock);
+        seen.push_back(s);
+    });
+    ASSERT_TRUE(engine.StartInstall(places.DefaultInstallRoot(), sink.Window()));
+    ASSERT_TRUE(sink.WaitFor(InstallDoneMsg, 60000));
+    engine.InstallDrivers();
+    ASSERT_TRUE(WaitForToolRecords(2));
+
+    std::lock_guard<std::mutex> hold(lock);
+    ASSERT_EQ(seen.size(), effects.size()) << "every step but the pin, once";
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].step, effects[i].step) << "step " << i;
+        // The worker's steps up to the Run value, the driver step on the calling thread.
+        EXPECT_EQ(seen[i].thread == GetCurrentThreadId(), effects[i].step >= InstallStep::DriverPackageStarted)
+            << "step " << i;
+        for (size_t k = 0; k < effects.size(); ++k) {
+            if (effects[k].there) {
+                EXPECT_EQ(seen[i].there[k], k <= i) << "effect of step " << k << " when step " << i << " is reported";
+            }
+        }
     }
 }
 
