@@ -42,6 +42,8 @@ void ZInstallObj::OnPackMsg(const CReqPack& request)
     RemovePreviousInstallation(context_, removalTools);
     // The old tools run from the folder about to be overwritten: let them finish first.
     removalTools.WaitForAll(toolWaitMs_);
+    if (stepReport_)
+        stepReport_(InstallStep::PreviousInstallationRemoved);
 
     ExtractOptions extract;
     extract.target = IsWindow(target) ? target : nullptr;
@@ -52,16 +54,18 @@ void ZInstallObj::OnPackMsg(const CReqPack& request)
             PostMessageW(target, InstallFailedMsg, static_cast<WPARAM>(result), 0);
         return;
     }
+    if (stepReport_)
+        stepReport_(InstallStep::PayloadUnpacked);
     uint64_t compressed = 0, uncompressed = 0;
     GetPayloadInstalledSize(payload_, compressed, uncompressed);
-    RegisterInstallation(context_, request.text, options_, uncompressed);
+    RegisterInstallation(context_, request.text, options_, uncompressed, stepReport_);
     if (IsWindow(target))
         PostMessageW(target, InstallDoneMsg, 0, 0);
 }
 
 void ZInstallObj::InstallDrivers()
 {
-    SetupUtil::InstallDrivers(context_, installDir_, driverTools_);
+    SetupUtil::InstallDrivers(context_, installDir_, driverTools_, stepReport_);
 }
 
 }  // namespace SetupUtil

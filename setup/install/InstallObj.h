@@ -31,6 +31,9 @@ public:
     void SetToolWaitTimeout(DWORD ms) { toolWaitMs_ = ms; }
     // Told a folder of the payload that could not be created (default: a message box).
     void SetFolderFailureReport(std::function<void(const std::wstring&)> report) { folderFailure_ = std::move(report); }
+    // Told each step of the installation once it is carried out (default: nobody). Set
+    // before the first StartInstall.
+    void SetStepReport(InstallStepReport report) { stepReport_ = std::move(report); }
 
     // User-interface thread. Only the first call starts an installation.
     bool StartInstall(const std::wstring& root, HWND target);
@@ -48,6 +51,7 @@ private:
     std::wstring installDir_;
     DWORD toolWaitMs_ = 120000;
     std::function<void(const std::wstring&)> folderFailure_;
+    InstallStepReport stepReport_;
     ToolRunner driverTools_;  // user-interface thread only
 };
 

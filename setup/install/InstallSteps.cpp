@@ -87,21 +87,30 @@ void WriteUninstallEntry(const SetupContext& context, const std::wstring& folder
     RegSetValueExW(key.Get(), L"EstimatedSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&size), sizeof(size));
 }
 
+void Report(const InstallStepReport& report, InstallStep step)
+{
+    if (report)
+        report(step);
+}
+
 }  // namespace
 
 void RegisterInstallation(const SetupContext& context, const std::wstring& folder, const InstallOptions& options,
-                          uint64_t payloadBytes)
+                          uint64_t payloadBytes, const InstallStepReport& report)
 {
     const SetupBrand& brand = context.brand;
     const SetupPlaces& places = context.places;
     if (!brand.HasUsableNames())
         return;
     WriteUninstallEntry(context, folder, payloadBytes);
+    Report(report, InstallStep::UninstallEntryWritten);
 
     std::wstring target = SettingsProgramPath(brand, folder);
     std::wstring display = brand.GetDisplayName();
-    if (options.desktopShortcut)
+    if (options.desktopShortcut) {
         CreateShellLink(target, places.desktopDir, display + L".lnk", L"", L"", 0, SW_SHOWNORMAL);
+        Report(report, InstallStep::DesktopShortcutMade);
+    }
 
     if (!places.commonProgramsDir.empty()) {
         std::wstring menu = places.commonProgramsDir + L"\\" + display;
@@ -110,6 +119,7 @@ void RegisterInstallation(const SetupContext& context, const std::wstring& folde
         CreateShellLink(target, menu, display + L".lnk", L"", L"", 0, SW_SHOWNORMAL);
         CreateShellLink(folder + L"\\Uninstall.exe", menu, L"Uninstall " + display + L".lnk", L"", L"", 0,
                         SW_SHOWNORMAL);
+        Report(report, InstallStep::MenuShortcutsMade);
     }
 
     if (options.taskbarPin) {
@@ -121,16 +131,19 @@ void RegisterInstallation(const SetupContext& context, const std::wstring& folde
         case 10: PinToStartScreen(link); break;
         default: break;
         }
+        Report(report, InstallStep::ProgramPinned);
     }
 
     if (options.startAtLogon) {
         RegistryKey run;
         if (context.registry.CreateKey(HKEY_LOCAL_MACHINE, kRunKey, RegView::Default, run))
             WriteRegString(run.Get(), brand.GetProjectName(), target);
+        Report(report, InstallStep::RunValueWritten);
     }
 }
 
-void InstallDrivers(const SetupContext& context, const std::wstring& folder, ToolRunner& tools)
+void InstallDrivers(const SetupContext& context, const std::wstring& folder, ToolRunner& tools,
+                    const InstallStepReport& report)
 {
     if (folder.empty() || !context.brand.HasUsableNames())
         return;
@@ -139,18 +152,24 @@ void InstallDrivers(const SetupContext& context, const std::wstring& folder, Too
     std::wstring batch = GetShortPath(layout.InstallBatch());
     if (!batch.empty())
         tools.RunElevated(batch, std::wstring(), CDiskObject::FolderPart(batch), SW_HIDE);
+    Report(report, InstallStep::DriverPackageStarted);
 
     PlaceWinTabLibraries(context.places, folder);
+    Report(report, InstallStep::WinTabLibrariesPlaced);
 
     tools.RunElevated(layout.DeviceConsole(), kDevconInstallArgs, layout.HidFolder(), SW_HIDE);
+    Report(report, InstallStep::DeviceConsoleStarted);
 
     for (const PenSetting& setting : kPenSettings)
         context.registry.SetRegDword(setting.root, setting.key, setting.name, setting.value);
+    Report(report, InstallStep::PenSettingsWritten);
     context.registry.SetRegString(InstallPathKey(context.brand), L"InstallPath", folder);
+    Report(report, InstallStep::InstallPathWritten);
 
     CDiskObject disk;
     disk.DeleteFolderAndContents(folder + L"\\x64");
     disk.DeleteFolderAndContents(folder + L"\\x86");
+    Report(report, InstallStep::PayloadCopiesDeleted);
 }
 
 }  // namespace SetupUtil

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "setup/common/SetupContext.h"
@@ -19,6 +20,27 @@ struct InstallOptions {
     bool taskbarPin = true;
     bool startAtLogon = true;
 };
+
+// The steps of an installation after which the machine is in a new state, in the order they
+// are carried out; a step the options leave out is not carried out.
+enum class InstallStep {
+    PreviousInstallationRemoved,  // worker: its removal tools ended (or the wait gave up)
+    PayloadUnpacked,              // worker: the last payload file is written
+    UninstallEntryWritten,
+    DesktopShortcutMade,
+    MenuShortcutsMade,
+    ProgramPinned,
+    RunValueWritten,              // the worker's last step
+    DriverPackageStarted,         // user-interface thread: the driver step
+    WinTabLibrariesPlaced,
+    DeviceConsoleStarted,
+    PenSettingsWritten,
+    InstallPathWritten,
+    PayloadCopiesDeleted,         // the installation's last step
+};
+// Told each step once it is carried out, on the thread that carried it out, before the
+// next step begins.
+using InstallStepReport = std::function<void(InstallStep)>;
 
 // The uninstall entry's key name below HKEY_LOCAL_MACHINE.
 std::wstring UninstallKey(const SetupBrand& brand);
@@ -35,11 +57,12 @@ std::wstring RemovePreviousInstallation(const SetupContext& context, ToolRunner&
 // Uninstall entry ("EstimatedSize" in kilobytes of the unpacked payload), shortcuts and
 // the autostart value of the installation in `folder`.
 void RegisterInstallation(const SetupContext& context, const std::wstring& folder, const InstallOptions& options,
-                          uint64_t payloadBytes);
+                          uint64_t payloadBytes, const InstallStepReport& report = {});
 
 // The driver step: WinUSB package batch, WinTab library, virtual HID device, system pen
 // settings, installation path; then the payload's WinTab copies are deleted.
-void InstallDrivers(const SetupContext& context, const std::wstring& folder, ToolRunner& tools);
+void InstallDrivers(const SetupContext& context, const std::wstring& folder, ToolRunner& tools,
+                    const InstallStepReport& report = {});
 
 // The system pen settings written by the driver step: (root, key, value name, data).
 struct PenSetting {

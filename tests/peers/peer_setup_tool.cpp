@@ -5,6 +5,8 @@
 // Environment:
 //   NORVEX_TOOL_LOG       file to append one record to (nothing is recorded without it)
 //   NORVEX_TOOL_DELAY_MS  wait this long before recording and ending (default 0)
+//   NORVEX_TOOL_HOLD      an exe file name (e.g. "devcon.exe"): the tool of that name never
+//                         records and never ends on its own (it runs until it is ended)
 //
 // Record: one line, fields separated by a tab, "\n" at the end:
 //   <exe file name> <arguments> <current folder> <own start> <parent exe name> <parent start> <end> <exe path>
@@ -19,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -95,14 +98,17 @@ int wmain()
     wchar_t log[MAX_PATH * 2] = {};
     if (!GetEnvironmentVariableW(L"NORVEX_TOOL_LOG", log, MAX_PATH * 2))
         return 0;
-    wchar_t delay[32] = {};
-    if (GetEnvironmentVariableW(L"NORVEX_TOOL_DELAY_MS", delay, 32))
-        Sleep(static_cast<DWORD>(wcstoul(delay, nullptr, 10)));
-
     wchar_t self[MAX_PATH * 2] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
     std::wstring exe = self;
     exe = exe.substr(exe.find_last_of(L'\\') + 1);
+    wchar_t hold[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(L"NORVEX_TOOL_HOLD", hold, MAX_PATH) && _wcsicmp(hold, exe.c_str()) == 0)
+        Sleep(INFINITE);
+
+    wchar_t delay[32] = {};
+    if (GetEnvironmentVariableW(L"NORVEX_TOOL_DELAY_MS", delay, 32))
+        Sleep(static_cast<DWORD>(wcstoul(delay, nullptr, 10)));
     wchar_t folder[MAX_PATH * 2] = {};
     GetCurrentDirectoryW(MAX_PATH * 2, folder);
     std::wstring parentName;

@@ -3,17 +3,28 @@
 // order, the wait for the previous installation's removal tools, and failures.
 #include "EngineFixture.h"
 
+#include "common/Handles.h"
+
 #include "common/Util.h"
 #include "setup/common/DriverPackages.h"
 #include "setup/common/SetupFiles.h"
 #include "setup/common/SetupShell.h"
 #include "setup/install/InstallSteps.h"
 
+#include <functional>
+#include <mutex>
 #include <regex>
 
 using namespace SetupUtil;
 
 namespace {
+
+uint64_t NowAsFileTime()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
 
 uint64_t WriteTime(const std::wstring& path)
 {
@@ -181,6 +192,150 @@ TEST_F(EngineFixture, ASecondInstallationWaitsForTheOldRemovalToolsAndEqualsTheF
     for (size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(second[i].path, first[i].path);
         EXPECT_TRUE(second[i].bytes == first[i].bytes) << WideToUtf8(first[i].path);
+    }
+}
+
+TEST_F(EngineFixture, ARemovalToolThatNeverEndsHoldsTheInstallationOnlyUntilTheTimeOut)
+{
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    std::vector<FileItem> first = WithoutRecords(ListFiles(folder));
+    DeleteFileW(log.c_str());
+    DriverLayout layout{folder, L"amd64"};
+
+    // The old installation's device console never ends; the other removal tools do.
+    const DWORD timeoutMs = 2000;
+    uint64_t waitEnded = 0;
+    EngineMessages sink;
+    ZInstallObj engine(context, PayloadBytes{TestPayload().data(), TestPayload().size()});
+    engine.Options().taskbarPin = false;
+    engine.SetToolWaitTimeout(timeoutMs);
+    engine.SetStepReport([&](InstallStep step) {
+        if (step == InstallStep::PreviousInstallationRemoved)
+            waitEnded = NowAsFileTime();
+    });
+    {
+        ToolEnvironment tools(log, 0, L"devcon.exe");
+        ASSERT_TRUE(engine.StartInstall(places.DefaultInstallRoot(), sink.Window()));
+        ASSERT_TRUE(sink.WaitFor(InstallDoneMsg, 60000)) << "the installation goes on after the time-out";
+    }
+    std::vector<DWORD> held;
+    for (const ProcessEntry& p : ListProcesses()) {
+        if (_wcsicmp(p.exeName.c_str(), L"devcon.exe") == 0 &&
+            _wcsicmp(GetShortPath(GetProcessImagePath(p.pid)).c_str(), GetShortPath(layout.DeviceConsole()).c_str()) == 0)
+            held.push_back(p.pid);
+    }
+    ASSERT_EQ(held.size(), 1u) << "the old device console was started and still runs";
+    UniqueHandle console(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, held[0]));
+    ASSERT_TRUE(console);
+    FILETIME created = {}, exited = {}, kernel = {}, user = {};
+    ASSERT_TRUE(GetProcessTimes(console.Get(), &created, &exited, &kernel, &user));
+    const uint64_t consoleStart = (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    // The wait began after the console had started and lasted the whole time-out (100 ns
+    // units; a little slack for the two clocks).
+    EXPECT_GE(waitEnded + 200000, consoleStart + uint64_t{timeoutMs} * 10000);
+
+    // The installation is complete: the files, then the driver step.
+    std::vector<FileItem> second = WithoutRecords(ListFiles(folder));
+    ASSERT_EQ(second.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_TRUE(second[i].path == first[i].path && second[i].bytes == first[i].bytes) << WideToUtf8(first[i].path);
+    {
+        ToolEnvironment tools(log);
+        engine.InstallDrivers();
+        ASSERT_TRUE(WaitForToolRecords(4));  // the two removal tools that ended, the two of the driver step
+    }
+    std::vector<ToolRecord> records = InLaunchOrder(Tools());
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].args, L"/U PenCore.inf /S");
+    EXPECT_EQ(records[1].exe, L"DIFxCmd.exe");
+    EXPECT_EQ(records[2].args, L"/S /SE /SW");
+    EXPECT_EQ(records[3].args, kDevconInstallArgs);
+    EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), L"InstallPath", KEY_WOW64_64KEY).Text(), folder);
+
+    EXPECT_EQ(WaitForSingleObject(console.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    TerminateProcess(console.Get(), 0);
+    EXPECT_EQ(WaitForSingleObject(console.Get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+TEST_F(EngineFixture, EachStepIsReportedOnceItsEffectIsThereAndBeforeTheNextOneBegins)
+{
+    ASSERT_TRUE(WriteWholeFile(places.windowsDir + L"\\System32\\wintab32.dll", "vendor x64"));
+    const std::wstring folder = places.DefaultInstallRoot() + L"\\" + brand.GetProjectName();
+    const std::wstring display = brand.GetDisplayName();
+    const std::vector<FileItem> payload = InstalledPayloadFiles();
+    auto exists = [](const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    // What each step leaves on the machine, where a step's effect can be seen (the driver
+    // tools' starts are seen in their records after they end).
+    struct Effect {
+        InstallStep step;
+        std::function<bool()> there;
+    };
+    const std::vector<Effect> effects = {
+        {InstallStep::PreviousInstallationRemoved, nullptr},
+        {InstallStep::PayloadUnpacked,
+         [&] {
+             for (const FileItem& f : payload)
+                 if (ReadWholeFile(folder + L"\\" + f.path) != f.bytes)
+                     return false;
+             return true;
+         }},
+        {InstallStep::UninstallEntryWritten,
+         [&] { return ReadValueInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), L"EstimatedSize", KEY_WOW64_32KEY).found; }},
+        {InstallStep::DesktopShortcutMade, [&] { return exists(places.desktopDir + L"\\" + display + L".lnk"); }},
+        {InstallStep::MenuShortcutsMade,
+         [&] { return exists(places.commonProgramsDir + L"\\" + display + L"\\Uninstall " + display + L".lnk"); }},
+        {InstallStep::RunValueWritten,
+         [&] { return ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).found; }},
+        {InstallStep::DriverPackageStarted, nullptr},
+        {InstallStep::WinTabLibrariesPlaced,
+         [&] { return ReadWholeFile(places.windowsDir + L"\\SysWOW64\\wintab32.dll").size() > 0; }},
+        {InstallStep::DeviceConsoleStarted, nullptr},
+        // (the pen settings live in the shared registry and may be there from before)
+        {InstallStep::PenSettingsWritten, nullptr},
+        {InstallStep::InstallPathWritten,
+         [&] {
+             return ReadValueInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), L"InstallPath", KEY_WOW64_64KEY).found;
+         }},
+        {InstallStep::PayloadCopiesDeleted,
+         [&] { return exists(folder) && !exists(folder + L"\\x64") && !exists(folder + L"\\x86"); }},
+    };
+
+    struct Seen {
+        InstallStep step;
+        DWORD thread;
+        std::vector<bool> there;  // per effect
+    };
+    std::vector<Seen> seen;
+    std::mutex lock;
+    ToolEnvironment tools(log);
+    EngineMessages sink;
+    ZInstallObj engine(context, PayloadBytes{TestPayload().data(), TestPayload().size()});
+    engine.Options().taskbarPin = false;
+    engine.SetStepReport([&](InstallStep step) {
+        Seen s{step, GetCurrentThreadId(), {}};
+        for (const Effect& e : effects)
+            s.there.push_back(e.there ? e.there() : false);
+        std::lock_guard<std::mutex> hold(lock);
+        seen.push_back(s);
+    });
+    ASSERT_TRUE(engine.StartInstall(places.DefaultInstallRoot(), sink.Window()));
+    ASSERT_TRUE(sink.WaitFor(InstallDoneMsg, 60000));
+    engine.InstallDrivers();
+    ASSERT_TRUE(WaitForToolRecords(2));
+
+    std::lock_guard<std::mutex> hold(lock);
+    ASSERT_EQ(seen.size(), effects.size()) << "every step but the pin, once";
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].step, effects[i].step) << "step " << i;
+        // The worker's steps up to the Run value, the driver step on the calling thread.
+        EXPECT_EQ(seen[i].thread == GetCurrentThreadId(), effects[i].step >= InstallStep::DriverPackageStarted)
+            << "step " << i;
+        for (size_t k = 0; k < effects.size(); ++k) {
+            if (effects[k].there) {
+                EXPECT_EQ(seen[i].there[k], k <= i) << "effect of step " << k << " when step " << i << " is reported";
+            }
+        }
     }
 }
 

@@ -134,16 +134,18 @@ std::vector<ToolRecord> InLaunchOrder(std::vector<ToolRecord> records)
     return records;
 }
 
-ToolEnvironment::ToolEnvironment(const std::wstring& log, DWORD delayMs)
+ToolEnvironment::ToolEnvironment(const std::wstring& log, DWORD delayMs, const std::wstring& neverEndingTool)
 {
     SetEnvironmentVariableW(L"NORVEX_TOOL_LOG", log.c_str());
     SetEnvironmentVariableW(L"NORVEX_TOOL_DELAY_MS", delayMs ? std::to_wstring(delayMs).c_str() : nullptr);
+    SetEnvironmentVariableW(L"NORVEX_TOOL_HOLD", neverEndingTool.empty() ? nullptr : neverEndingTool.c_str());
 }
 
 ToolEnvironment::~ToolEnvironment()
 {
     SetEnvironmentVariableW(L"NORVEX_TOOL_LOG", nullptr);
     SetEnvironmentVariableW(L"NORVEX_TOOL_DELAY_MS", nullptr);
+    SetEnvironmentVariableW(L"NORVEX_TOOL_HOLD", nullptr);
 }
 
 // ---- registry ------------------------------------------------------------------------------

@@ -54,11 +54,11 @@ std::vector<ToolRecord> ReadToolRecords(const std::wstring& log);
 // The records in the order their programs were started by the setup program.
 std::vector<ToolRecord> InLaunchOrder(std::vector<ToolRecord> records);
 
-// Sets NORVEX_TOOL_LOG (and optionally NORVEX_TOOL_DELAY_MS) for the programs this process
-// starts while it lives.
+// Sets NORVEX_TOOL_LOG (and optionally NORVEX_TOOL_DELAY_MS, and NORVEX_TOOL_HOLD: the tool
+// of that exe name never ends) for the programs this process starts while it lives.
 class ToolEnvironment {
 public:
-    explicit ToolEnvironment(const std::wstring& log, DWORD delayMs = 0);
+    explicit ToolEnvironment(const std::wstring& log, DWORD delayMs = 0, const std::wstring& neverEndingTool = L"");
     ~ToolEnvironment();
 };
 

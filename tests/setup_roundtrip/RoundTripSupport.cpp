@@ -143,7 +143,7 @@ HWND WaitForProgramWindow(const wchar_t* className, DWORD timeoutMs)
     return IsWindow(window) ? window : nullptr;
 }
 
-void ClickAt(HWND window, POINT client)
+void ClickAt(HWND window, POINT client, const std::function<bool()>& enough)
 {
     // Two clicks at one place within the double-click time are a double click: the next
     // click (often at the same place on the next page) waits until that time has passed.
@@ -161,8 +161,14 @@ void ClickAt(HWND window, POINT client)
     // thread to answer again, so that the next click meets the next page.
     const ULONGLONG taken = lastClick + GetDoubleClickTime() + 100;
     PumpUntil([&] { return GetTickCount64() >= taken; }, GetDoubleClickTime() + 200);
+    // (Or until what the click was for has come: the thread may then be busy for long.)
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
+    if (!enough) {
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
+        return;
+    }
+    PumpUntil([&] { return enough() || SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 200, &ignored) != 0; },
+              60000);
 }
 
 MachineState CaptureMachineState(const std::wstring& folder)
@@ -319,7 +325,8 @@ bool BeginDefaultInstall(HWND window, const std::wstring& toolLog)
     };
     ClickAt(window, InstallerPoint(0, L"ZPage1_CButtonUI_OK"));
     for (int attempt = 0; attempt < 3; ++attempt) {
-        ClickAt(window, InstallerPoint(1, L"ZPage_License_CButtonUI_OK"));
+        // The installation may hold the window's thread soon after it has begun.
+        ClickAt(window, InstallerPoint(1, L"ZPage_License_CButtonUI_OK"), begun);
         if (PumpUntil(begun, 20000))
             return true;
     }

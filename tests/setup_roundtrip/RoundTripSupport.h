@@ -10,6 +10,7 @@
 #include "SetupTestSupport.h"
 #include "support/PeerProcess.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,8 +30,9 @@ POINT UninstallerPoint(int page, const std::wstring& control);
 
 // The top-level window of a class in any process (nullptr after the time-out).
 HWND WaitForProgramWindow(const wchar_t* className, DWORD timeoutMs = 30000);
-// Brings the window to the front and clicks a client point with real input.
-void ClickAt(HWND window, POINT client);
+// Brings the window to the front and clicks a client point with real input, then waits
+// until the window's thread answers again (or, when given, until `enough` holds).
+void ClickAt(HWND window, POINT client, const std::function<bool()>& enough = nullptr);
 
 // Clicks through the tip page and the welcome page's install button until the installation
 // begins (the previous one's removal tools record, or the first payload file is written

@@ -34,6 +34,35 @@ bool Exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The lines of a text file (none when it cannot be read).
+std::vector<std::string> ReadLines(const std::wstring& path)
+{
+    std::vector<std::string> lines;
+    std::string text = ReadWholeFile(path);
+    size_t begin = 0;
+    for (size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
+        lines.push_back(text.substr(begin, end - begin));
+    return lines;
+}
+
+// For the installers this process starts while it lives: the test build reports the steps
+// of its installation into `file`, and stops for good once it has carried out `holdAt`.
+class StepMarkers {
+public:
+    explicit StepMarkers(const std::wstring& file, const std::string& holdAt = std::string())
+    {
+        SetEnvironmentVariableW(L"NORVEX_INSTALL_MARKERS", file.c_str());
+        SetEnvironmentVariableW(L"NORVEX_INSTALL_HOLD", holdAt.empty() ? nullptr : Utf8ToWide(holdAt).c_str());
+    }
+    ~StepMarkers()
+    {
+        SetEnvironmentVariableW(L"NORVEX_INSTALL_MARKERS", nullptr);
+        SetEnvironmentVariableW(L"NORVEX_INSTALL_HOLD", nullptr);
+    }
+    StepMarkers(const StepMarkers&) = delete;
+    StepMarkers& operator=(const StepMarkers&) = delete;
+};
+
 class SetupRoundTrip : public testing::Test {
 protected:
     void SetUp() override
@@ -273,7 +302,16 @@ TEST_F(SetupRoundTrip, AnInstallerKilledAnywhereInItsWorkIsCompletedByTheNextRun
     std::mt19937 random(seed);
     SCOPED_TRACE("random seed " + std::to_string(seed));
 
-    ASSERT_EQ(InstallByWizard(BinFile(kInstaller), log, ReadToolRecords(log).size()), 0);
+    // A clean installation, with the steps it carries out after its files reported.
+    const std::wstring markers = logDir.File(L"steps.log");
+    {
+        StepMarkers report(markers);
+        ASSERT_EQ(InstallByWizard(BinFile(kInstaller), log, ReadToolRecords(log).size()), 0);
+    }
+    const std::vector<std::string> steps = ReadLines(markers);
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(steps.front(), "PreviousInstallationRemoved");
+    EXPECT_EQ(steps.back(), "PayloadCopiesDeleted");
     const MachineState clean = CaptureMachineState(folder);
     std::vector<std::wstring> payloadPaths;
     for (const auto& [path, bytes] : PayloadFiles()) {
@@ -282,46 +320,67 @@ TEST_F(SetupRoundTrip, AnInstallerKilledAnywhereInItsWorkIsCompletedByTheNextRun
     }
     const size_t files = payloadPaths.size();
 
+    // The kill points: every reported step in turn, where the installer is held until it is
+    // killed, spread evenly between kills after a random number of the payload's files (at
+    // least every other run is a step, and every step comes once when there are runs enough).
+    const size_t stepRuns = std::min<size_t>(runs, std::max<size_t>((runs + 1) / 2, steps.size()));
+    size_t stepsTaken = 0;
     for (int run = 0; run < runs; ++run) {
         const ULONGLONG runStart = GetTickCount64();
-        // Kill once a random number of the payload's files has been written anew (0: as soon
+        const bool atStep = (run + 1) * stepRuns / runs > run * stepRuns / runs;
+        const std::string step = atStep ? steps[stepsTaken++ % steps.size()] : std::string();
+        // Files: kill once that many of the payload's files have been written anew (0: as soon
         // as the worker may have started, still removing the previous installation).
-        const size_t target = std::uniform_int_distribution<size_t>(0, files - 1)(random);
+        const size_t target = atStep ? 0 : std::uniform_int_distribution<size_t>(0, files - 1)(random);
+        const std::string point = atStep ? "at step " + step : "after " + std::to_string(target) + " files";
         FILETIME started;
         GetSystemTimeAsFileTime(&started);
         const uint64_t since = (static_cast<uint64_t>(started.dwHighDateTime) << 32) | started.dwLowDateTime;
+        DeleteFileW(markers.c_str());
         {
+            StepMarkers report(markers, step);
             PeerProcess installer;
             DWORD startError = ERROR_SUCCESS;
             ASSERT_TRUE(StartInstaller(installer, BinFile(kInstaller), startError)) << "error " << startError;
             HWND window = WaitForProgramWindow(L"ZMainFrame2");
             ASSERT_NE(window, nullptr);
             ASSERT_TRUE(BeginDefaultInstall(window, log));
-            PumpUntil(
-                [&] {
-                    size_t written = 0;
-                    for (const std::wstring& path : payloadPaths) {
-                        WIN32_FILE_ATTRIBUTE_DATA data;
-                        if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
-                            uint64_t t = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                                         data.ftLastWriteTime.dwLowDateTime;
-                            written += t >= since ? 1 : 0;
+            if (atStep) {
+                ASSERT_TRUE(PumpUntil(
+                    [&] {
+                        std::vector<std::string> done = ReadLines(markers);
+                        return !done.empty() && done.back() == step;
+                    },
+                    120000))
+                    << "run " << run << ": the installer does not reach step " << step;
+            } else {
+                PumpUntil(
+                    [&] {
+                        size_t written = 0;
+                        for (const std::wstring& path : payloadPaths) {
+                            WIN32_FILE_ATTRIBUTE_DATA data;
+                            if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+                                uint64_t t = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                             data.ftLastWriteTime.dwLowDateTime;
+                                written += t >= since ? 1 : 0;
+                            }
                         }
-                    }
-                    return written >= target;
-                },
-                120000);
+                        return written >= target;
+                    },
+                    120000);
+            }
             installer.Kill();
         }
         const ULONGLONG killed = GetTickCount64();
         ASSERT_EQ(InstallByWizard(BinFile(kInstaller), log, ReadToolRecords(log).size()), 0) << "run " << run;
         std::vector<std::string> differences = Differences(clean, CaptureMachineState(folder));
         for (const std::string& d : differences)
-            ADD_FAILURE() << "run " << run << " (killed after " << target << " files): " << d;
-        printf("run %d: killed after %zu files at %llu ms, completed at %llu ms\n", run, target,
+            ADD_FAILURE() << "run " << run << " (killed " << point << "): " << d;
+        printf("run %d: killed %s at %llu ms, completed at %llu ms\n", run, point.c_str(),
                static_cast<unsigned long long>(killed - runStart),
                static_cast<unsigned long long>(GetTickCount64() - runStart));
         if (!differences.empty())
             break;
     }
+    EXPECT_GE(stepsTaken, std::min<size_t>(runs, steps.size())) << "every step was a kill point";
 }
