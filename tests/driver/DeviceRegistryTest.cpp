@@ -83,6 +83,16 @@ void ExpectClosedWithRequestFirst(const Json::Value& status, const std::string& 
     EXPECT_LT(request, close) << path;
 }
 
+// The string requests of a tablet's identification (200, 201) and of its close (205), in
+// order: what only discovery and a reader's end ask for.
+std::vector<int> IdentificationAndCloseRequests(std::vector<int> strings)
+{
+    strings.erase(std::remove_if(strings.begin(), strings.end(),
+                                 [](int request) { return request != 200 && request != 201 && request != 205; }),
+                  strings.end());
+    return strings;
+}
+
 }  // namespace
 
 TEST(DeviceRegistry, HidRescansKeepSurvivorsDestroyTheRemovedAndCreateTheNew)
@@ -107,7 +117,7 @@ TEST(DeviceRegistry, HidRescansKeepSurvivorsDestroyTheRemovedAndCreateTheNew)
         return StatusOpenHandles(s, a) == 1 && StatusOpenHandles(s, b) == 1;
     });
     ASSERT_EQ(1, StatusOpenHandles(status, b));
-    const std::vector<int> bStrings = StatusStrings(status, b);
+    const std::vector<int> bStrings = IdentificationAndCloseRequests(StatusStrings(status, b));
     const Strings bBefore = StatusRequestKinds(status, b);
 
     // Unplugging A destroys exactly A's reader, with the close request before the close.
@@ -136,11 +146,11 @@ TEST(DeviceRegistry, HidRescansKeepSurvivorsDestroyTheRemovedAndCreateTheNew)
     const std::vector<int> aStrings = StatusStrings(status, a);
     EXPECT_EQ(2, std::count(aStrings.begin(), aStrings.end(), 201));
 
-    // Through all of it B kept its reader and its device handle: no string request (no
-    // identification, no close request) and no new data handle; discovery only probed
-    // its attributes.
+    // Through all of it B kept its reader and its device handle: no identification, no
+    // close request and no new data handle; discovery only probed its attributes. (Its
+    // reader's own mode requests may come at any time after the open.)
     EXPECT_EQ((Strings{"create", "start"}), StatusEvents(status, b));
-    EXPECT_EQ(bStrings, StatusStrings(status, b));
+    EXPECT_EQ(bStrings, IdentificationAndCloseRequests(StatusStrings(status, b)));
     Strings bAfter = StatusRequestKinds(status, b);
     EXPECT_EQ(std::count(bBefore.begin(), bBefore.end(), "open:data"),
               std::count(bAfter.begin(), bAfter.end(), "open:data"));
