@@ -1,5 +1,7 @@
 #include "LinkHarness.h"
 
+#include "settings/core/DriverProtocol.h"
+
 #include "common/BrandConfig.h"
 #include "common/CommandLineJson.h"
 #include "common/DataArchive.h"
@@ -67,29 +69,32 @@ LRESULT CALLBACK SettingsWindowStandIn::Proc(HWND hwnd, UINT message, WPARAM wPa
     const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     ZVirtualDevice* link = GetDriverLink();
     auto* self = reinterpret_cast<SettingsWindowStandIn*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self && data && data->lpData)
-        self->Note(static_cast<const char*>(data->lpData), data->cbData);
+    if (self)
+        self->Note(data);
     if (link && link->OnCopyData(data))
         return 0;
-    if (self = reinterpret_cast<SettingsWindowStandIn*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+    if (self)
         ++self->refused;
     return 0;
 }
 
-void SettingsWindowStandIn::Note(const char* bytes, size_t size)
+void SettingsWindowStandIn::Note(const COPYDATASTRUCT* data)
 {
-    Json::Value document;
-    std::string line;
-    if (!Json::Reader().parse(bytes, bytes + size, document, false) || !document.isObject()) {
-        line = "(not a document)";
-    } else {
-        const Json::Value& param = JsonMember(document, "param");
-        line = std::to_string(JsonInt(document, "cmd"));
-        for (const Json::Value& dev : JsonMember(param, "devs"))
-            line += " " + JsonMember(dev, "UUID").asString();
-        if (JsonMember(param, "UUID").isString())
-            line += " " + JsonMember(param, "UUID").asString();
+    // Read as the link reads it: only what passes its checks, never trusting a member.
+    DriverMessage message;
+    if (!ReadDriverMessage(data, message)) {
+        heard += "(refused)\n";
+        return;
     }
+    std::string line = std::to_string(static_cast<int>(message.cmd));
+    const Json::Value& devs = JsonMember(message.param, "devs");
+    if (devs.isArray()) {
+        for (const Json::Value& dev : devs)
+            line += " " + JsonString(dev, "UUID");
+    }
+    const std::string uuid = JsonString(message.param, "UUID");
+    if (!uuid.empty())
+        line += " " + uuid;
     heard += line + "\n";
 }
 
@@ -240,8 +245,8 @@ std::string LinkRig::DriverJournal()
 {
     std::string text;
     for (const Json::Value& e : JsonMember(Status(), "settings"))
-        text += std::to_string(JsonInt(e, "cmd")) + " " + JsonMember(e, "uuid").asString() + " from " +
-                std::to_string(JsonMember(e, "wParam").asUInt64()) + "\n";
+        text += std::to_string(JsonInt(e, "cmd")) + " " + JsonString(e, "uuid") + " from " +
+                std::to_string(JsonUInt64(e, "wParam")) + "\n";
     return text;
 }
 

@@ -34,7 +34,7 @@ public:
     int refused = 0;
     // What the driver told, one line a message: its number and the tablets it names.
     std::string heard;
-    void Note(const char* bytes, size_t size);
+    void Note(const COPYDATASTRUCT* data);
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
