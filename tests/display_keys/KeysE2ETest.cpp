@@ -122,13 +122,8 @@ protected:
         PumpUntil([&] { return JsonMember(captured = rig.Captured(false), "keys").size() >= count; }, 10000);
         std::vector<std::string> out;
         const Json::Value taken = rig.Captured(true);
-        for (const Json::Value& e : JsonMember(taken, "keys")) {
-            const unsigned flags = JsonUInt(e, "flags");
-            char text[16];
-            snprintf(text, sizeof(text), "%c%02X%s", (flags & KEYEVENTF_KEYUP) ? '-' : '+', JsonUInt(e, "vk"),
-                     (flags & KEYEVENTF_EXTENDEDKEY) ? "*" : "");
-            out.push_back(text);
-        }
+        for (const Json::Value& e : JsonMember(taken, "keys"))
+            out.push_back(CapturedKeyText(e));
         return out;
     }
 

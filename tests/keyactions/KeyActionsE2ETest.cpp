@@ -40,11 +40,7 @@ std::vector<std::string> TakeKeys(SimDriver& driver)
     std::vector<std::string> out;
     const Json::Value captured = driver.Drain("A");
     for (const Json::Value& e : JsonMember(captured, "keys")) {
-        const unsigned flags = JsonUInt(e, "flags");
-        char text[16];
-        snprintf(text, sizeof(text), "%c%02X%s", (flags & KEYEVENTF_KEYUP) ? '-' : '+', JsonUInt(e, "vk"),
-                 (flags & KEYEVENTF_EXTENDEDKEY) ? "*" : "");
-        out.push_back(text);
+        out.push_back(CapturedKeyText(e));
         EXPECT_EQ(MapVirtualKeyW(JsonUInt(e, "vk"), MAPVK_VK_TO_VSC), JsonUInt(e, "scan"));
     }
     EXPECT_EQ(0u, JsonMember(captured, "mouse").size()) << "no pen records came of the keys";

@@ -8,6 +8,7 @@
 #include "driver/output/InputInjector.h"
 #include "driver/road/TabletObj.h"
 #include "penroad/PenRoadFakes.h"
+#include "support/DriverHarness.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +27,8 @@ namespace keyactions_test {
 inline std::string Describe(const INPUT& input)
 {
     char text[32];
-    if (input.type == INPUT_KEYBOARD) {
-        std::snprintf(text, sizeof(text), "%c%02X%s", (input.ki.dwFlags & KEYEVENTF_KEYUP) ? '-' : '+', input.ki.wVk,
-                      (input.ki.dwFlags & KEYEVENTF_EXTENDEDKEY) ? "*" : "");
-        return text;
-    }
+    if (input.type == INPUT_KEYBOARD)
+        return KeyEventText(input.ki.wVk, input.ki.dwFlags);
     if (input.type != INPUT_MOUSE)
         return "?";
     if (input.mi.dx != 0 || input.mi.dy != 0)

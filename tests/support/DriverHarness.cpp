@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -460,4 +461,17 @@ Json::Value SimDriver::Drain(const char* id)
     const bool reached = WaitMark(id);
     EXPECT_TRUE(reached) << "the reader never came to the mark behind tablet " << id << "'s reports";
     return Captured(true);
+}
+
+std::string KeyEventText(unsigned vk, unsigned flags)
+{
+    char text[16];
+    snprintf(text, sizeof(text), "%c%02X%s", (flags & KEYEVENTF_KEYUP) ? '-' : '+', vk & 0xFFFFu,
+             (flags & KEYEVENTF_EXTENDEDKEY) ? "*" : "");
+    return text;
+}
+
+std::string CapturedKeyText(const Json::Value& record)
+{
+    return KeyEventText(JsonUInt(record, "vk"), JsonUInt(record, "flags"));
 }

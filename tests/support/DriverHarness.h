@@ -118,6 +118,11 @@ std::vector<std::string> StatusDevicePaths(const Json::Value& status);
 std::vector<std::string> StatusEvents(const Json::Value& status, const std::string& path, const char* event = nullptr);
 // The vendor string indexes requested on one path, in order (string requests only).
 std::vector<int> StatusStrings(const Json::Value& status, const std::string& path);
+// One injected key as a short text: "+5A" down, "-5A" up, "*" appended for
+// KEYEVENTF_EXTENDEDKEY.
+std::string KeyEventText(unsigned vk, unsigned flags);
+// The same for a key record the simulator captured ({"vk", "flags", ...}).
+std::string CapturedKeyText(const Json::Value& record);
 // Kinds of the requests on one path ("open", "close", "string:205", ...).
 // Opens with read/write access (a data handle, not an attribute probe) read "open:data".
 std::vector<std::string> StatusRequestKinds(const Json::Value& status, const std::string& path);
