@@ -168,6 +168,9 @@ int FindCurrentAppIndex(const std::wstring& path)
 
 int AddCurrentApp(const std::wstring& path)
 {
+    // A profile belongs to a model: with no current tablet there is none to add it to.
+    if (GetCurrentModelKey().empty())
+        return -1;
     const int existing = FindCurrentAppIndex(path);
     if (existing != -1)
         return existing;

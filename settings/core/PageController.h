@@ -63,7 +63,8 @@ bool RestoreDefaultConfig();
 // ---- profiles of the current model ---------------------------------------------------------------
 std::vector<std::wstring> ListCurrentAppPaths();
 int FindCurrentAppIndex(const std::wstring& path);
-// The profile's index; a path that already has a profile is not added twice.
+// The profile's index; a path that already has a profile is not added twice. Without a
+// current tablet nothing is added or saved (-1).
 int AddCurrentApp(const std::wstring& path);
 std::wstring GetCurrentAppPath(int index);
 // False when nothing was removed; the selection returns to -1 when it was the removed one.
