@@ -28,10 +28,14 @@ void ZPressureControlUI::DoInit()
 
 void ZPressureControlUI::SetControlPoints(int ctr0x, int ctr0y, int ctr1x, int ctr1y)
 {
+    SetControlPoints(ctr0x, ctr0y, ctr1x, ctr1y, GetCurrentDevice().maxP);
+}
+
+void ZPressureControlUI::SetControlPoints(int ctr0x, int ctr0y, int ctr1x, int ctr1y, int maxP)
+{
     SetMouseEnabled(true);
-    const DeviceRecord device = GetCurrentDevice();
     hasHandles_ =
-        HandlesFromControlPoints(ctr0x, ctr0y, ctr1x, ctr1y, device.maxP, GetFixedWidth(), GetFixedHeight(), handles_);
+        HandlesFromControlPoints(ctr0x, ctr0y, ctr1x, ctr1y, maxP, GetFixedWidth(), GetFixedHeight(), handles_);
     Invalidate();
 }
 
