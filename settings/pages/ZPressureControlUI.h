@@ -35,6 +35,9 @@ public:
     LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
 private:
+    // The press ended: a handle that was dragged is reported.
+    void EndDrag();
+
     CurveHandles handles_;
     bool hasHandles_ = false;
     CurveHandle dragged_ = CurveHandle::None;
