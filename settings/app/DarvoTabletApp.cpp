@@ -44,6 +44,7 @@ MainFramePages MakePages(ProgramParts& parts)
     UpdateJobs& updates = parts.updates;
     pages.system = std::make_unique<ZSystemTabPage>(SystemPageServices{
         parts.hotKeyTable, parts.notices.Switch(), parts.windows, parts.windows, parts.windows, parts.windows,
+        parts.screenTune,
         [&updates](int32_t sender, const std::wstring& param) { updates.RequestUpdateCheck(sender, param); }});
     ZKeySettingPanel2* editor = GetKeySettingPanel();
     pages.keyEditor.reset(editor);
@@ -95,7 +96,8 @@ BOOL CDarvoTabletApp::InitInstance()
     if (!GetLanguageSetting().empty())
         SetCurrentLanguage(GetLanguageSetting());
 
-    ProgramParts parts;
+    auto parts = std::make_unique<ProgramParts>();
+    parts->wintab.LoadWintab();
     LoadTabletCfg();
     LoadTabletLayout();
     LoadKeySettings();
@@ -108,21 +110,20 @@ BOOL CDarvoTabletApp::InitInstance()
         if (HasRelaunchMarker(commandLine ? commandLine : L""))
             g_LogFile.WriteLine(L"Started again with administrator rights");
 
-        parts.wintab.LoadWintab();
         DriverLinkEnv env;
-        env.wintab = &parts.wintab;
-        parts.link = std::make_unique<ZVirtualDevice>(env);
-        RunUi(parts);
+        env.wintab = &parts->wintab;
+        parts->link = std::make_unique<ZVirtualDevice>(env);
+        RunUi(*parts);
 
-        // Shutdown, in order.
+        // Shutdown, in order: every part of the program ends while COM and GDI+ still run.
         CloseSingleInstanceMutex();
-        parts.wintab.UnloadWintab();
-        KillProcessesByName(L"ScreenTune.exe");
-        parts.link.reset();  // stops the link once more: the driver is told to exit (21)
+        EndProgramParts(parts);
         if (ole)
             OleUninitialize();
         CoUninitialize();
     }
+    // Without COM the program ends here; its parts, too, end before GDI+ is shut down.
+    EndProgramParts(parts);
     gdiplus.Shutdown();
     return FALSE;
 }

@@ -170,7 +170,8 @@ uikit::CControlUI* ZAppListDlg::ProgramRow(const std::wstring& path) const
 
 void ZAppListDlg::Notify(uikit::TNotifyUI& msg)
 {
-    if (!msg.pSender)
+    // Once a bus event has closed the dialog, input still on its way chooses nothing.
+    if (!msg.pSender || withdrawn_)
         return;
     const std::wstring& name = msg.pSender->GetName();
     if (name == kItemName && (msg.sType == uikit::notify::kClick || msg.sType == uikit::notify::kDbClick)) {
@@ -193,8 +194,11 @@ void ZAppListDlg::Notify(uikit::TNotifyUI& msg)
 
 void ZAppListDlg::OnCmdMsg(std::wstring name, Json::Value*)
 {
-    if (name == BusEvent::kDevDisConnected || name == BusEvent::kMsgTypeExit)
+    if (name == BusEvent::kDevDisConnected || name == BusEvent::kMsgTypeExit) {
+        chosen_.clear();
+        withdrawn_ = true;
         Close(1);
+    }
 }
 
 LRESULT ZAppListDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)

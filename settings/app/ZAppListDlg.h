@@ -10,7 +10,9 @@
 //
 // A click on a row chooses it and keeps the dialog open; a double click chooses it and
 // closes with 1; a program chosen with the browse button closes with 1; a press outside
-// the dialog, "DevDisConnected" and "MsgType_Exit" close with 1; the close button with 2.
+// the dialog closes with 1; the close button with 2. "DevDisConnected" and "MsgType_Exit"
+// close it with 1 as well, but with no choice (an empty path): the user confirmed nothing,
+// and after a disconnect there is no tablet to add a profile to.
 #include "settings/ui/Boxes.h"
 #include "settings/ui/ZBaseDialog.h"
 
@@ -50,6 +52,7 @@ private:
     std::wstring programFolder_;
     FileChooser chooseFile_;
     std::wstring chosen_;
+    bool withdrawn_ = false;  // closed by a bus event: no choice
     ZVerticalBox* list_ = nullptr;
 };
 

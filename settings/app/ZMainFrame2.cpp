@@ -11,6 +11,7 @@
 #include "settings/core/KeySettings.h"
 #include "settings/core/PageController.h"
 #include "settings/pages/PageControls.h"
+#include "settings/pages/ZScreenMappingUI.h"
 #include "settings/ui/DrawHelpers.h"
 #include "settings/ui/ZComboUI.h"
 #include "settings/ui/ZMenuUI.h"
@@ -90,6 +91,10 @@ void ZMainFrame2::InitWindow()
 
     if (devicePages_)
         devicePages_->SetEnabled(false);
+    // The device list opens over the tablet page's screen mapping picture, which leaves
+    // the mouse alone meanwhile: a press on the list drags no area and picks no screen.
+    if (auto* mapping = dynamic_cast<ZScreenMappingUI*>(m_pm.FindControl(L"ZScreenMappingUI")))
+        mapping->SetInputBlocker([this] { return devList_ && devList_->IsVisible(); });
     if (auto* pen = static_cast<uikit::COptionUI*>(m_pm.FindControl(L"COptionUI_DigitalPen")))
         pen->Selected(true, true);
 

@@ -42,7 +42,9 @@ struct ShowHotKey {
     bool win = false;
     int key = 0;
 };
-// False when no hot key is stored ("HotKey" absent, not an object, or without "Key").
+// False when no hot key is stored ("HotKey" absent, not an object, or without "Key"), and
+// when the stored one is no hot key by the rule of the hot-key field (IsValidShowHotKey,
+// e.g. a key without a modifier in a hand-edited file).
 bool GetShowHotKey(ShowHotKey& out);
 void SetShowHotKey(const ShowHotKey& hotKey);
 

@@ -11,6 +11,16 @@ ShowHotKey DefaultShowHotKey()
     return hotKey;
 }
 
+bool IsValidShowHotKey(const ShowHotKey& hotKey)
+{
+    if (hotKey.key <= 0 || hotKey.key > 0xFF)
+        return false;
+    const unsigned code = static_cast<unsigned>(hotKey.key);
+    if (!IsCapturableKey(code) || IsModifierKey(code))
+        return false;
+    return hotKey.shift || hotKey.ctrl || hotKey.alt || hotKey.win;
+}
+
 std::wstring HotKeyText(const ShowHotKey& hotKey)
 {
     std::wstring text;

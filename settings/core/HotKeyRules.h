@@ -10,6 +10,12 @@
 // Ctrl + Alt + H.
 ShowHotKey DefaultShowHotKey();
 
+// Whether a combination can be the hot key: a key a shortcut editor accepts, not a
+// modifier key itself, with at least one modifier held. The hot-key field applies it to
+// what the user types, and a stored hot key that fails it counts as none (a bare key would
+// be taken from every program).
+bool IsValidShowHotKey(const ShowHotKey& hotKey);
+
 // "Shift + ", "Ctrl + ", "Alt + ", "Win + " for the modifiers held, in this order, then
 // the key's name ("ErrKeyCode" for a key without one).
 std::wstring HotKeyText(const ShowHotKey& hotKey);

@@ -102,14 +102,19 @@ bool LoadCurrentScreenMapping(ScreenMapping& out)
 
 // ---- resets and whole-file operations -------------------------------------------------------------
 
+void SetDefaultPressureCurve(int maxP, PenSettings& pen)
+{
+    const double m = static_cast<double>(maxP);
+    pen.ctr0X = pen.ctr0Y = static_cast<int>(m * 0.1);
+    pen.ctr1X = static_cast<int>(m * 0.89);
+    pen.ctr1Y = static_cast<int>(m * 0.9);
+}
+
 void ResetPressureCurve()
 {
     PenSettings pen;
     GetPenSettings(GetCurrentModelKey(), GetCurrentAppIndex(), pen);
-    const double m = static_cast<double>(GetCurrentDevice().maxP);
-    pen.ctr0X = pen.ctr0Y = static_cast<int>(m * 0.1);
-    pen.ctr1X = static_cast<int>(m * 0.89);
-    pen.ctr1Y = static_cast<int>(m * 0.9);
+    SetDefaultPressureCurve(GetCurrentDevice().maxP, pen);
     SavePenSettings(pen);
 }
 
@@ -168,6 +173,9 @@ int FindCurrentAppIndex(const std::wstring& path)
 
 int AddCurrentApp(const std::wstring& path)
 {
+    // A profile belongs to a model: with no current tablet there is none to add it to.
+    if (GetCurrentModelKey().empty())
+        return -1;
     const int existing = FindCurrentAppIndex(path);
     if (existing != -1)
         return existing;

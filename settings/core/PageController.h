@@ -44,7 +44,10 @@ bool LoadCurrentPenSettings(PenSettings& out);
 bool LoadCurrentScreenMapping(ScreenMapping& out);
 
 // ---- resets and whole-file operations -------------------------------------------------------------
-// The curve's control points from the tablet's "maxP": (m / 10, m / 10), (0.89 m, 0.9 m).
+// The default curve's control points for a full pressure m, truncated: (m / 10, m / 10),
+// (0.89 m, 0.9 m); (819, 819), (7289, 7371) for 8191. The other pen settings stay.
+void SetDefaultPressureCurve(int maxP, PenSettings& pen);
+// Stores the default curve for the tablet's "maxP" in the current profile.
 void ResetPressureCurve();
 // Empties "CalibrateParam"; posts "UIConfigChanged" when the model had a section.
 bool ResetCalibration();
@@ -63,7 +66,8 @@ bool RestoreDefaultConfig();
 // ---- profiles of the current model ---------------------------------------------------------------
 std::vector<std::wstring> ListCurrentAppPaths();
 int FindCurrentAppIndex(const std::wstring& path);
-// The profile's index; a path that already has a profile is not added twice.
+// The profile's index; a path that already has a profile is not added twice. Without a
+// current tablet nothing is added or saved (-1).
 int AddCurrentApp(const std::wstring& path);
 std::wstring GetCurrentAppPath(int index);
 // False when nothing was removed; the selection returns to -1 when it was the removed one.

@@ -58,7 +58,8 @@ bool AddProfileForApp(const std::wstring& path)
 {
     if (path.empty() || !IsFile(path))
         return false;
-    AddCurrentApp(path);
+    if (AddCurrentApp(path) < 0)
+        return false;
     Json::Value event(Json::objectValue);
     event["app"] = WideToUtf8(path);
     PostCmdMsg(BusEvent::kAddOneNewApp, event);

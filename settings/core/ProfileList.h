@@ -48,8 +48,8 @@ void SelectProfileRow(const ProfileListModel& list, int row);
 int FindProfileRow(const ProfileListModel& list, const std::wstring& path);
 
 // The chooser gave a path: an existing file gets a profile (an existing profile of the
-// same program is kept) and "AddOneNewApp" {"app": path} is posted. False, changing nothing, for a path that is
-// not an existing file.
+// same program is kept) and "AddOneNewApp" {"app": path} is posted. False, changing
+// nothing, for a path that is not an existing file or when no tablet is current.
 bool AddProfileForApp(const std::wstring& path);
 
 // Removes the application's profile and keeps the selection on the same application, or

@@ -21,3 +21,28 @@ bool HeldPress::Let(uikit::CPaintManagerUI& manager)
     clip_.Release();
     return true;
 }
+
+bool HeldPress::Lose(uikit::CPaintManagerUI& manager)
+{
+    if (!held_)
+        return false;
+    held_ = false;
+    clip_.Release();
+    // Released directly: the window's own capture message then tells the kit, as when
+    // another window takes the mouse.
+    HWND window = manager.GetPaintWindow();
+    if (window && ::GetCapture() == window)
+        ::ReleaseCapture();
+    return true;
+}
+
+bool HeldPress::IsPressLost(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CAPTURECHANGED: return reinterpret_cast<HWND>(lParam) != window;
+    case WM_ACTIVATE: return LOWORD(wParam) == WA_INACTIVE;
+    case WM_ACTIVATEAPP: return wParam == FALSE;
+    case WM_CANCELMODE: return true;
+    default: return false;
+    }
+}

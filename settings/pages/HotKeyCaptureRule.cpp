@@ -1,5 +1,7 @@
 #include "settings/pages/HotKeyCaptureRule.h"
 
+#include "settings/core/HotKeyRules.h"
+
 HotKeyCaptureStep StepHotKeyCapture(bool fieldFocused, UINT message, DWORD vk, CaptureModifierState& held)
 {
     KeyCaptureInput input;
@@ -11,14 +13,18 @@ HotKeyCaptureStep StepHotKeyCapture(bool fieldFocused, UINT message, DWORD vk, C
 
     HotKeyCaptureStep step;
     step.swallow = result.swallow;
-    // A modifier alone records key 0; a key with no modifier held is no hot key.
-    if (!result.record || result.keyCode == 0 || result.modifiers == 0)
+    if (!result.record)
+        return step;
+    ShowHotKey typed;
+    typed.ctrl = held.ctrl;
+    typed.shift = held.shift;
+    typed.alt = held.alt;
+    typed.win = held.win;
+    typed.key = result.keyCode;  // 0 for a modifier alone
+    // The rule a stored hot key is read with as well: no bare key, no modifier alone.
+    if (!IsValidShowHotKey(typed))
         return step;
     step.apply = true;
-    step.combination.ctrl = held.ctrl;
-    step.combination.shift = held.shift;
-    step.combination.alt = held.alt;
-    step.combination.win = held.win;
-    step.combination.key = result.keyCode;
+    step.combination = typed;
     return step;
 }

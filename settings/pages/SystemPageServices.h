@@ -4,6 +4,7 @@
 // Windows ones below); tests hand in their own.
 #include "settings/core/AdHelperSwitch.h"
 #include "settings/core/HotKeyTable.h"
+#include "settings/core/StartedPrograms.h"
 
 #include <windows.h>
 
@@ -64,6 +65,8 @@ struct SystemPageServices {
     ISettingsFileChooser& files;
     IUserMessages& messages;
     IShellOpener& shell;
+    // The monitor-settings program: started here, ended with the program (StartedPrograms).
+    IProgramStarter& screenTune;
     // Queues an update check for a requester (the page's identity) with a control parameter.
     std::function<void(int32_t senderId, const std::wstring& controlParam)> requestUpdateCheck;
 };

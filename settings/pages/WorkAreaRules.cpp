@@ -12,15 +12,22 @@ bool UseScreenRatioArea(ScreenMapping& mapping, const std::vector<MonitorInfo>& 
         return false;
     if (maxX <= 0 || maxY <= 0)
         return false;
-    const float width = static_cast<float>(display.monitorRect.right - display.monitorRect.left);
+    float width = static_cast<float>(display.monitorRect.right - display.monitorRect.left);
+    if (width == 0.0f)
+        width = 1000.0f;
     float height = static_cast<float>(display.monitorRect.bottom - display.monitorRect.top);
     if (height == 0.0f)
         height = 1000.0f;
+    // A screen area without width or height (a damaged or hand-edited file) counts as
+    // the whole of that side, so the tablet area never collapses to a line.
     const MappingArea& screen = mapping.screenArea;
+    float areaWidth = screen.right - screen.left;
+    if (areaWidth < 0.00001f)
+        areaWidth = 1.0f;
     float areaHeight = screen.bottom - screen.top;
     if (areaHeight < 0.00001f)
         areaHeight = 1.0f;
-    const float s = width * (screen.right - screen.left) / (height * areaHeight);
+    const float s = width * areaWidth / (height * areaHeight);
     const float t = static_cast<float>(maxX) / static_cast<float>(maxY);
 
     MappingArea area;

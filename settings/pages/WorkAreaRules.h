@@ -16,9 +16,10 @@ void UseWholeTabletArea(ScreenMapping& mapping);
 
 // The tablet area with the proportions of the screen area, centred and as large as
 // possible, for a tablet of maxX x maxY. The display is the one numbered by the mapping's
-// screen when it exists, else the primary one; a display height of 0 counts as 1000 and a
-// screen area less than 0.00001 high counts as 1. The rotation does not enter. False,
-// changing nothing, without a display or without a tablet size (maxX or maxY <= 0).
+// screen when it exists, else the primary one; a display width or height of 0 counts as
+// 1000 and a screen area less than 0.00001 wide or high counts as 1 on that side. The
+// rotation does not enter. False, changing nothing, without a display or without a tablet
+// size (maxX or maxY <= 0).
 bool UseScreenRatioArea(ScreenMapping& mapping, const std::vector<MonitorInfo>& monitors, int maxX, int maxY);
 
 // Another screen: its number, and the whole of it as the screen area.

@@ -28,10 +28,14 @@ void ZPressureControlUI::DoInit()
 
 void ZPressureControlUI::SetControlPoints(int ctr0x, int ctr0y, int ctr1x, int ctr1y)
 {
+    SetControlPoints(ctr0x, ctr0y, ctr1x, ctr1y, GetCurrentDevice().maxP);
+}
+
+void ZPressureControlUI::SetControlPoints(int ctr0x, int ctr0y, int ctr1x, int ctr1y, int maxP)
+{
     SetMouseEnabled(true);
-    const DeviceRecord device = GetCurrentDevice();
     hasHandles_ =
-        HandlesFromControlPoints(ctr0x, ctr0y, ctr1x, ctr1y, device.maxP, GetFixedWidth(), GetFixedHeight(), handles_);
+        HandlesFromControlPoints(ctr0x, ctr0y, ctr1x, ctr1y, maxP, GetFixedWidth(), GetFixedHeight(), handles_);
     Invalidate();
 }
 
@@ -71,9 +75,25 @@ void ZPressureControlUI::DoPaint(HDC hDC, const RECT& rcPaint)
     RestoreDC(hDC, saved);
 }
 
+void ZPressureControlUI::EndDrag()
+{
+    if (dragged_ != CurveHandle::None)
+        PostCmdMsg(BusEvent::kPressureControlPointChanged, CurveHandlesEvent(handles_, GetWidth(), GetHeight()));
+    dragged_ = CurveHandle::None;
+}
+
 LRESULT ZPressureControlUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled)
 {
-    if (!IsVisible() || !GetManager())
+    if (!GetManager())
+        return 0;
+    // A drag whose button-up will never come here (another window took the mouse or the
+    // foreground) ends now, as a release would: the curve as dragged is reported.
+    if (press_.Held() && HeldPress::IsPressLost(GetManager()->GetPaintWindow(), uMsg, wParam, lParam)) {
+        if (press_.Lose(*GetManager()))
+            EndDrag();
+        return 0;
+    }
+    if (!IsVisible())
         return 0;
     const POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     const RECT rc = GetPos();
@@ -89,11 +109,8 @@ LRESULT ZPressureControlUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lPar
         Invalidate();
         break;
     case WM_LBUTTONUP:
-        if (!press_.Let(*GetManager()))
-            break;
-        if (dragged_ != CurveHandle::None)
-            PostCmdMsg(BusEvent::kPressureControlPointChanged, CurveHandlesEvent(handles_, GetWidth(), GetHeight()));
-        dragged_ = CurveHandle::None;
+        if (press_.Let(*GetManager()))
+            EndDrag();
         break;
     default: break;
     }

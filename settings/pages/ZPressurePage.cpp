@@ -22,6 +22,8 @@ const int kFrameSize = 220;
 const int kCanvasSize = 200;
 const int kTitleRowHeight = 35;
 const int kTitleButtonSize = 24;
+// Every stage of the pen road brings the pressure to 0 .. 8191.
+const int kRoadFullPressure = 8191;
 
 uikit::CLabelUI* TitleLabel(const std::wstring& text)
 {
@@ -136,6 +138,14 @@ void ZPressurePage::ShowPenSettings(const PenSettings& settings)
 
 void ZPressurePage::RestoreDefaultCurve()
 {
+    if (GetCurrentModelKey().empty()) {
+        // No tablet: the default curve is shown for the pen road's full pressure, and
+        // nothing is stored (there is no model to store it for).
+        PenSettings settings;
+        SetDefaultPressureCurve(kRoadFullPressure, settings);
+        curve_->SetControlPoints(settings.ctr0X, settings.ctr0Y, settings.ctr1X, settings.ctr1Y, kRoadFullPressure);
+        return;
+    }
     ResetPressureCurve();
     // The stored default is shown as it is; a store that did not take (no tablet, no
     // section) is not retried.

@@ -28,6 +28,7 @@ public:
 
     // The maximum label shows the tablet's full pressure; a stored curve goes to the
     // editor, a missing one (Ctr1X and Ctr1Y 0) is replaced by the default curve once.
+    // Without a current tablet the editor shows the default curve and nothing is stored.
     void ShowPenSettings(const PenSettings& settings);
     // The bar follows the pressure while the pointer is over the canvas (0 elsewhere); the
     // canvas's pen follows it there too.

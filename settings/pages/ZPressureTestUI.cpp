@@ -107,7 +107,14 @@ void ZPressureTestUI::InvalidateSegment(const Gdiplus::GraphicsPath& segment)
 
 LRESULT ZPressureTestUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled)
 {
-    if (!IsVisible() || !GetManager())
+    if (!GetManager())
+        return 0;
+    // A stroke whose button-up will never come here ends now.
+    if (press_.Held() && HeldPress::IsPressLost(GetManager()->GetPaintWindow(), uMsg, wParam, lParam)) {
+        press_.Lose(*GetManager());
+        return 0;
+    }
+    if (!IsVisible())
         return 0;
     const POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     const RECT rc = GetPos();

@@ -2,7 +2,8 @@
 // ZPressureTestUI: the canvas of the pressure test. The user draws on it with the pen
 // (left button held); the stroke's width follows the pen pressure the pressure page
 // gives it (SetPenPressure). Each move after the fourth of a stroke draws one cubic
-// segment through the four oldest of the last five points. A new layout empties it.
+// segment through the four oldest of the last five points. A stroke that another window
+// cuts short (it takes the mouse or the foreground) ends there. A new layout empties it.
 #include "settings/pages/CanvasSurface.h"
 #include "settings/pages/HeldPress.h"
 

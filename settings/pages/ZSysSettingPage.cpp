@@ -345,7 +345,7 @@ void ZSysSettingPage::StartScreenTune()
         Tell(Translate(kScreenTuneMissing));
         return;
     }
-    if (!services_.shell.Open(path, SW_SHOWNORMAL))
+    if (!services_.screenTune.Start(path, SW_SHOWNORMAL))
         g_LogFile.WriteLine(L"ScreenTune start fail:" + path);
 }
 

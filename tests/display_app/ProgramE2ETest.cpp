@@ -288,12 +288,18 @@ TEST(Program, ProfileFromAFileAndItsRemoval)
     EXPECT_TRUE(rig.Stop());
 }
 
-// The tray icon's menu ends the program, which ends its driver.
+// The tray icon's menu ends the program, which ends its driver. A "ScreenTune.exe" the user
+// started on their own (it may hold unsaved work) is left running.
 TEST(Program, TrayMenuExitEndsTheProgramAndTheDriver)
 {
     REQUIRE_XDOTOOL();
     ProgramRig rig;
     ASSERT_TRUE(rig.Prepare());
+    TempDir users(L"e2euser");
+    const std::wstring screenTune = users.File(L"ScreenTune.exe");
+    ASSERT_TRUE(CopyFileW(PeerExePath(L"peer_sleeper").c_str(), screenTune.c_str(), FALSE));
+    PeerProcess usersOwn;
+    ASSERT_TRUE(usersOwn.Start(screenTune, L"--timeout 120000", UniqueName(L"e2e_screentune")));
     ASSERT_TRUE(rig.Start());
     const DWORD driver = rig.DriverPid();
     ASSERT_NE(0u, driver);
@@ -313,6 +319,8 @@ TEST(Program, TrayMenuExitEndsTheProgramAndTheDriver)
         CloseHandle(process);
     }
     EXPECT_TRUE(PumpUntil([] { return ReadTrayPicture() == TrayPicture::None; }, 10000)) << "the tray icon is gone";
+    EXPECT_TRUE(usersOwn.Running()) << "the user's own ScreenTune.exe runs on";
+    usersOwn.Kill();
 }
 
 // A driver that stops answering never freezes the program: its window keeps answering

@@ -204,6 +204,10 @@ TEST(WorkAreaRules, ScreenRatioCentresTheScreensProportionsOnTheTablet)
         {__LINE__, 0, {0.0f, 0.5f, 0.0f, 1.0f}, 32767, 20479, {0.22222f, 0.77778f, 0.0f, 1.0f}},
         // a flat screen area counts as the whole height
         {__LINE__, 0, {0.0f, 1.0f, 0.5f, 0.5f}, 32767, 20479, {0.0f, 1.0f, 0.04999f, 0.95001f}},
+        // a screen area without width, or with its edges crossed, counts as the whole width
+        {__LINE__, 0, {0.5f, 0.5f, 0.0f, 1.0f}, 32767, 20479, {0.0f, 1.0f, 0.04999f, 0.95001f}},
+        {__LINE__, 0, {0.7f, 0.2f, 0.0f, 1.0f}, 32767, 20479, {0.0f, 1.0f, 0.04999f, 0.95001f}},
+        {__LINE__, 1, {0.3f, 0.3f, 0.6f, 0.2f}, 32767, 20479, {0.10938f, 0.89062f, 0.0f, 1.0f}},
         // nearly the tablet's own proportions: the slivers snap to the edges
         {__LINE__, 0, whole, 19200, 10799, {0.0f, 1.0f, 0.0f, 1.0f}},
     };
@@ -228,6 +232,7 @@ TEST(WorkAreaRules, ScreenRatioNeedsATabletAndADisplay)
 {
     const std::vector<MonitorInfo> one = {Monitor(0, 0, 1920, 1080, true)};
     const std::vector<MonitorInfo> flat = {Monitor(0, 0, 1920, 0, true)};
+    const std::vector<MonitorInfo> narrow = {Monitor(0, 0, 0, 1080, true)};
     struct Case {
         int line;
         const std::vector<MonitorInfo>* monitors;
@@ -237,9 +242,10 @@ TEST(WorkAreaRules, ScreenRatioNeedsATabletAndADisplay)
     const std::vector<MonitorInfo> none;
     const Case cases[] =
         {
-            {__LINE__, &one, 32767, 0, false},     {__LINE__, &one, 0, 20479, false},
-            {__LINE__, &one, -1, -1, false},       {__LINE__, &none, 32767, 20479, false},
-            {__LINE__, &flat, 32767, 20479, true},  // a display 0 high counts as 1000 high
+            {__LINE__, &one, 32767, 0, false},       {__LINE__, &one, 0, 20479, false},
+            {__LINE__, &one, -1, -1, false},         {__LINE__, &none, 32767, 20479, false},
+            {__LINE__, &flat, 32767, 20479, true},    // a display 0 high counts as 1000 high
+            {__LINE__, &narrow, 32767, 20479, true},  // and one 0 wide as 1000 wide
         };
     for (const Case& c : cases) {
         SCOPED_TRACE(Where(c.line));
@@ -249,6 +255,9 @@ TEST(WorkAreaRules, ScreenRatioNeedsATabletAndADisplay)
         if (!c.computed) {
             EXPECT_EQ(0.1f, m.tabletArea.left);
             EXPECT_EQ(0.4f, m.tabletArea.bottom);
+        } else {
+            EXPECT_GT(m.tabletArea.right - m.tabletArea.left, 0.5f);
+            EXPECT_GT(m.tabletArea.bottom - m.tabletArea.top, 0.5f);
         }
     }
 }

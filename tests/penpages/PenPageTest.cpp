@@ -98,8 +98,8 @@ int DrawnPixels(Gdiplus::Bitmap* canvas)
 class PenPageTest : public PenPagesTest {};
 
 // The stored curve goes to the editor; a tablet without one gets the default curve stored
-// once; without a tablet the editor shows only its grid (nothing is divided by a full
-// pressure of 0) and nothing is stored.
+// once; without a tablet the editor shows the default curve and nothing is stored, neither
+// on the events that refresh the page nor by the reset button (no save, no reload).
 TEST_F(PenPageTest, CurveFromTheSettingsTheDefaultOnceOrNothing)
 {
     PenView pen;
@@ -126,11 +126,30 @@ TEST_F(PenPageTest, CurveFromTheSettingsTheDefaultOnceOrNothing)
     EXPECT_EQ(177, editor->Handles().x1);
     EXPECT_EQ(L"2047", pen.pressure->MaximumLabel()->GetText());
 
+    MakeCurrent(kPenTablet, Section(2000, 1000, 6000, 5000));
+    pen.Post(BusEvent::kConfigIndexChanged);
+    ASSERT_EQ(48, editor->Handles().x0) << "a curve other than the default";
     ClearCurrentDevice();
+    const Json::Value documentBefore = UserKeySettings();
+    const std::string fileBefore = ReadWholeFile(GetKeySettingsPath());
     bus_.Clear();
-    pen.Post(BusEvent::kDevConfigChanged);
-    EXPECT_FALSE(editor->HasHandles());
-    EXPECT_EQ(L"0", pen.pressure->MaximumLabel()->GetText());
+    for (const wchar_t* event : {BusEvent::kDevConfigChanged, BusEvent::kConfigIndexChanged}) {
+        SCOPED_TRACE(WideToUtf8(event));
+        pen.Post(event);
+        ASSERT_TRUE(editor->HasHandles());
+        EXPECT_EQ(19, editor->Handles().x0) << "the default curve";
+        EXPECT_EQ(19, editor->Handles().y0);
+        EXPECT_EQ(177, editor->Handles().x1);
+        EXPECT_EQ(179, editor->Handles().y1);
+        EXPECT_EQ(L"0", pen.pressure->MaximumLabel()->GetText());
+    }
+    const POINT reset = pen.Centre(pen.Find<uikit::CControlUI>(L"CButtonUI_DefualtCoefficient"));
+    pen.view.Click(reset.x, reset.y);
+    PumpPending();
+    EXPECT_EQ(0u, bus_.Count(BusEvent::kUIConfigChanged));
+    EXPECT_EQ(fileBefore, ReadWholeFile(GetKeySettingsPath()));
+    EXPECT_EQ(documentBefore, UserKeySettings());
+    EXPECT_FALSE(UserKeySettings().isMember(""));
 }
 
 // A drag of a handle ends with the curve stored by the pen page; a press between the

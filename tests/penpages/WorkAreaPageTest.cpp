@@ -111,6 +111,31 @@ TEST_F(WorkAreaPageTest, ScreenRatioWithoutATabletSizeChangesNothing)
     EXPECT_TRUE(SavedDocument().isNull()) << "nothing saved";
 }
 
+// A stored screen area without width (a damaged or hand-edited file) counts as the whole
+// screen's width: the tablet area stored for "与屏幕等比例" keeps a width.
+TEST_F(WorkAreaPageTest, ScreenRatioOfAScreenAreaWithoutWidthStoresAWideArea)
+{
+    for (const double right : {0.5, 0.2}) {
+        SCOPED_TRACE(right);
+        Json::Value section = Section();
+        section["ScreenMapAreaLeft"] = 0.5;
+        section["ScreenMapAreaRight"] = right;
+        MakeCurrent(kPenTablet, section);
+        WorkAreaView work(screens_);
+        work.Post(BusEvent::kDevConnected);
+        bus_.Clear();
+        work.Click(L"CButtonUI_ScreenRatio");
+        ASSERT_EQ(1u, bus_.Count(BusEvent::kUIConfigChanged));
+        const Json::Value saved = SavedSection(kPenTablet);
+        EXPECT_EQ(0.0, JsonDouble(saved, "Left", -1));  // 16:9 on a 1.6 tablet
+        EXPECT_EQ(1.0, JsonDouble(saved, "Right", -1));
+        EXPECT_NEAR(0.04999, JsonDouble(saved, "Top", -1), 1e-5);
+        EXPECT_NEAR(0.95001, JsonDouble(saved, "Bottom", -1), 1e-5);
+        const RECT tablet = work.mapping->Geometry().TabletRect();
+        EXPECT_GT(tablet.right - tablet.left, 100) << "the picture shows a wide area";
+    }
+}
+
 // Choosing 90 degrees stores it and turns the picture at once; a stored rotation selects
 // its item without storing again.
 TEST_F(WorkAreaPageTest, RotationIsStoredAndTurnsThePicture)

@@ -104,17 +104,18 @@ TEST_F(AppChooserTest, ListsEachRunningProgramWithAnIconOnceAndNotTheSuitesOwn)
     DestroyWindow(window);
 }
 
-// A click only chooses; a double click, a browsed program, a press outside the dialog and
-// the closing bus events end it with 1; its close button with 2.
+// A click only chooses; a double click, a browsed program and a press outside the dialog
+// end it with 1; its close button with 2. The closing bus events end it with 1 and no
+// choice: the row clicked before is not what the user confirmed.
 TEST_F(AppChooserTest, WaysItEnds)
 {
     enum class Way { DoubleClick, Browse, BrowseCancelled, PressOutside, Disconnected, Exit, CloseButton };
     struct Case {
         Way way;
         UINT result;
-        bool chosen;  // the path chosen when it ended
-    } cases[] = {{Way::DoubleClick, 1, true},  {Way::Browse, 1, true},       {Way::BrowseCancelled, 2, true},
-                 {Way::PressOutside, 1, true}, {Way::Disconnected, 1, true}, {Way::Exit, 1, true},
+        bool chosen;  // a path is chosen when it ended
+    } cases[] = {{Way::DoubleClick, 1, true},  {Way::Browse, 1, true},        {Way::BrowseCancelled, 2, true},
+                 {Way::PressOutside, 1, true}, {Way::Disconnected, 1, false}, {Way::Exit, 1, false},
                  {Way::CloseButton, 2, true}};
     UiThreadCall ui;
     for (const Case& c : cases) {
@@ -164,7 +165,7 @@ TEST_F(AppChooserTest, WaysItEnds)
             }
         });
         EXPECT_EQ(c.result, result);
-        EXPECT_EQ(c.way == Way::Browse ? browsed : paint, dialog.GetChosenPath());
+        EXPECT_EQ(c.way == Way::Browse ? browsed : c.chosen ? paint : std::wstring(), dialog.GetChosenPath());
         EXPECT_EQ(c.way == Way::Browse || c.way == Way::BrowseCancelled ? 1 : 0, browses);
     }
 }

@@ -77,6 +77,7 @@ FrameRig::~FrameRig()
 bool FrameRig::Create()
 {
     MainFramePages pages;
+    pages.plate = std::move(platePage);
     pages.keyEditor = std::make_unique<uikit::CContainerUI>();
     keyEditor = pages.keyEditor.get();
     pages.commitKeyEditor = [this] {

@@ -119,6 +119,9 @@ public:
         return static_cast<T*>(frame->FindControl(name));
     }
 
+    // The tablet page the window gets (set before Create; none: an empty stand-in).
+    std::unique_ptr<uikit::CControlUI> platePage;
+
     TempDir data{L"app"};
     TempDir program{L"appprog"};
     BusRecorder bus;

@@ -7,6 +7,9 @@
 #include "settings/app/ZDevListPanel.h"
 #include "settings/core/BusEvents.h"
 #include "settings/core/DeviceRecords.h"
+#include "settings/core/KeySettings.h"
+#include "settings/pages/ZDigitalPlatePage.h"
+#include "settings/pages/ZScreenMappingUI.h"
 
 #include "common/BrandConfig.h"
 #include "common/Language.h"
@@ -454,4 +457,83 @@ TEST(MainFrame, DeviceListSwitchesTablets)
 
     panel->Fill({L"\\\\?\\hid#a", L"\\\\?\\hid#gone", L"\\\\?\\hid#b"}, L"\\\\?\\hid#a");
     EXPECT_EQ(3, panel->List()->GetCount()) << "a tablet the link no longer knows is not listed";
+}
+
+// The device list opens over the work-area page's mapping picture. A press on the open list
+// where the picture's tablet area lies under it, dragged and released, neither drags the
+// area nor picks a screen, and nothing is stored; the same gesture with the list closed
+// moves the area.
+TEST(MainFrame, TheMappingPictureIgnoresTheMouseUnderTheOpenDeviceList)
+{
+    FrameRig rig;
+    rig.platePage = std::make_unique<ZDigitalPlatePage>(nullptr, SystemDisplaySource(), &CreateTabOption);
+    ASSERT_TRUE(rig.Create());
+    HWND window = rig.Window();
+    // Three tablets, so the list reaches well into the picture.
+    Json::Value list;
+    const char* const uuids[] = {"\\\\?\\hid#a", "\\\\?\\hid#b", "\\\\?\\hid#c"};
+    for (const char* uuid : uuids) {
+        Json::Value dev;
+        dev["UUID"] = uuid;
+        dev["sDevType"] = "NVX_P106";
+        list["devs"].append(dev);
+    }
+    SendDriverMessage(window, 257, list);
+    for (const char* uuid : uuids)
+        SendDriverMessage(window, 258, Description("NVX_P106", "Norvex P106", uuid));
+    rig.Settle();
+    ShowFrame(rig);
+    ClickControl(rig, L"COptionUI_DigitalPlate");
+    ClickControl(rig, L"COptionUI_WorkArea");
+    auto* mapping = static_cast<ZScreenMappingUI*>(rig.frame->FindControl(L"ZScreenMappingUI"));
+    ASSERT_NE(nullptr, mapping);
+    ASSERT_TRUE(PumpUntil([&] { return mapping->Geometry().HasThumbnails(); }, 5000));
+    rig.Settle();
+
+    ClickControl(rig, L"CButtonUI_OpenDevList");
+    ZDevListPanel* panel = rig.frame->DeviceList();
+    ASSERT_TRUE(panel->IsVisible());
+    rig.Settle();
+    // A point of the list's heading over the tablet area.
+    const RECT heading = panel->List()->GetItemAt(0)->GetPos();
+    const RECT tablet = mapping->Geometry().TabletRect();
+    RECT both = {};
+    ASSERT_TRUE(IntersectRect(&both, &heading, &tablet)) << "the list lies over the tablet area";
+    const POINT press = {(both.left + both.right) / 2, (both.top + both.bottom) / 2};
+
+    const std::string fileBefore = ReadWholeFile(GetKeySettingsPath());
+    rig.bus.Clear();
+    auto gesture = [&](POINT from) {
+        const POINT to = {from.x - 40, from.y - 30};
+        MouseDown(window, from);
+        PumpInput();
+        MouseMove(window, POINT{from.x - 20, from.y - 15});
+        PumpInput();
+        MouseMove(window, to);
+        PumpInput();
+        MouseUp(window, to);
+        PumpInput();
+        rig.Settle();
+    };
+    gesture(press);
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_EQ(0u, rig.bus.Count(BusEvent::kTabletMapAreaChanged));
+    EXPECT_EQ(0u, rig.bus.Count(BusEvent::kSelectedScreenChanged));
+    EXPECT_EQ(0u, rig.bus.Count(BusEvent::kUIConfigChanged));
+    EXPECT_TRUE(EqualRect(&tablet, &mapping->Geometry().TabletRect())) << "the tablet area did not move";
+    EXPECT_EQ(fileBefore, ReadWholeFile(GetKeySettingsPath()));
+
+    // The same gesture once the list is closed drags the area and stores the result.
+    // (A press a little aside, or the system would take it for the second half of a
+    // double click.)
+    panel->SetVisible(false);
+    rig.Settle();
+    const POINT aside = {press.x + 12, press.y + 10};
+    ASSERT_TRUE(PtInRect(&tablet, aside));
+    gesture(aside);
+    const std::vector<RecordedEvent> changes = rig.bus.Named(BusEvent::kTabletMapAreaChanged);
+    ASSERT_GE(changes.size(), 2u);
+    EXPECT_EQ(1, changes.back().param["LButtonUp"].asInt());
+    EXPECT_EQ(1, changes.back().param["IndexOfSelectedRect"].asInt());
+    EXPECT_EQ(1u, rig.bus.Count(BusEvent::kUIConfigChanged));
 }

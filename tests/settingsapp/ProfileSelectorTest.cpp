@@ -9,6 +9,7 @@
 #include "settings/core/KeySettings.h"
 #include "settings/ui/SkinImage.h"
 #include "settings/ui/ZComboUI.h"
+#include "settings/ui/ZMenuUI.h"
 
 #include "common/Util.h"
 
@@ -244,5 +245,75 @@ TEST_F(ProfileSelectorTest, AddRowAddsTheProgramChosenInTheChooser)
     rig.Settle();
     EXPECT_EQ(1u, ListCurrentAppPaths().size());
     EXPECT_EQ(0, GetCurrentAppIndex());
+    running.Kill();
+}
+
+// The chooser closed by a bus event (the tablet unplugged, or the program ended from the
+// tray) adds no profile, although a running program's row had been clicked: nothing is
+// announced, the key settings file stays as it was and it gains no section named "".
+TEST(ProfileChooser, ClosedByABusEventAddsNoProfile)
+{
+    enum class Way { Unplugged, ExitFromTheTray };
+    TempDir apps(L"chooseway");
+    const std::wstring paint = apps.File(L"Paint.exe");
+    ASSERT_TRUE(CopyFileW(PeerExePath(L"peer_icon_app").c_str(), paint.c_str(), FALSE));
+    PeerProcess running;
+    ASSERT_TRUE(running.Start(paint, L"--timeout 60000", UniqueName(L"app_ready")));
+
+    for (Way way : {Way::Unplugged, Way::ExitFromTheTray}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        FrameRig rig;
+        ASSERT_TRUE(rig.Create());
+        rig.Connect("NVX_P106", "Norvex P106", "\\\\?\\hid#chooser");
+        SendMessageW(rig.Window(), 1064, 0, 0);
+        rig.Settle();
+        const std::string fileBefore = ReadWholeFile(GetKeySettingsPath());
+        rig.bus.Clear();
+
+        bool clicked = false;
+        UiThreadCall ui;
+        BackgroundTask user([&] {
+            HWND chooser = WaitForWindow(L"ZAppListDlg", nullptr, 8000);
+            if (!chooser)
+                return;
+            RECT row = {};
+            for (int attempt = 0; attempt < 100 && IsRectEmpty(&row); ++attempt) {
+                ui.Run([&] {
+                    auto* dialog = KitWindow<ZAppListDlg>(chooser);
+                    if (uikit::CControlUI* item = dialog ? dialog->ProgramRow(paint) : nullptr)
+                        row = item->GetPos();
+                });
+                if (IsRectEmpty(&row))
+                    Sleep(20);
+            }
+            MouseClick(chooser, Centre(row));
+            for (int attempt = 0; attempt < 100 && !clicked; ++attempt) {
+                ui.Run([&] {
+                    auto* dialog = KitWindow<ZAppListDlg>(chooser);
+                    clicked = dialog && dialog->GetChosenPath() == paint;
+                });
+                if (!clicked)
+                    Sleep(20);
+            }
+            if (way == Way::Unplugged) {
+                Json::Value list;
+                list["devs"] = Json::Value(Json::arrayValue);
+                SendDriverMessage(rig.Window(), 257, list);
+            } else {
+                PostMessageW(rig.Window(), kMenuChoiceMessage, kTrayMenuId, kTrayMenuExitTag);
+            }
+            if (!WaitForWindowGone(chooser, 8000))
+                PostMessageW(chooser, WM_CLOSE, 2, 0);
+        });
+        PostCmdMsg(BusEvent::kCmdAddApp, Json::Value(0));
+        rig.Settle();  // runs the chooser until it closes
+        EXPECT_TRUE(user.Join());
+        rig.Settle();
+        ASSERT_TRUE(clicked) << "a row was chosen before the dialog closed";
+        EXPECT_EQ(0u, rig.bus.Count(BusEvent::kAddOneNewApp));
+        EXPECT_FALSE(UserKeySettings().isMember(""));
+        EXPECT_EQ(fileBefore, ReadWholeFile(GetKeySettingsPath()));
+        EXPECT_TRUE(ListAppPaths("NVX_P106").empty());
+    }
     running.Kill();
 }

@@ -54,6 +54,13 @@ TEST_F(AppSettingsTest, DefaultsOfMissingAndOddFiles)
         {"not an object", "[1,2]", true, false, true, L"", 0},
         {"hot key without Key", "{\"HotKey\":{\"Ctrl\":true,\"Alt\":true}}", true, false, true, L"", 0},
         {"hot key with Key", "{\"HotKey\":{\"Ctrl\":true,\"Alt\":true,\"Key\":72}}", true, true, true, L"", 0},
+        // a stored key the hot-key field would refuse counts as none
+        {"bare key", "{\"HotKey\":{\"Key\":72}}", true, false, true, L"", 0},
+        {"modifier as the key", "{\"HotKey\":{\"Ctrl\":true,\"Key\":18}}", true, false, true, L"", 0},
+        {"key no editor takes", "{\"HotKey\":{\"Ctrl\":true,\"Key\":7}}", true, false, true, L"", 0},
+        {"key code 0", "{\"HotKey\":{\"Ctrl\":true,\"Key\":0}}", true, false, true, L"", 0},
+        {"key code past 255", "{\"HotKey\":{\"Ctrl\":true,\"Key\":328}}", true, false, true, L"", 0},
+        {"key code past int", "{\"HotKey\":{\"Ctrl\":true,\"Key\":4294967368}}", true, false, true, L"", 0},
         {"notices off, language and skin", "{\"RecvAdviseMsg\":false,\"Language\":\"English\",\"Skin\":2}", true, false,
          false, L"English", 2},
         {"null language, mistyped members", "{\"Language\":null,\"RecvAdviseMsg\":\"no\",\"Skin\":\"2\"}", true, false,

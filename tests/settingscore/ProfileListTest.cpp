@@ -136,6 +136,20 @@ TEST_F(ProfileListTest, AddingAnApplicationChosenInTheChooser)
     EXPECT_EQ(1, FindProfileRow(list, program));
     EXPECT_EQ(1, FindProfileRow(list, otherCase)) << "the existing row is selected";
     EXPECT_EQ(-1, FindProfileRow(list, L"C:\\Other.exe"));
+
+    // With no current tablet there is no model to add a profile to: no section named ""
+    // appears, the file is not written, nothing is announced.
+    ClearCurrentDevice();
+    bus_.Clear();
+    const std::string file = ReadWholeFile(GetKeySettingsPath());
+    const std::wstring other = dir_.File(L"Other.exe");
+    ASSERT_TRUE(WriteWholeFile(other, "MZ"));
+    EXPECT_FALSE(AddProfileForApp(other));
+    EXPECT_EQ(-1, AddCurrentApp(other));
+    EXPECT_FALSE(UserKeySettings().isMember(""));
+    EXPECT_EQ(file, ReadWholeFile(GetKeySettingsPath()));
+    PumpPending();
+    EXPECT_TRUE(bus_.events.empty());
 }
 
 // Deleting tells the running driver to reload its settings, for the current tablet.

@@ -330,18 +330,46 @@ TEST_F(OwnControls, DisabledEditShowsThePromptGreyAndTextBlack)
 
 TEST_F(OwnControls, EditLeavesTheNotifierListWhenDestroyed)
 {
+    // Records the clicks that reach it as a notifier.
+    struct ClickRecorder : INotifyUI {
+        void Notify(TNotifyUI& msg) override
+        {
+            if (msg.sType == notify::kClick && msg.pSender)
+                clicked.push_back(msg.pSender->GetName());
+        }
+        std::vector<std::wstring> clicked;
+    } live;
+
     auto* root = new CVerticalLayoutUI;
     auto* edit = new ZEditUI;
     auto* button = new CButtonUI;
     button->SetName(L"CButtonUI_Go");
+    button->SetFixedHeight(30);
     root->Add(edit);
     root->Add(button);
     auto view = View(100, 60, root);
-    root->Remove(edit);  // destroyed (now or after the current message)
+    CPaintManagerUI& pm = view->Manager();
+    INotifyUI* const editAsNotifier = edit;
+    // Placed in the window, the edit listens to its notifications.
+    ASSERT_TRUE(pm.RemoveNotifier(editAsNotifier));
+    pm.AddNotifier(editAsNotifier);
+    pm.AddNotifier(&live);
+
+    bool destroyed = false;
+    edit->OnDestroy += [&](CControlUI&) {
+        destroyed = true;
+        return true;
+    };
+    root->Remove(edit);
     view->Render();
-    // A notification after the edit is gone reaches only live notifiers.
-    view->Click(50, 45);
-    SUCCEED();
+    ASSERT_TRUE(destroyed);
+    // Gone from the list: only its old address is compared, nothing is called through it.
+    EXPECT_FALSE(pm.RemoveNotifier(editAsNotifier)) << "the destroyed edit is still a notifier";
+    // A notification after the edit is gone reaches the live notifiers.
+    const RECT go = button->GetPos();
+    view->Click((go.left + go.right) / 2, (go.top + go.bottom) / 2);
+    EXPECT_EQ(std::vector<std::wstring>{L"CButtonUI_Go"}, live.clicked);
+    pm.RemoveNotifier(&live);
 }
 
 TEST_F(OwnControls, BoxesSpacesAndLines)

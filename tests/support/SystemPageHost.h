@@ -68,6 +68,16 @@ public:
     }
 };
 
+class RecordingStarter : public IProgramStarter {
+public:
+    std::vector<std::pair<std::wstring, int>> started;
+    bool Start(const std::wstring& programFile, int showCommand) override
+    {
+        started.emplace_back(programFile, showCommand);
+        return true;
+    }
+};
+
 // Takes every registration without asking the system (pages whose hot key a test does
 // not look at must not compete for real combinations with other test programs).
 class RecordingHotKeys : public IHotKeyRegistry {
@@ -86,6 +96,7 @@ struct SystemPageFakes {
     FakeFileChooser files;
     RecordingMessages messages;
     RecordingShell shell;
+    RecordingStarter screenTune;
     ZAdHelperSwitch notices{[](bool on) { SetRecvAdviseMsg(on); }};
     std::vector<std::pair<int32_t, std::wstring>> updateRequests;
 
@@ -99,6 +110,7 @@ struct SystemPageFakes {
             files,
             messages,
             shell,
+            screenTune,
             [this](int32_t sender, const std::wstring& param) { updateRequests.emplace_back(sender, param); }};
     }
 };

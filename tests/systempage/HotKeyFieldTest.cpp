@@ -125,6 +125,43 @@ TEST_F(HotKeyFieldTest, AConflictKeepsThePreviousHotKeyAndSaysSo)
     EXPECT_TRUE(FreeForOthers(kStartHotKey));
 }
 
+// A stored hot key that the field would not take from the keyboard (a hand-edited or
+// damaged "Setting.json") counts as none: it is never registered, the default Ctrl + Alt + H
+// is, and that is what the file holds afterwards.
+TEST_F(HotKeyFieldTest, AStoredHotKeyTheFieldWouldRefuseIsNeverRegistered)
+{
+    const char* const stored[] = {
+        "{\"HotKey\":{\"Key\":81}}",                                                // a bare Q
+        "{\"HotKey\":{\"Shift\":false,\"Ctrl\":false,\"Alt\":false,\"Key\":112}}",  // a bare F1
+        "{\"HotKey\":{\"Ctrl\":true,\"Key\":17}}",                                  // a modifier as the key
+        "{\"HotKey\":{\"Ctrl\":true,\"Alt\":true,\"Key\":255}}",                    // no key of the editors
+        "{\"HotKey\":{\"Ctrl\":true,\"Key\":337}}",                                 // beyond the key codes
+        "{\"HotKey\":{\"Alt\":true,\"Key\":-72}}",
+    };
+    for (const char* text : stored) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(WriteWholeFile(GetAppSettingsPath(), text));
+        ASSERT_TRUE(LoadAppSettings());
+        recordedHotKeys_.registered.clear();
+        auto host = OpenPage();
+        ASSERT_TRUE(host);
+        const std::vector<std::pair<UINT, UINT>> onlyTheDefault = {{MOD_CONTROL | MOD_ALT, 72u}};
+        EXPECT_EQ(onlyTheDefault, recordedHotKeys_.registered);
+        EXPECT_EQ(L"Ctrl + Alt + H", FieldText(*host));
+        const Json::Value hotKey = StoredSettings()["HotKey"];
+        EXPECT_EQ(72, hotKey["Key"].asInt());
+        EXPECT_TRUE(hotKey["Ctrl"].asBool() && hotKey["Alt"].asBool());
+    }
+
+    // With the system's registration: the bare key stays free for every other program.
+    const ShowHotKey bareQ = Combination(false, false, false, 'Q');
+    ASSERT_TRUE(WriteWholeFile(GetAppSettingsPath(), "{\"HotKey\":{\"Key\":81}}"));
+    ASSERT_TRUE(LoadAppSettings());
+    auto host = OpenPage(&table_);
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(FreeForOthers(bareQ));
+}
+
 TEST_F(HotKeyFieldTest, AStoredHotKeyHeldElsewhereShowsTheConflictAtStart)
 {
     HeldElsewhere other(kStartHotKey);

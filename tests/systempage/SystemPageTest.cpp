@@ -257,15 +257,16 @@ TEST_F(SystemPageTest, ScreenTuneStartsOnlyWhenItIsBesideTheProgram)
 
     Click(*host, L"ZSysSettingPage_CButtonUI_StartOSD");
     EXPECT_EQ(std::vector<std::wstring>{L"未找到显示器设置程序"}, fakes_.messages.texts);
-    EXPECT_TRUE(fakes_.shell.opened.empty());
+    EXPECT_TRUE(fakes_.screenTune.started.empty());
 
     ASSERT_TRUE(CreateDirectoryW(dir_.File(L"ScreenTune").c_str(), nullptr));
     const std::wstring program = dir_.File(L"ScreenTune\\ScreenTune.exe");
     ASSERT_TRUE(WriteWholeFile(program, "MZ"));
     Click(*host, L"ZSysSettingPage_CButtonUI_StartOSD");
-    ASSERT_EQ(1u, fakes_.shell.opened.size());
-    EXPECT_EQ(program, fakes_.shell.opened[0].first);
-    EXPECT_EQ(SW_SHOWNORMAL, fakes_.shell.opened[0].second);
+    ASSERT_EQ(1u, fakes_.screenTune.started.size()) << "started as the copy the program ends at its exit";
+    EXPECT_EQ(program, fakes_.screenTune.started[0].first);
+    EXPECT_EQ(SW_SHOWNORMAL, fakes_.screenTune.started[0].second);
+    EXPECT_TRUE(fakes_.shell.opened.empty());
     EXPECT_EQ(1u, fakes_.messages.texts.size());
 }
 

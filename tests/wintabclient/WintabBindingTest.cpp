@@ -183,6 +183,55 @@ TEST(WintabBinding, FaultInsideTheLibraryIsLoggedAndSurvived)
         }
         EXPECT_EQ(!c.boundAfter, GetModuleHandleW(L"wintab_fake.dll") != nullptr);
     }
-    // The program still handles C++ exceptions and faults outside a guarded call as before.
-    EXPECT_THROW(throw std::runtime_error("still caught"), std::runtime_error);
+}
+
+namespace {
+
+int g_topLevelCalls = 0;
+
+LONG WINAPI CountingTopLevelFilter(EXCEPTION_POINTERS*)
+{
+    ++g_topLevelCalls;
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+[[gnu::noinline]] void ThrowOutsideAGuardedCall()
+{
+    throw std::runtime_error("outside");
+}
+
+}  // namespace
+
+// While the binding's guard is in place, and after it has taken a fault inside the library,
+// exceptions outside a guarded call go where they went before: a C++ exception to its own
+// handler, an exception nothing handles to the top-level filter the process had. Once the
+// binding is gone that filter is the process's filter again.
+TEST(WintabBinding, OutsideAGuardedCallExceptionsGoWhereTheyWent)
+{
+    const LPTOP_LEVEL_EXCEPTION_FILTER before = SetUnhandledExceptionFilter(&CountingTopLevelFilter);
+    {
+        Logged logged;
+        WintabClient client(logged.Env(L"wintab_fake"));
+        ASSERT_TRUE(client.LoadWintab());
+        FakeLibraryControl fake(L"wintab_fake");
+        client.OpenWintabContext(HWND_MESSAGE);
+        fake.Fault("WTPacket", 1);
+        WintabPenPacket packet;
+        ASSERT_FALSE(client.ReadWintabPacket(client.OpenContext(), 3, packet));
+        ASSERT_EQ(1u, logged.lines.size()) << "a fault was taken inside the library";
+        fake.Fault("", 0);
+
+        EXPECT_THROW(ThrowOutsideAGuardedCall(), std::runtime_error);
+
+        EXCEPTION_RECORD record = {};
+        record.ExceptionCode = 0xE04E5658;
+        CONTEXT context = {};
+        RtlCaptureContext(&context);
+        EXCEPTION_POINTERS pointers = {&record, &context};
+        g_topLevelCalls = 0;
+        EXPECT_EQ(EXCEPTION_EXECUTE_HANDLER, UnhandledExceptionFilter(&pointers));
+        EXPECT_EQ(1, g_topLevelCalls) << "the process's own top-level filter ran";
+        client.CloseWintabContext();
+    }
+    EXPECT_EQ(&CountingTopLevelFilter, SetUnhandledExceptionFilter(before));
 }
