@@ -14,14 +14,16 @@
 // out with nonsense parameters. Commands that end the driver (5, 21, 22) are left out.
 // The flood stops after N messages (default 20000) or S seconds (default 120).
 //
-// The driver is PenCoreSim, or with --driver PenCore the driver itself (on the machine's
-// own, here empty, device buses). Its private bytes are read from this side before the
-// flood (once its tablet is open and it answered a first registration) and after it
-// (once the answer to the last registration arrived, so every answer queued before has
-// been handed over), and printed with their difference; with --max-growth-mb the run
-// fails when the driver grew by more than M MB (Wine reports private bytes as the
-// page-file usage). The highest figure seen during the flood is printed too (read every
-// 500 messages); --trace N prints the figure every N messages.
+// The driver is PenCoreSim, or with --driver PenCore the driver itself (on the
+// machine's own, here empty, device buses; it takes the driver's single-instance lock,
+// so not beside tests that start PenCore in the same Wine prefix). Its private bytes are
+// read from this side before the flood (once its tablet is open and it answered a first
+// registration) and after it (once the answer to the last registration arrived, so
+// every answer queued before has been handed over), and printed with their difference;
+// with --max-growth-mb the run fails when the driver grew by more than M MB (Wine
+// reports private bytes as the page-file usage). The highest figure seen during the
+// flood is printed too (read every 500 messages); --trace N prints the figure every N
+// messages.
 //
 // Exit code 0 when the driver survived, answers and kept within the bound; 1 otherwise;
 // 2 when it did not start.
@@ -233,8 +235,8 @@ int wmain(int argc, wchar_t** argv)
             seconds = wcstoul(argv[++i], nullptr, 10);
         else if (a == L"--seed" && i + 1 < argc)
             seed = static_cast<unsigned>(wcstoul(argv[++i], nullptr, 10));
-        else if (a == L"--driver" && i + 1 < argc && (std::wstring(argv[i + 1]) == L"PenCore" ||
-                                                       std::wstring(argv[i + 1]) == L"PenCoreSim"))
+        else if (a == L"--driver" && i + 1 < argc &&
+                 (std::wstring(argv[i + 1]) == L"PenCore" || std::wstring(argv[i + 1]) == L"PenCoreSim"))
             program = argv[++i];
         else if (a == L"--trace" && i + 1 < argc)
             trace = wcstoul(argv[++i], nullptr, 10);

@@ -233,8 +233,8 @@ TEST(WinTabDriver, AReleaseFromACloseHandlerDropsTheWholeClientOnceTheCloseRetur
     const uint32_t handles[] = {5, 6, 7};  // opened in this order: 7 is the top context
     auto openAll = [&] {
         for (uint32_t h : handles)
-            EXPECT_EQ(REQ_WTOpenW, SendWinTabRequest(driver.main, OpenRecord(pid, client.Handle(), h, true,
-                                                                             TestContext())));
+            EXPECT_EQ(REQ_WTOpenW,
+                      SendWinTabRequest(driver.main, OpenRecord(pid, client.Handle(), h, true, TestContext())));
         return client.Take();
     };
     // A touch and a lift of the pen; the WinTab messages it brought, once the driver
