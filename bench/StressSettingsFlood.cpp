@@ -1,9 +1,11 @@
 // Stress run of the driver's settings channel: a bounded flood of malformed and hostile
 // settings messages, sent from this process to a running PenCoreSim (the real driver on
 // a simulated tablet) as any local program could send them, then a check that the
-// driver still lives, keeps its window and answers the settings program.
+// driver still lives, keeps its window and answers the settings program, and that the
+// flood left no memory behind in it.
 //
-//   stress_settings_flood [--messages N] [--seconds S] [--seed N]
+//   stress_settings_flood [--messages N] [--seconds S] [--seed N] [--driver NAME]
+//                         [--max-growth-mb M] [--trace N]
 //
 // Kinds of messages, chosen at random: wrong protocol numbers, random bytes, cut-off
 // JSON, "cmd" and "param" of the wrong types, deep nesting, texts up to 1 MB (also as
@@ -12,7 +14,19 @@
 // out with nonsense parameters. Commands that end the driver (5, 21, 22) are left out.
 // The flood stops after N messages (default 20000) or S seconds (default 120).
 //
-// Exit code 0 when the driver survived and answers; 1 otherwise; 2 when it did not start.
+// The driver is PenCoreSim, or with --driver PenCore the driver itself (on the
+// machine's own, here empty, device buses; it takes the driver's single-instance lock,
+// so not beside tests that start PenCore in the same Wine prefix). Its private bytes are
+// read from this side before the flood (once its tablet is open and it answered a first
+// registration) and after it (once the answer to the last registration arrived, so
+// every answer queued before has been handed over), and printed with their difference;
+// with --max-growth-mb the run fails when the driver grew by more than M MB (Wine
+// reports private bytes as the page-file usage). The highest figure seen during the
+// flood is printed too (read every 500 messages); --trace N prints the figure every N
+// messages.
+//
+// Exit code 0 when the driver survived, answers and kept within the bound; 1 otherwise;
+// 2 when it did not start.
 #include "support/DriverHarness.h"
 #include "support/Wait.h"
 
@@ -20,6 +34,9 @@
 
 #include <json/json.h>
 
+#include <psapi.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <random>
@@ -173,6 +190,22 @@ private:
     HWND self_;
 };
 
+// The process's private bytes (0 when they cannot be read).
+uint64_t PrivateBytes(HANDLE process)
+{
+    PROCESS_MEMORY_COUNTERS_EX memory = {};
+    memory.cb = sizeof(memory);
+    if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory)))
+        return 0;
+    // Wine leaves PrivateUsage empty and reports the same figure as the page-file usage.
+    return memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
+}
+
+double Megabytes(uint64_t bytes)
+{
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
 bool SendToDriver(HWND driver, const Message& m)
 {
     COPYDATASTRUCT data = {};
@@ -191,6 +224,9 @@ int wmain(int argc, wchar_t** argv)
     unsigned long messages = 20000;
     unsigned long seconds = 120;
     unsigned seed = 20200707;
+    std::wstring program = L"PenCoreSim";
+    double maxGrowthMb = -1;
+    unsigned long trace = 0;
     for (int i = 1; i < argc; ++i) {
         const std::wstring a = argv[i];
         if (a == L"--messages" && i + 1 < argc)
@@ -199,8 +235,16 @@ int wmain(int argc, wchar_t** argv)
             seconds = wcstoul(argv[++i], nullptr, 10);
         else if (a == L"--seed" && i + 1 < argc)
             seed = static_cast<unsigned>(wcstoul(argv[++i], nullptr, 10));
+        else if (a == L"--driver" && i + 1 < argc &&
+                 (std::wstring(argv[i + 1]) == L"PenCore" || std::wstring(argv[i + 1]) == L"PenCoreSim"))
+            program = argv[++i];
+        else if (a == L"--trace" && i + 1 < argc)
+            trace = wcstoul(argv[++i], nullptr, 10);
+        else if (a == L"--max-growth-mb" && i + 1 < argc)
+            maxGrowthMb = wcstod(argv[++i], nullptr);
         else {
-            fwprintf(stderr, L"usage: stress_settings_flood [--messages N] [--seconds S] [--seed N]\n");
+            fwprintf(stderr, L"usage: stress_settings_flood [--messages N] [--seconds S] [--seed N] "
+                             L"[--driver PenCore|PenCoreSim] [--max-growth-mb M] [--trace N]\n");
             return 2;
         }
     }
@@ -208,43 +252,75 @@ int wmain(int argc, wchar_t** argv)
     TempDir data(L"flood");
     HWND self = MakeCountingWindow();
     CopyDataWindow reply;
-    DriverRun run(L"PenCoreSim");
+    DriverRun run(program);
+    const bool simulated = program == L"PenCoreSim";
     Json::Value json;
     json["CfgWnd"] = static_cast<Json::Int64>(reinterpret_cast<intptr_t>(self));
     json["DataPath"] = WideToUtf8(data.Path());
     json["SimInstance"] = WideToUtf8(UniqueName(L"_flood"));
     json["SimTablets"].append(SimTabletEntry("A"));
-    if (!self || !run.Start(json) || !run.WaitMainWindow() || !run.WaitControlWindow()) {
+    if (!self || !run.Start(json) || !run.WaitMainWindow() || (simulated && !run.WaitControlWindow())) {
         fwprintf(stderr, L"the driver did not start\n");
         return 2;
     }
     const HWND driver = run.WaitMainWindow();
 
+    // A registration of this window, answered: by then the driver handled everything
+    // sent to it before, and handed over every answer queued before.
+    auto registers = [&] {
+        const size_t before = g_answers;
+        Message hello;
+        Json::Value d;
+        d["cmd"] = 2;
+        d["param"]["hwnd"] = static_cast<Json::Int64>(reinterpret_cast<intptr_t>(self));
+        hello.bytes = Json::StyledWriter().write(d);
+        return run.Running() && SendToDriver(driver, hello) && PumpUntil([&] { return g_answers > before; }, 30000);
+    };
+    // PenCoreSim settles once its tablet is open for reading.
+    auto tabletOpen = [](const Json::Value& status) {
+        const std::vector<std::string> paths = StatusDevicePaths(status);
+        return paths.size() == 1 && StatusOpenHandles(status, paths[0]) > 0;
+    };
+    if ((simulated && !tabletOpen(run.WaitStatus(reply, tabletOpen, 20000))) || !registers()) {
+        fwprintf(stderr, L"the driver does not answer\n");
+        return 2;
+    }
+    const uint64_t memoryBefore = PrivateBytes(run.Process().Handle());
+
     Flood flood(seed, driver, self);
     const ULONGLONG start = GetTickCount64();
     unsigned long sent = 0, refused = 0;
+    uint64_t highest = memoryBefore;
     while (sent < messages && GetTickCount64() - start < seconds * 1000ULL && run.Running()) {
         if (!SendToDriver(driver, flood.Next()))
             ++refused;
         ++sent;
         if (sent % 64 == 0)
             PumpPending();  // the answers to this window
+        if (sent % 500 == 0 || (trace && sent % trace == 0)) {
+            const uint64_t now = PrivateBytes(run.Process().Handle());
+            highest = std::max(highest, now);
+            if (trace && sent % trace == 0)
+                wprintf(L"  after %lu messages: %.1f MB\n", sent, Megabytes(now));
+        }
     }
     const double elapsed = static_cast<double>(GetTickCount64() - start) / 1000.0;
 
     // The driver lives, keeps its window and answers a registration.
-    const size_t before = g_answers;
-    Message hello;
-    Json::Value d;
-    d["cmd"] = 2;
-    d["param"]["hwnd"] = static_cast<Json::Int64>(reinterpret_cast<intptr_t>(self));
-    hello.bytes = Json::StyledWriter().write(d);
     const bool alive = run.Running() && IsWindow(driver);
-    const bool answers = alive && SendToDriver(driver, hello) && PumpUntil([&] { return g_answers > before; }, 30000);
-    const bool status = alive && run.Status(reply).isObject();
+    const bool answers = alive && registers();
+    const bool status = alive && (!simulated || run.Status(reply).isObject());
+    const uint64_t memoryAfter = alive ? PrivateBytes(run.Process().Handle()) : 0;
+    const double growth = Megabytes(memoryAfter) - Megabytes(memoryBefore);
+    const bool bounded = maxGrowthMb < 0 || (memoryBefore && memoryAfter && growth <= maxGrowthMb);
     wprintf(L"messages %lu (not taken %lu) in %.1f s; settings messages received %zu; driver %ls, %ls, %ls\n", sent,
             refused, elapsed, g_answers, alive ? L"alive" : L"GONE", answers ? L"answers" : L"DOES NOT ANSWER",
             status ? L"control answers" : L"CONTROL DOES NOT ANSWER");
+    wprintf(L"%ls private bytes: %.1f MB before, %.1f MB at most during the flood, %.1f MB after, growth %.1f MB "
+            L"(%.2f KB per message)%ls\n",
+            program.c_str(), Megabytes(memoryBefore), Megabytes(highest), Megabytes(memoryAfter), growth,
+            sent ? growth * 1024.0 / static_cast<double>(sent) : 0.0,
+            maxGrowthMb < 0 ? L"" : (bounded ? L"; within the bound" : L"; BEYOND THE BOUND"));
     run.Process().Kill();
-    return alive && answers && status ? 0 : 1;
+    return alive && answers && status && bounded ? 0 : 1;
 }

@@ -18,19 +18,18 @@ for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
 done
 
-# Source packages need a deb-src entry for the running suite.
+# Source packages need a source entry for the running release: derived from the
+# machine's own package sources (the mirror its binary packages come from) when none
+# is configured yet.
 need_src=0
 CACHE="${NORVEX_DEPS_CACHE:-$HOME/.cache/norvex-deps}"
 mkdir -p "$CACHE"
 ls "$CACHE"/libjsoncpp_*.orig.tar.* >/dev/null 2>&1 || need_src=1
 ls "$CACHE"/zlib_*.orig.tar.* >/dev/null 2>&1 || need_src=1
 
-if [ "$need_src" -eq 1 ] && ! grep -rqs '^deb-src\|^Types:.*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  . /etc/os-release
-  echo "setup: adding deb-src entry for $VERSION_CODENAME"
-  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-    "$VERSION_CODENAME" | $SUDO tee /etc/apt/sources.list.d/norvex-src.sources >/dev/null
-  updated=0
+if [ "$need_src" -eq 1 ]; then
+  added="$($SUDO bash "$(dirname "$0")/apt-source-entry.sh" --write)"
+  [ -z "$added" ] || echo "setup: $added"
 fi
 
 if [ "${#missing[@]}" -gt 0 ] || [ "$need_src" -eq 1 ]; then

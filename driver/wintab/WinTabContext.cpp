@@ -339,6 +339,18 @@ bool WinTabClient::IsClosingContext() const
     return false;
 }
 
+void WinTabClient::ReleaseDuringClose()
+{
+    for (auto it = contexts.begin(); it != contexts.end();) {
+        if (it->second->closing)
+            ++it;
+        else
+            it = contexts.erase(it);
+    }
+    topContext = 0;
+    released_ = true;
+}
+
 void WinTabClient::Overlap(WinTabContext& context, bool toTop)
 {
     if (toTop) {

@@ -92,8 +92,8 @@ public:
     uint32_t handle;
     uint32_t nextSerial = 0;
     DWORD lastPacketTick = 0;
-    // Set while its window handles WT_CTXCLOSE: the context still exists, but neither
-    // another close nor a release of its client may destroy it meanwhile.
+    // Set while its window handles WT_CTXCLOSE: the context still exists, and neither
+    // another close nor a release of its client may destroy it before the close ends.
     bool closing = false;
 
 private:
@@ -119,14 +119,22 @@ public:
     // WTClose, in two steps around WT_CTXCLOSE, which the server sends without the
     // WinTab lock. BeginClose: false when there is no such context or it is being
     // closed already; otherwise marks it closing and tells where WT_CTXCLOSE goes (a
-    // null window: nowhere). While it is closing the context still exists, and a close
-    // of it or a release of the client does nothing. FinishClose destroys it; the top
-    // handle stays.
+    // null window: nowhere). While it is closing the context still exists: a close of
+    // it does nothing, and a release of the client waits for the close to end
+    // (ReleaseDuringClose). FinishClose destroys it; the top handle stays.
     bool BeginClose(uint32_t handle, WinTabCloseNotice& notice);
     void FinishClose(uint32_t handle);
     // Whether one of the client's contexts is being closed (its window is handling
-    // WT_CTXCLOSE): the client must not be released now.
+    // WT_CTXCLOSE): the client must not be destroyed now.
     bool IsClosingContext() const;
+    // ReleaseWT while a context is being closed (its window releases from the close
+    // handler): every other context is destroyed now, without messages, the client has
+    // no top context any more (no packets are made for it), and the client is marked to
+    // go as soon as its last close has ended (ReleasedAndEmpty).
+    void ReleaseDuringClose();
+    // After a close: whether a release asked for during it leaves nothing to keep (a
+    // context opened after the release keeps the client).
+    bool ReleasedAndEmpty() const { return released_ && contexts.empty(); }
     // WTOverlap.
     void Overlap(WinTabContext& context, bool toTop);
     // "SendMsg_CTXOVERLAP": the top context gains CXS_ONTOP, loses CXS_OBSCURED, is told
@@ -142,4 +150,7 @@ public:
     uint32_t topContext = 0;
     DWORD pid;
     std::wstring appPath;
+
+private:
+    bool released_ = false;
 };

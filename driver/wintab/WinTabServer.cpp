@@ -215,9 +215,14 @@ void WinTabServer::OpenClientContext(const uint8_t* record)
 void WinTabServer::ReleaseClient(DWORD pid)
 {
     auto it = clients_.find(pid);
-    // A client whose context is being closed keeps it until the close has ended.
-    if (it == clients_.end() || it->second->IsClosingContext())
+    if (it == clients_.end())
         return;
+    // A client whose context is being closed (it releases from its close handler) keeps
+    // that context until the close has ended, and goes then (OnWTClose).
+    if (it->second->IsClosingContext()) {
+        it->second->ReleaseDuringClose();
+        return;
+    }
     clients_.erase(it);
 }
 
@@ -314,8 +319,13 @@ void WinTabServer::OnWTClose(uint8_t* block)
         --closeDepth_;
     }
     WinTabLockGuard guard(*this);
-    if (WinTabClient* client = FindClient(pid))
-        client->FinishClose(handle);
+    WinTabClient* client = FindClient(pid);
+    if (!client)
+        return;
+    client->FinishClose(handle);
+    // A release asked for while the close ran takes effect now.
+    if (client->ReleasedAndEmpty())
+        clients_.erase(pid);
 }
 
 void WinTabServer::OnWTPacket(uint8_t* block)

@@ -22,8 +22,11 @@
 
 #include <dbt.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -34,12 +37,89 @@
 namespace {
 
 // ---- what the driver did ---------------------------------------------------------------
+// One settings command that passed the channel's checks, or one WinTab request.
+struct SettingsNote {
+    uint64_t wParam = 0;
+    int cmd = 0;
+    bool hasUuid = false;
+    size_t uuidLength = 0;
+    std::array<char, MAX_PATH> uuid{};  // the tablet named, cut to a path's length
+};
+struct WinTabNote {
+    uint32_t bytes = 0;
+    int request = 0;
+};
+
+// The latest notes of one kind: any local program may send the driver messages without
+// end, so only the last kJournalNotes are kept (in room taken once, at start, so that
+// the journal neither grows nor scatters small blocks over the heap) and the older
+// ones are counted.
+constexpr size_t kJournalNotes = 1000;
+
+template <typename Note>
+class NoteList {
+public:
+    NoteList() : notes_(kJournalNotes) {}
+
+    Note& Add()
+    {
+        if (count_ == kJournalNotes)
+            ++dropped_;
+        else
+            ++count_;
+        Note& note = notes_[next_];
+        next_ = (next_ + 1) % kJournalNotes;
+        note = Note();
+        return note;
+    }
+    // Oldest first.
+    template <typename Call>
+    void ForEach(Call call) const
+    {
+        const size_t first = (next_ + kJournalNotes - count_) % kJournalNotes;
+        for (size_t i = 0; i < count_; ++i)
+            call(notes_[(first + i) % kJournalNotes]);
+    }
+    uint64_t Dropped() const { return dropped_; }
+
+private:
+    std::vector<Note> notes_;
+    size_t next_ = 0;
+    size_t count_ = 0;
+    uint64_t dropped_ = 0;
+};
+
 struct Journal {
     std::mutex lock;
     int sequence = 0;
     Json::Value events = Json::Value(Json::arrayValue);
-    Json::Value settings = Json::Value(Json::arrayValue);
-    Json::Value winTab = Json::Value(Json::arrayValue);
+    NoteList<SettingsNote> settings;
+    NoteList<WinTabNote> winTab;
+
+    Json::Value SettingsJson() const
+    {
+        Json::Value list(Json::arrayValue);
+        settings.ForEach([&list](const SettingsNote& n) {
+            Json::Value e;
+            e["wParam"] = static_cast<Json::UInt64>(n.wParam);
+            e["cmd"] = n.cmd;
+            if (n.hasUuid)
+                e["uuid"] = std::string(n.uuid.data(), n.uuidLength);
+            list.append(e);
+        });
+        return list;
+    }
+    Json::Value WinTabJson() const
+    {
+        Json::Value list(Json::arrayValue);
+        winTab.ForEach([&list](const WinTabNote& n) {
+            Json::Value e;
+            e["bytes"] = static_cast<Json::UInt>(n.bytes);
+            e["request"] = n.request;
+            list.append(e);
+        });
+        return list;
+    }
 
     void Event(const char* what, const std::wstring& path)
     {
@@ -362,14 +442,13 @@ void RecordCopyData(WPARAM wParam, const COPYDATASTRUCT* data)
         return;
     Journal& journal = TheJournal();
     if (wParam == kWinTabRequestWParam) {
-        Json::Value e;
-        e["bytes"] = static_cast<Json::UInt>(data->cbData);
         int number = -1;
         if (data->lpData && data->cbData >= sizeof(int32_t))
             memcpy(&number, data->lpData, sizeof(number));
-        e["request"] = number;
         std::lock_guard<std::mutex> guard(journal.lock);
-        journal.winTab.append(e);
+        WinTabNote& note = journal.winTab.Add();
+        note.bytes = static_cast<uint32_t>(data->cbData);
+        note.request = number;
         return;
     }
     if (data->dwData != kSettingsProtocol)
@@ -378,16 +457,22 @@ void RecordCopyData(WPARAM wParam, const COPYDATASTRUCT* data)
     Json::Value param;
     if (!ParseSettingsCommandText(static_cast<const char*>(data->lpData), data->lpData ? data->cbData : 0, cmd, param))
         return;
-    Json::Value e;
-    e["wParam"] = static_cast<Json::UInt64>(wParam);
-    e["cmd"] = cmd;
+    const Json::Value& uuid = JsonMember(param, "UUID");
+    std::lock_guard<std::mutex> guard(journal.lock);
+    SettingsNote& note = journal.settings.Add();
+    note.wParam = static_cast<uint64_t>(wParam);
+    note.cmd = cmd;
     // The tablet named, cut to a path's length so that a flood of long names keeps the
     // status answer small.
-    const Json::Value& uuid = JsonMember(param, "UUID");
-    if (uuid.isString())
-        e["uuid"] = JsonAsString(uuid).substr(0, MAX_PATH);
-    std::lock_guard<std::mutex> guard(journal.lock);
-    journal.settings.append(e);
+    if (uuid.isString()) {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        uuid.getString(&begin, &end);
+        note.hasUuid = true;
+        note.uuidLength = std::min(static_cast<size_t>(end - begin), note.uuid.size());
+        if (note.uuidLength)
+            memcpy(note.uuid.data(), begin, note.uuidLength);
+    }
 }
 
 LRESULT CALLBACK RecordingFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -635,8 +720,10 @@ public:
             Journal& journal = TheJournal();
             std::lock_guard<std::mutex> guard(journal.lock);
             status["events"] = journal.events;
-            status["settings"] = journal.settings;
-            status["wintab"] = journal.winTab;
+            status["settings"] = journal.SettingsJson();
+            status["settingsDropped"] = static_cast<Json::UInt64>(journal.settings.Dropped());
+            status["wintab"] = journal.WinTabJson();
+            status["wintabDropped"] = static_cast<Json::UInt64>(journal.winTab.Dropped());
         }
         return SendDocument(reply, status);
     }

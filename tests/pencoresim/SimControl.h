@@ -44,7 +44,8 @@
 // map order], "tablets":[{"id","path","hidPath","winUsbPath","plugged","queued":reports
 // and marks not yet read}], "events":[{"seq","event":"create"|"start"|"destroy","path"}],
 // "requests":{path:[{"kind","index"}]},
-// "settings":[{"wParam","cmd"}], "wintab":[{"bytes","request"}],
+// "settings":[{"wParam","cmd","uuid"}], "wintab":[{"bytes","request"}] (the latest 1000
+// of each, oldest first; "settingsDropped" and "wintabDropped" count the older ones),
 // "listings": how many device-interface listings the driver made (one or two per scan)}.
 // "kind" is "open" (with its "access"), "close" or "string" (a vendor string request,
 // "index" its number); only these are listed. "ok" tells whether the request succeeded.

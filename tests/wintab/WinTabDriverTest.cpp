@@ -3,6 +3,7 @@
 // the driver's main window, answers read from the "81ukrg8" block) and as the
 // diagnostic monitor window.
 #include "support/DriverHarness.h"
+#include "support/Wait.h"
 #include "WinTabTestSupport.h"
 
 #include "driver/wintab/WinTabFeed.h"
@@ -50,6 +51,20 @@ std::vector<std::string> FeedTexts(const RecordingWindow& w)
             out.push_back(JsonString(j, "text"));
     }
     return out;
+}
+
+size_t Count(const std::vector<WinTabMessage>& messages, UINT relative, WPARAM wParam)
+{
+    return static_cast<size_t>(std::count_if(messages.begin(), messages.end(), [&](const WinTabMessage& m) {
+        return m.message == relative && m.wParam == wParam;
+    }));
+}
+
+size_t PacketsOf(const std::vector<WinTabMessage>& messages, uint32_t context)
+{
+    return static_cast<size_t>(std::count_if(messages.begin(), messages.end(), [&](const WinTabMessage& m) {
+        return m.message == WT_PACKET && static_cast<uint32_t>(m.lParam) == context;
+    }));
 }
 
 }  // namespace
@@ -188,4 +203,93 @@ TEST(WinTabDriver, PenReportsBecomePacketsForTheForegroundClient)
     EXPECT_TRUE(run.Running());
     cfg.Destroy();
     EXPECT_TRUE(run.WaitExit(8000));
+}
+
+// A program that unloads its WinTab library from the handler of a context's WT_CTXCLOSE
+// releases WinTab (ReleaseWT) while the close is under way. The nested close of that
+// context does nothing; once the close has returned the client is gone with all its
+// contexts, without a message, and the pen makes no packet for it any more. The driver
+// is PenCoreSim in its own process; this process is the client, in the foreground.
+TEST(WinTabDriver, AReleaseFromACloseHandlerDropsTheWholeClientOnceTheCloseReturns)
+{
+    SimDriver driver(L"wtrel");
+    Json::Value settings;
+    settings["NVX_P106"] = WholeTabletSection();
+    Json::Value tablets(Json::arrayValue);
+    tablets.append(SimTabletEntry("A"));
+    Json::Value extra;
+    extra["SimScreens"] = OneScreenList();
+    ASSERT_TRUE(driver.Start(settings, tablets, extra));
+    const std::vector<std::string> paths = driver.WaitDevices(1);
+    ASSERT_EQ(1u, paths.size());
+    ASSERT_TRUE(driver.WaitOpen(paths[0]));
+    const DWORD pid = GetCurrentProcessId();
+    ASSERT_TRUE(driver.SetForeground(pid, WideToUtf8(GetModulePath())));
+
+    RecordingWindow client;
+    auto request = [&](int32_t type, std::initializer_list<int32_t> fields) {
+        return SendWinTabRequest(driver.main, Record(type, pid, fields));
+    };
+    const uint32_t handles[] = {5, 6, 7};  // opened in this order: 7 is the top context
+    auto openAll = [&] {
+        for (uint32_t h : handles)
+            EXPECT_EQ(REQ_WTOpenW,
+                      SendWinTabRequest(driver.main, OpenRecord(pid, client.Handle(), h, true, TestContext())));
+        return client.Take();
+    };
+    // A touch and a lift of the pen; the WinTab messages it brought, once the driver
+    // has handled both reports.
+    auto stroke = [&] {
+        EXPECT_TRUE(driver.Report("A", sim::SimPenReport(0x81, 3000, 3000, 700)));
+        EXPECT_TRUE(driver.Report("A", sim::SimPenReport(0x80, 3000, 3000, 0)));
+        EXPECT_TRUE(driver.WaitMark("A"));
+        return client.Take();
+    };
+
+    const struct {
+        const char* name;
+        uint32_t closed;
+    } cases[] = {{"another context closed", 5}, {"the top context closed", 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<WinTabMessage> opened = openAll();
+        for (uint32_t h : handles)
+            ASSERT_EQ(1u, Count(opened, WT_CTXOPEN, h)) << h;
+        ASSERT_GT(PacketsOf(stroke(), 7), 0u);
+
+        LRESULT nestedClose = 0;
+        LRESULT release = -1;
+        client.onMessage = [&](const WinTabMessage& m) {
+            if (m.message != WT_CTXCLOSE || m.wParam != c.closed)
+                return;
+            nestedClose = request(REQ_WTClose, {static_cast<int32_t>(c.closed)});
+            release = request(REQ_ReleaseWT, {});
+        };
+        EXPECT_EQ(REQ_WTClose, request(REQ_WTClose, {static_cast<int32_t>(c.closed)}));
+        client.onMessage = nullptr;
+        EXPECT_EQ(REQ_WTClose, nestedClose);
+        EXPECT_EQ(0, release);
+
+        // One WT_CTXCLOSE, for the closed context only; the release sent nothing.
+        std::vector<WinTabMessage> after = client.Take();
+        EXPECT_EQ(1u, Count(after, WT_CTXCLOSE, c.closed));
+        EXPECT_EQ(1u, static_cast<size_t>(std::count_if(after.begin(), after.end(), [](const WinTabMessage& m) {
+                      return m.message == WT_CTXCLOSE;
+                  })));
+        // No packet for any of the client's contexts.
+        after = stroke();
+        for (uint32_t h : handles)
+            EXPECT_EQ(0u, PacketsOf(after, h)) << h;
+        // Every context is gone: opening each handle again creates it (an open of a handle
+        // in use does nothing), and the new top context gets the pen's packets.
+        const std::vector<WinTabMessage> reopened = openAll();
+        for (uint32_t h : handles)
+            EXPECT_EQ(1u, Count(reopened, WT_CTXOPEN, h)) << h;
+        EXPECT_GT(PacketsOf(stroke(), 7), 0u);
+
+        // An ordinary release ends the round with no client.
+        EXPECT_EQ(0, request(REQ_ReleaseWT, {}));
+        EXPECT_EQ(0u, PacketsOf(stroke(), 7));
+    }
+    EXPECT_TRUE(driver.run.Running());
 }

@@ -270,7 +270,8 @@ TEST_F(WinTabServerTest, AContextStillExistsWhileItsWindowHandlesTheClose)
     // The close handler reads the context, drains its queue, closes it again, closes
     // another context and releases the whole client, as a program tidying up may do.
     // The other context's close lets nothing in: requests of its handler wait until
-    // that close is given up on, and then find the context gone.
+    // that close is given up on, and then find the context gone. After the release the
+    // pen makes no packet for the client.
     struct Seen {
         int32_t getRet = -1;
         uint32_t drained = 0;
@@ -291,6 +292,7 @@ TEST_F(WinTabServerTest, AContextStillExistsWhileItsWindowHandlesTheClose)
         seen.nestedClose = Req(REQ_WTClose, {5, 0});
         seen.otherClose = Req(REQ_WTClose, {6, 0});
         seen.release = Req(REQ_ReleaseWT, {});
+        Produce(Sample(30, 3, 3));
     };
     EXPECT_EQ(REQ_WTClose, Req(REQ_WTClose, {5, 0}));
     client.onMessage = nullptr;
@@ -301,14 +303,17 @@ TEST_F(WinTabServerTest, AContextStillExistsWhileItsWindowHandlesTheClose)
     EXPECT_EQ(REQ_WTClose, seen.otherClose);
     EXPECT_EQ(31, seen.otherGetRet);
     EXPECT_EQ(0, seen.release);
-    // One WT_CTXCLOSE each (the nested close of 5 sent none); afterwards both contexts
-    // are gone and the release made during the close did nothing.
-    EXPECT_EQ(2u, CountMessages(client.Take(), WT_CTXCLOSE));
+    // One WT_CTXCLOSE each (the nested close of 5 sent none) and no packet after the
+    // release; once the close has returned, the contexts and the client are gone.
+    const std::vector<WinTabMessage> messages = client.Take();
+    EXPECT_EQ(2u, CountMessages(messages, WT_CTXCLOSE));
+    EXPECT_EQ(0u, CountMessages(messages, WT_PACKET));
     Req(REQ_WTGetW, {5, 31, 32});
     EXPECT_EQ(31, block.I(getset::bRet));
-    EXPECT_EQ(1u, server.Server().ClientCount());
+    EXPECT_EQ(0u, server.Server().ClientCount());
     // A context of the same handle can be opened again; a release now drops the client.
     Open(5);
+    EXPECT_EQ(1u, server.Server().ClientCount());
     EXPECT_EQ(0, Release());
     EXPECT_TRUE(PumpUntil([&] { return server.Server().ClientCount() == 0u; }, 5000));
 }
