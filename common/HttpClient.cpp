@@ -4,8 +4,11 @@
 #include "common/HttpClient.h"
 
 #include "common/Util.h"
+#include "common/WinHandle.h"
 
+#include <algorithm>
 #include <cwctype>
+#include <thread>
 
 void ZHttpObj::SetErrorText(const std::wstring& message)
 {
@@ -62,44 +65,126 @@ static int64_t MonotonicSeconds()
     return static_cast<int64_t>(GetTickCount64() / 1000);
 }
 
-HttpFallbackGetter::HttpFallbackGetter() : clockSeconds(MonotonicSeconds) {}
+HttpFallbackGetter::HttpFallbackGetter()
+    : clockSeconds(MonotonicSeconds), winInetOff_(std::make_shared<std::atomic<long>>(0))
+{
+}
 
-std::string HttpFallbackGetter::Get(const std::wstring& url, std::wstring* statusOut)
+HttpAnswer HttpFallbackGetter::Attempt(const std::wstring& url, std::wstring& status)
 {
     const int64_t started = clockSeconds ? clockSeconds() : MonotonicSeconds();
-    std::string body;
-    std::wstring status;
+    HttpAnswer answer;
     bool triedWinInet = false;
 
-    if (winInetOff_ == 0) {
+    if (winInetOff_->load() == 0) {
         ZHttpObj http;
         http.port = 80;
         http.timeoutMs = timeoutMs;
-        body = http.Get(url);
+        http.deadlineMs = deadlineMs;
+        http.maxBodyBytes = maxBodyBytes;
+        answer.body = http.Get(url);
         status = http.lastErrorText;
         triedWinInet = true;
+        if (status != L"Success")
+            answer.failure = status;
     }
 
     if (triedWinInet && status != L"Success") {
         const int64_t now = clockSeconds ? clockSeconds() : MonotonicSeconds();
         if (now - started >= switchOffSeconds)
-            InterlockedExchange(&winInetOff_, 1);
+            winInetOff_->store(1);
     }
 
     if (!triedWinInet || status != L"Success") {
         ZHttpObj http;
         http.port = 80;
         http.timeoutMs = timeoutMs;
-        body = http.GetWinHttp(url);
+        http.deadlineMs = deadlineMs;
+        http.maxBodyBytes = maxBodyBytes;
+        answer.body = http.GetWinHttp(url);
         status = http.lastErrorText;
+        if (status != L"Success")
+            answer.failure += (answer.failure.empty() ? L"" : L" | ") + status;
     }
 
+    answer.ok = status == L"Success";
     // A failed request has no body: its error text is no answer of the server.
-    if (status != L"Success")
-        body.clear();
+    if (!answer.ok)
+        answer.body.clear();
+    else
+        answer.failure.clear();
+    return answer;
+}
+
+HttpAnswer HttpFallbackGetter::Fetch(const std::wstring& url)
+{
+    std::wstring status;
+    return Attempt(url, status);
+}
+
+std::string HttpFallbackGetter::Get(const std::wstring& url, std::wstring* statusOut)
+{
+    std::wstring status;
+    HttpAnswer answer = Attempt(url, status);
     if (statusOut)
         *statusOut = status;
-    return body;
+    return std::move(answer.body);
+}
+
+namespace {
+
+// One request on a thread of its own: the thread owns a copy of the getter (sharing its
+// WinINet switch) and this block, so a caller that stops waiting leaves it nothing to
+// touch.
+struct DetachedFetch {
+    DetachedFetch(const HttpFallbackGetter& g, const std::wstring& u) : getter(g), url(u) {}
+    HttpFallbackGetter getter;
+    const std::wstring url;
+    HttpAnswer answer;  // written before `done` is set
+    UniqueHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+};
+
+const DWORD kFetchWaitMarginMs = 5000;
+
+}  // namespace
+
+HttpAnswer HttpFallbackGetter::FetchWithin(const std::wstring& url, HANDLE cancel)
+{
+    HttpAnswer answer;
+    if (cancel && WaitForSingleObject(cancel, 0) == WAIT_OBJECT_0) {
+        answer.failure = L"已取消";
+        return answer;
+    }
+    auto job = std::make_shared<DetachedFetch>(*this, url);
+    if (!job->done) {
+        answer.failure = L"请求线程创建失败";
+        return answer;
+    }
+    try {
+        std::thread([job] {
+            job->answer = job->getter.Fetch(job->url);
+            SetEvent(job->done.Get());
+        }).detach();
+    } catch (...) {
+        answer.failure = L"请求线程创建失败";
+        return answer;
+    }
+
+    // Both paths end within their deadlines; the wait's own limit only stands in for a
+    // library that ignores its time-outs.
+    const DWORD limit =
+        deadlineMs == 0 ? INFINITE
+                        : static_cast<DWORD>(std::min<ULONGLONG>(2ull * deadlineMs + kFetchWaitMarginMs, INFINITE - 1));
+    const HANDLE waits[2] = {job->done.Get(), cancel};
+    const DWORD which = WaitForMultipleObjects(cancel ? 2 : 1, waits, FALSE, limit);
+    if (which == WAIT_OBJECT_0)
+        return std::move(job->answer);
+    if (which == WAIT_OBJECT_0 + 1) {
+        answer.failure = L"已取消";
+        return answer;
+    }
+    answer.failure = L"请求超时【系统错误码:" + std::to_wstring(static_cast<unsigned>(ERROR_TIMEOUT)) + L"】";
+    return answer;
 }
 
 HttpFallbackGetter& ProcessHttpFallback()
@@ -108,9 +193,9 @@ HttpFallbackGetter& ProcessHttpFallback()
     return getter;
 }
 
-std::string HttpGetWithFallback(const std::wstring& url)
+HttpAnswer HttpGetWithFallback(const std::wstring& url, HANDLE cancel)
 {
-    return ProcessHttpFallback().Get(url);
+    return ProcessHttpFallback().FetchWithin(url, cancel);
 }
 
 bool UrlHasControlChars(const std::wstring& url)

@@ -10,15 +10,29 @@
 // "Success"; a WinINet failure that took 6 seconds or more switches WinINet off for
 // the rest of the run (one switch per process).
 //
+// Answers read into memory are documents of a few kilobytes (the update description,
+// the notice answer): a body beyond maxBodyBytes fails the request (system code 223,
+// ERROR_FILE_TOO_LARGE), and each request of a path ends within deadlineMs however
+// slowly the server sends (system code 1460, ERROR_TIMEOUT), beside the time-out of
+// each network stage.
+//
 // This header includes neither <wininet.h> nor <winhttp.h> (the two clash in one
 // translation unit): the WinINet path lives in HttpWinInet.cpp, the WinHTTP path
 // in HttpWinHttp.cpp.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+// The largest answer read into memory: a few MB, far above any update description or
+// notice answer.
+const size_t kMaxAnswerBytes = 4 * 1024 * 1024;
+// The overall time of one request of one path, from connecting to the body's last byte.
+const DWORD kRequestDeadlineMs = 30000;
 
 // The parts of a URL as the system's URL cracking splits them.
 struct HttpUrlParts {
@@ -40,25 +54,40 @@ public:
     virtual bool OnBodyStart(int64_t length) = 0;
     // The next bytes of the body; false ends the request.
     virtual bool OnBodyData(const char* data, size_t size) = 0;
+    // Why the sink refused: ERROR_CANCELLED (the request is given up), or the system code
+    // of a body it cannot take (ERROR_FILE_TOO_LARGE, ERROR_NOT_ENOUGH_MEMORY, ...).
+    virtual DWORD RefusalCode() const { return ERROR_CANCELLED; }
 
 protected:
     ~IHttpBodySink() = default;
 };
 
-// Collects a streamed body into one string.
+// Collects a streamed body into one string of at most maxBytes (0: no limit); a longer
+// body, announced or received, is refused with ERROR_FILE_TOO_LARGE.
 class HttpStringSink : public IHttpBodySink {
 public:
-    bool OnBodyStart(int64_t) override
+    explicit HttpStringSink(size_t maxBytes = 0) : maxBytes_(maxBytes) {}
+    bool OnBodyStart(int64_t length) override
     {
         body.clear();
-        return true;
+        tooLarge = maxBytes_ != 0 && length > 0 && static_cast<uint64_t>(length) > maxBytes_;
+        return !tooLarge;
     }
     bool OnBodyData(const char* data, size_t size) override
     {
+        if (maxBytes_ != 0 && size > maxBytes_ - body.size()) {
+            tooLarge = true;
+            return false;
+        }
         body.append(data, size);
         return true;
     }
+    DWORD RefusalCode() const override { return tooLarge ? ERROR_FILE_TOO_LARGE : ERROR_CANCELLED; }
     std::string body;
+    bool tooLarge = false;
+
+private:
+    size_t maxBytes_;
 };
 
 // The value of a Content-Length header: decimal digits only, at most 2^62; -1 for
@@ -109,6 +138,12 @@ public:
     // Time-out of each network stage (connect, send, receive and, for WinHTTP,
     // resolve) in milliseconds.
     DWORD timeoutMs = 10000;
+    // The overall time of one request (0: only the stage time-outs): past it the request
+    // fails with ERROR_TIMEOUT, also while a server still sends a byte now and then.
+    DWORD deadlineMs = kRequestDeadlineMs;
+    // The largest body Get and GetWinHttp keep (0: no limit); a longer one fails with
+    // ERROR_FILE_TOO_LARGE. A sink decides for itself.
+    size_t maxBodyBytes = kMaxAnswerBytes;
 
 protected:
     std::string RequestWinInet(const std::wstring& url, const std::wstring& headers);
@@ -141,6 +176,12 @@ public:
     DWORD GetLastErrorCode() const { return lastError; }
 
     void SetTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs);
+    // The overall time of one request, all attempts together (0: none): past it the
+    // request ends with lastError ERROR_TIMEOUT.
+    void SetDeadline(DWORD ms) { deadlineMs = ms; }
+    // The largest body kept in the client's own buffer (0: no limit): a longer one ends
+    // the request with lastError ERROR_FILE_TOO_LARGE.
+    void SetMaxBodyBytes(size_t bytes) { maxBodyBytes = bytes; }
     void SetAdditionalRequestHeaders(const std::wstring& headers) { extraHeaders = headers; }
     void SetUserAgent(const std::wstring& agent) { userAgent = agent; }
 
@@ -155,6 +196,8 @@ public:
     int sendTimeout = 3000;
     int receiveTimeout = 3000;
     std::wstring extraHeaders;
+    DWORD deadlineMs = 0;
+    size_t maxBodyBytes = 0;
     DWORD lastError = 0;
     std::wstring statusText;
     std::vector<char> body;
@@ -167,19 +210,36 @@ private:
 };
 
 // ---- WinINet first, WinHTTP second -----------------------------------------------
+// What one GET with the fallback gave: the body of the path that succeeded, or why
+// there is none (the result text of every path tried, for the log; the error text never
+// stands in for a body).
+struct HttpAnswer {
+    bool ok = false;
+    std::string body;
+    std::wstring failure;
+};
+
 // The fallback rule with its WinINet switch. The program uses one process-wide
-// instance through HttpGetWithFallback; tests make their own with a fake clock.
+// instance through HttpGetWithFallback; tests make their own with a fake clock. Copies
+// share the switch.
 class HttpFallbackGetter {
 public:
     HttpFallbackGetter();
 
-    // Returns the body of the path that succeeded; empty when both failed (the
-    // error text never stands in for a body). statusOut (optional) receives the
+    // The GET on the calling thread; each path's request ends within deadlineMs.
+    HttpAnswer Fetch(const std::wstring& url);
+    // The same on a thread of its own, which the caller stops waiting for when `cancel`
+    // (optional) is set, with the failure "已取消", or when the paths should long have
+    // ended (twice deadlineMs and a margin), with the failure "请求超时【系统错误码:1460】".
+    // A request given up ends on its own thread at its deadline, touching nothing of
+    // the caller's.
+    HttpAnswer FetchWithin(const std::wstring& url, HANDLE cancel = nullptr);
+    // Fetch's body; empty when both paths failed. statusOut (optional) receives the
     // final result text ("Success" when a path succeeded).
     std::string Get(const std::wstring& url, std::wstring* statusOut = nullptr);
 
-    bool IsWinInetOff() const { return winInetOff_ != 0; }
-    void ResetWinInetSwitch() { winInetOff_ = 0; }
+    bool IsWinInetOff() const { return winInetOff_->load() != 0; }
+    void ResetWinInetSwitch() { winInetOff_->store(0); }
 
     // A clock in whole seconds (monotonic by default).
     std::function<int64_t()> clockSeconds;
@@ -188,16 +248,22 @@ public:
     int64_t switchOffSeconds = 6;
     // Time-out handed to ZHttpObj::timeoutMs.
     DWORD timeoutMs = 10000;
+    // Handed to ZHttpObj::deadlineMs and ZHttpObj::maxBodyBytes.
+    DWORD deadlineMs = kRequestDeadlineMs;
+    size_t maxBodyBytes = kMaxAnswerBytes;
 
 private:
-    volatile long winInetOff_ = 0;
+    HttpAnswer Attempt(const std::wstring& url, std::wstring& status);
+
+    std::shared_ptr<std::atomic<long>> winInetOff_;
 };
 
 // The process-wide getter used by HttpGetWithFallback.
 HttpFallbackGetter& ProcessHttpFallback();
-// One GET by WinINet, then by WinHTTP when the result is not "Success"; returns the
-// body bytes (UTF-8 text for the callers), empty when both paths failed.
-std::string HttpGetWithFallback(const std::wstring& url);
+// One GET by WinINet, then by WinHTTP when the result is not "Success", on a thread of
+// its own (ProcessHttpFallback().FetchWithin): the body bytes (UTF-8 text for the
+// callers), or why there are none. Returns early when `cancel` is set.
+HttpAnswer HttpGetWithFallback(const std::wstring& url, HANDLE cancel = nullptr);
 
 // True when the URL holds a control character (CR, LF, ...): such a URL could smuggle
 // text into the request line or a header, so both request paths refuse it.

@@ -3,6 +3,8 @@
 // translation unit.
 #include "common/HttpClient.h"
 
+#include "common/HttpDeadline.h"
+
 #include <winhttp.h>
 
 #include <algorithm>
@@ -107,24 +109,38 @@ bool WinHttpClient::SplitUrl(const std::wstring& requestUrl, HttpUrlParts& parts
 }
 
 // Keeps the body in the client's own buffer, which starts at 1 MiB and at least
-// doubles when it must grow.
+// doubles when it must grow; a body beyond maxBytes (0: no limit) is refused, announced
+// or received.
 class WinHttpClient::BufferSink : public IHttpBodySink {
 public:
-    explicit BufferSink(std::vector<char>& buffer) : buffer_(buffer) {}
-    bool OnBodyStart(int64_t) override
+    BufferSink(std::vector<char>& buffer, size_t maxBytes) : buffer_(buffer), maxBytes_(maxBytes) {}
+    bool OnBodyStart(int64_t length) override
     {
         buffer_.clear();
-        return Reserve(kInitialBodyBuffer);
+        if (maxBytes_ != 0 && length > 0 && static_cast<uint64_t>(length) > maxBytes_) {
+            tooLarge = true;
+            return false;
+        }
+        return Reserve(maxBytes_ != 0 ? std::min(kInitialBodyBuffer, maxBytes_) : kInitialBodyBuffer);
     }
     bool OnBodyData(const char* data, size_t size) override
     {
+        if (maxBytes_ != 0 && size > maxBytes_ - buffer_.size()) {
+            tooLarge = true;
+            return false;
+        }
         const size_t needed = buffer_.size() + size;
         if (needed > buffer_.capacity() && !Reserve(std::max(buffer_.capacity() * 2, needed + 1)))
             return false;
         buffer_.insert(buffer_.end(), data, data + size);
         return true;
     }
+    DWORD RefusalCode() const override
+    {
+        return tooLarge ? ERROR_FILE_TOO_LARGE : outOfMemory ? ERROR_NOT_ENOUGH_MEMORY : ERROR_CANCELLED;
+    }
     bool outOfMemory = false;
+    bool tooLarge = false;
 
 private:
     bool Reserve(size_t size)
@@ -140,14 +156,16 @@ private:
         }
     }
     std::vector<char>& buffer_;
+    const size_t maxBytes_;
 };
 
 bool WinHttpClient::SendHttpRequest(const std::wstring& verb)
 {
-    BufferSink sink(body);
+    BufferSink sink(body, maxBodyBytes);
     const bool ok = Exchange(verb, sink, true);
-    if (sink.outOfMemory) {
-        lastError = ERROR_NOT_ENOUGH_MEMORY;
+    if (sink.outOfMemory || sink.tooLarge) {
+        lastError = sink.RefusalCode();
+        body.clear();
         return false;
     }
     return ok;
@@ -169,6 +187,7 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
         return false;
     }
     const wchar_t* verbText = (_wcsicmp(verb.c_str(), L"GET") == 0) ? L"GET" : L"POST";
+    const HttpDeadline deadline(deadlineMs);
 
     if (!root_) {
         root_ = WinHttpOpen(userAgent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
@@ -179,7 +198,8 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
         }
     }
     HINTERNET root = static_cast<HINTERNET>(root_);
-    WinHttpSetTimeouts(root, resolveTimeout, connectTimeout, sendTimeout, receiveTimeout);
+    auto stage = [&deadline](int ms) { return static_cast<int>(deadline.Clamp(ms > 0 ? static_cast<DWORD>(ms) : 0)); };
+    WinHttpSetTimeouts(root, stage(resolveTimeout), stage(connectTimeout), stage(sendTimeout), stage(receiveTimeout));
 
     HttpUrlParts parts;
     if (!SplitUrl(url, parts)) {
@@ -198,15 +218,21 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
         lastError = GetLastError();
         return false;
     }
-    // Waiting for the response headers has a limit of its own (90 s or none,
-    // depending on the system); hold it to the receive time-out so a server that
-    // accepts and never answers cannot stall each attempt.
-    if (receiveTimeout > 0) {
-        DWORD headerWait = static_cast<DWORD>(receiveTimeout);
-        WinHttpSetOption(request.Get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headerWait, sizeof(headerWait));
-    }
-
     for (int attempt = 0; attempt < 3; ++attempt) {
+        if (deadline.Passed()) {
+            lastError = ERROR_TIMEOUT;
+            break;
+        }
+        // Each attempt gets the stage time-outs, held to the time left.
+        WinHttpSetTimeouts(request.Get(), stage(resolveTimeout), stage(connectTimeout), stage(sendTimeout),
+                           stage(receiveTimeout));
+        // Waiting for the response headers has a limit of its own (90 s or none,
+        // depending on the system); hold it to the receive time-out so a server that
+        // accepts and never answers cannot stall each attempt.
+        if (receiveTimeout > 0 || deadlineMs != 0) {
+            DWORD headerWait = static_cast<DWORD>(stage(receiveTimeout));
+            WinHttpSetOption(request.Get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headerWait, sizeof(headerWait));
+        }
         if (!extraHeaders.empty())
             WinHttpAddRequestHeaders(request.Get(), extraHeaders.c_str(), static_cast<DWORD>(-1L),
                                      WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_COALESCE);
@@ -282,7 +308,7 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
                 ? ParseContentLength(lengthText)
                 : -1;
         if (!out.OnBodyStart(announced)) {
-            lastError = ERROR_CANCELLED;
+            lastError = out.RefusalCode();
             return false;
         }
 
@@ -291,6 +317,12 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
         int64_t received = 0;
         std::vector<char> chunk;
         for (;;) {
+            if (deadline.Passed()) {
+                lastError = ERROR_TIMEOUT;
+                statusText.clear();
+                body.clear();
+                return false;
+            }
             DWORD available = 0;
             if (!WinHttpQueryDataAvailable(request.Get(), &available)) {
                 lastError = GetLastError();
@@ -311,7 +343,7 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
                 break;
             received += got;
             if (!out.OnBodyData(chunk.data(), got)) {
-                lastError = ERROR_CANCELLED;
+                lastError = out.RefusalCode();
                 return false;
             }
         }
@@ -343,6 +375,8 @@ std::string ZHttpObj::RequestWinHttp(const std::wstring& url, const std::wstring
     client.SetAdditionalRequestHeaders(headers.empty() ? BuildHeaders() : headers);
     const int t = static_cast<int>(timeoutMs);
     client.SetTimeouts(t, t, t, t);
+    client.SetDeadline(deadlineMs);
+    client.SetMaxBodyBytes(maxBodyBytes);
     lastErrorText = L"Success";
 
     if (!client.SendHttpRequest(L"GET")) {
@@ -364,6 +398,7 @@ bool ZHttpObj::GetWinHttpToSink(const std::wstring& url, IHttpBodySink& sink, co
     client.SetAdditionalRequestHeaders(headers.empty() ? BuildHeaders() : headers);
     const int t = static_cast<int>(timeoutMs);
     client.SetTimeouts(t, t, t, t);
+    client.SetDeadline(deadlineMs);
     lastErrorText = L"Success";
 
     if (!client.SendHttpRequest(L"GET", &sink)) {

@@ -2,7 +2,11 @@
 // <wininet.h> and <winhttp.h> cannot share a translation unit.
 #include "common/HttpClient.h"
 
+#include "common/HttpDeadline.h"
+
 #include <wininet.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -101,26 +105,44 @@ std::string ZHttpObj::Get(const std::wstring& url, const std::wstring& headers)
 
 std::string ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring& headers)
 {
-    HttpStringSink sink;
-    RequestWinInet(url, headers, sink);
+    HttpStringSink sink(maxBodyBytes);
+    if (!RequestWinInet(url, headers, sink))
+        return std::string();
     return sink.body;
 }
 
 bool ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring& headers, IHttpBodySink& sink)
 {
     const bool secure = IsSecureUrl(url);
+    const HttpDeadline deadline(deadlineMs);
+    // Past the deadline: the stage's label with ERROR_TIMEOUT as its system code.
+    auto timedOut = [this](const wchar_t* stage) {
+        SetLastError(ERROR_TIMEOUT);
+        SetErrorText(stage);
+        return false;
+    };
+    // The sink gave up, or cannot take the body.
+    auto refused = [this, &sink] {
+        const DWORD code = sink.RefusalCode();
+        SetLastError(code);
+        if (code == ERROR_CANCELLED)
+            lastErrorText = L"已取消";
+        else
+            SetErrorText(L"Read异常:");
+        return false;
+    };
 
     InetHandle root(InternetOpenW(ProgramAgentName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!root) {
         SetErrorText(L"连接服务器失败");
         return false;
     }
-    SetTimeoutOption(root.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, timeoutMs);
+    SetTimeoutOption(root.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, deadline.Clamp(timeoutMs));
     SetTimeoutOption(root.Get(), INTERNET_OPTION_CONNECT_RETRIES, 3);
     // Without these a server that accepts the connection and never answers would
     // hold the request (and the worker waiting for it) for as long as it likes.
-    SetTimeoutOption(root.Get(), INTERNET_OPTION_SEND_TIMEOUT, timeoutMs);
-    SetTimeoutOption(root.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, timeoutMs);
+    SetTimeoutOption(root.Get(), INTERNET_OPTION_SEND_TIMEOUT, deadline.Clamp(timeoutMs));
+    SetTimeoutOption(root.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, deadline.Clamp(timeoutMs));
     lastErrorText = L"Success";
 
     // Split the URL.
@@ -164,14 +186,16 @@ bool ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring& heade
             SetErrorText(L"OpenRequest失败");
             return false;
         }
-        SetTimeoutOption(request.Get(), INTERNET_OPTION_SEND_TIMEOUT, timeoutMs);
-        SetTimeoutOption(request.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, timeoutMs);
+        SetTimeoutOption(request.Get(), INTERNET_OPTION_SEND_TIMEOUT, deadline.Clamp(timeoutMs));
+        SetTimeoutOption(request.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, deadline.Clamp(timeoutMs));
     } catch (...) {
         SetErrorText(L"OpenRequest异常:");
         return false;
     }
 
     // Send.
+    if (deadline.Passed())
+        return timedOut(L"SendRequest失败");
     try {
         const std::wstring sendHeaders = headers.empty() ? BuildHeaders() : headers;
         if (!HttpSendRequestW(request.Get(), sendHeaders.c_str(), static_cast<DWORD>(sendHeaders.size()), nullptr, 0)) {
@@ -197,29 +221,35 @@ bool ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring& heade
     const int64_t announced = HttpQueryInfoW(request.Get(), HTTP_QUERY_CONTENT_LENGTH, lengthText, &lengthSize, nullptr)
                                   ? ParseContentLength(lengthText)
                                   : -1;
-    if (!sink.OnBodyStart(announced)) {
-        SetLastError(ERROR_CANCELLED);
-        lastErrorText = L"已取消";
-        return false;
-    }
+    if (!sink.OnBodyStart(announced))
+        return refused();
 
-    // Body: every byte as received, chunk by chunk.
+    // Body: every byte as received, chunk by chunk. Each read takes only what has
+    // arrived (a read of a whole chunk would wait for all of it), so the deadline is
+    // looked at after every piece, however slowly they come.
     try {
         char chunk[4096];
         int64_t received = 0;
         for (;;) {
+            if (deadline.Passed())
+                return timedOut(L"Read异常:");
+            DWORD available = 0;
+            if (!InternetQueryDataAvailable(request.Get(), &available, 0, 0)) {
+                SetErrorText(L"Read异常:");
+                return false;
+            }
+            if (available == 0)
+                break;
             DWORD got = 0;
-            if (!InternetReadFile(request.Get(), chunk, sizeof(chunk), &got)) {
+            if (!InternetReadFile(request.Get(), chunk, std::min<DWORD>(available, sizeof(chunk)), &got)) {
                 SetErrorText(L"Read异常:");
                 return false;
             }
             if (got == 0)
                 break;
             received += got;
-            if (!sink.OnBodyData(chunk, got)) {
-                lastErrorText = L"已取消";
-                return false;
-            }
+            if (!sink.OnBodyData(chunk, got))
+                return refused();
         }
         // The connection ended before the announced length: the body is cut short.
         if (announced >= 0 && received != announced) {

@@ -12,6 +12,12 @@ bool IsWhole(double d)
 {
     return std::isfinite(d) && std::floor(d) == d;
 }
+// A number the reader took as a double beyond 2^53 is no longer the number the text
+// gave (-2^63-1 reads as -2^63, 2^64+1 as 2^64): never an integer.
+bool IsInexactDouble(const Json::Value& v)
+{
+    return v.type() == Json::realValue && std::fabs(v.asDouble()) > 9007199254740992.0;
+}
 }  // namespace
 
 const Json::Value& JsonMember(const Json::Value& obj, const char* key)
@@ -29,32 +35,54 @@ const Json::Value& JsonElement(const Json::Value& arr, Json::ArrayIndex index)
     return arr[index];
 }
 
+// jsoncpp's is*() tests answer exactly whether the matching as*() can hold the value
+// (for doubles: whole and in range), so each read asks the test of its own type first.
+std::optional<int> JsonToInt(const Json::Value& v)
+{
+    if (v.isInt() && !IsInexactDouble(v))
+        return v.asInt();
+    return std::nullopt;
+}
+
+std::optional<unsigned> JsonToUInt(const Json::Value& v)
+{
+    if (v.isUInt() && !IsInexactDouble(v))
+        return v.asUInt();
+    return std::nullopt;
+}
+
+std::optional<int64_t> JsonToInt64(const Json::Value& v)
+{
+    if (v.isInt64() && !IsInexactDouble(v))
+        return static_cast<int64_t>(v.asInt64());
+    return std::nullopt;
+}
+
+std::optional<uint64_t> JsonToUInt64(const Json::Value& v)
+{
+    if (v.isUInt64() && !IsInexactDouble(v))
+        return static_cast<uint64_t>(v.asUInt64());
+    return std::nullopt;
+}
+
 int JsonAsInt(const Json::Value& v, int def)
 {
-    if (v.isInt())
-        return v.asInt();
-    return def;
+    return JsonToInt(v).value_or(def);
 }
 
 unsigned JsonAsUInt(const Json::Value& v, unsigned def)
 {
-    if (v.isUInt())
-        return v.asUInt();
-    return def;
+    return JsonToUInt(v).value_or(def);
 }
 
 int64_t JsonAsInt64(const Json::Value& v, int64_t def)
 {
-    if (v.isInt64())
-        return v.asInt64();
-    return def;
+    return JsonToInt64(v).value_or(def);
 }
 
 uint64_t JsonAsUInt64(const Json::Value& v, uint64_t def)
 {
-    if (v.isUInt64())
-        return v.asUInt64();
-    return def;
+    return JsonToUInt64(v).value_or(def);
 }
 
 double JsonAsDouble(const Json::Value& v, double def)
@@ -70,10 +98,10 @@ bool JsonAsBool(const Json::Value& v, bool def)
         return v.asBool();
     // Each range is read by its own accessor: a number above the signed 64-bit range
     // read as signed (or a negative one read as unsigned) would throw.
-    if (v.isInt64())
-        return v.asInt64() != 0;
-    if (v.isUInt64())
-        return v.asUInt64() != 0;
+    if (const std::optional<int64_t> n = JsonToInt64(v))
+        return *n != 0;
+    if (const std::optional<uint64_t> n = JsonToUInt64(v))
+        return *n != 0;
     if (v.isDouble() && IsWhole(v.asDouble()))
         return v.asDouble() != 0.0;
     return def;

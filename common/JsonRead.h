@@ -1,15 +1,28 @@
 #pragma once
 // Type-safe reading of JSON members. jsoncpp throws when a value is read as the
-// wrong type; everything the suite reads from files and messages goes through
-// these helpers, which give the caller's default for a missing or mistyped member.
+// wrong type, and also when a number is read as a type that cannot hold it (2^63 read
+// as a signed 64-bit value, -1 read as unsigned, 1e300 read as any integer); everything
+// the suite reads from files and messages goes through these helpers, which give the
+// caller's default for a missing or mistyped member. A number outside the range of the
+// type asked for is a mistyped member, never an exception.
 #include <json/json.h>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The member `key` of `obj`, or a null value when `obj` is not an object or lacks it.
 const Json::Value& JsonMember(const Json::Value& obj, const char* key);
 // The element `index` of `arr`, or a null value when `arr` is not an array or too short.
 const Json::Value& JsonElement(const Json::Value& arr, Json::ArrayIndex index);
+
+// The checked reads every other number reader goes through: the number when the value is
+// one the type holds exactly (an integer in range, or a whole double of at most 2^53 in
+// range), nothing otherwise (another type, a fraction, a number out of the type's range,
+// a double too large to stand for one integer).
+std::optional<int> JsonToInt(const Json::Value& v);
+std::optional<unsigned> JsonToUInt(const Json::Value& v);
+std::optional<int64_t> JsonToInt64(const Json::Value& v);
+std::optional<uint64_t> JsonToUInt64(const Json::Value& v);
 
 // Values read as themselves (numbers that fit, booleans, strings); anything else gives def.
 int JsonAsInt(const Json::Value& v, int def = 0);

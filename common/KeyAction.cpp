@@ -171,9 +171,8 @@ bool ReadKeyAction(const Json::Value& json, KeyAction& out)
     out.flags = JsonUInt(json, "EKFunc", 0);
     out.mekIndex = JsonInt(json, "mekIndex", 0);
     out.modifiers = static_cast<uint16_t>(JsonUInt(json, "CombKeyMask", 0) & 0xFFFFu);
-    const Json::Value& keyValue = JsonMember(json, "KeyValue");
-    if (keyValue.isUInt64())
-        out.keys.push_back(static_cast<uint8_t>(keyValue.asUInt64() & 0xFFu));
+    if (const std::optional<uint64_t> keyValue = JsonToUInt64(JsonMember(json, "KeyValue")))
+        out.keys.push_back(static_cast<uint8_t>(*keyValue & 0xFFu));
     out.mouseFunction = JsonInt(json, "MouseKeyFun", 0);
     out.switchFunction = JsonInt(json, "SwitchFun", 0);
     out.mediaFunction = JsonInt(json, "Multimedia", 0);

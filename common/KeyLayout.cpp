@@ -255,11 +255,11 @@ bool FindEKeyViewEntry(const Json::Value& array, int type, int number, Json::Val
         return false;
     for (Json::ArrayIndex i = 0; i < array.size(); ++i) {
         const Json::Value& entry = array[i];
-        const Json::Value& entryType = JsonMember(entry, "EKeyType");
-        const Json::Value& entryNumber = JsonMember(entry, "nNum");
-        if (!entryType.isInt() || !entryNumber.isInt())
+        const std::optional<int> entryType = JsonToInt(JsonMember(entry, "EKeyType"));
+        const std::optional<int> entryNumber = JsonToInt(JsonMember(entry, "nNum"));
+        if (!entryType || !entryNumber)
             continue;
-        if (entryType.asInt() == type && entryNumber.asInt() == number) {
+        if (*entryType == type && *entryNumber == number) {
             out = entry;
             return true;
         }

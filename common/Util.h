@@ -100,9 +100,15 @@ void CloseSingleInstanceMutex();
 
 // ---- windows and messages -----------------------------------------------------------------
 HWND FindWindowByProp(const std::wstring& propertyName, INT_PTR value);
-void SendJsonToWindow(HWND window, ULONG_PTR code, const Json::Value& json);
-void SendJsonToWindowsWithProp(const std::wstring& propertyName, INT_PTR value, ULONG_PTR code,
-                               const Json::Value& json);
+// The JSON's styled text by WM_COPYDATA (dwData and wParam = code, no terminating NUL).
+// With timeoutMs other than INFINITE the send gives up on a receiver that takes longer,
+// or that the system finds hung, and the calling thread handles no other sent message
+// meanwhile (SendMessageTimeout, SMTO_ABORTIFHUNG | SMTO_BLOCK). True when the receiver
+// answered.
+bool SendJsonToWindow(HWND window, ULONG_PTR code, const Json::Value& json, DWORD timeoutMs = INFINITE);
+// The same to every top-level and message-only window whose property has the value.
+void SendJsonToWindowsWithProp(const std::wstring& propertyName, INT_PTR value, ULONG_PTR code, const Json::Value& json,
+                               DWORD timeoutMs = INFINITE);
 std::wstring EncodeCommandLineJson(const std::string& jsonText);
 
 // ---- low-level input hook ------------------------------------------------------------------

@@ -249,13 +249,13 @@ HWND FindWindowByProp(const std::wstring& propertyName, INT_PTR value)
     return nullptr;
 }
 
-void SendJsonToWindow(HWND window, ULONG_PTR code, const Json::Value& json)
+bool SendJsonToWindow(HWND window, ULONG_PTR code, const Json::Value& json, DWORD timeoutMs)
 {
     std::string text;
     try {
         text = Json::StyledWriter().write(json);
     } catch (...) {
-        return;
+        return false;
     }
     // Exactly the text's bytes: no terminating NUL travels.
     std::vector<char> buffer(text.begin(), text.end());
@@ -263,10 +263,17 @@ void SendJsonToWindow(HWND window, ULONG_PTR code, const Json::Value& json)
     cds.dwData = code;
     cds.cbData = static_cast<DWORD>(buffer.size());
     cds.lpData = buffer.empty() ? nullptr : buffer.data();
-    SendMessageW(window, WM_COPYDATA, static_cast<WPARAM>(code), reinterpret_cast<LPARAM>(&cds));
+    if (timeoutMs == INFINITE) {
+        SendMessageW(window, WM_COPYDATA, static_cast<WPARAM>(code), reinterpret_cast<LPARAM>(&cds));
+        return true;
+    }
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window, WM_COPYDATA, static_cast<WPARAM>(code), reinterpret_cast<LPARAM>(&cds),
+                               SMTO_ABORTIFHUNG | SMTO_BLOCK, timeoutMs, &result) != 0;
 }
 
-void SendJsonToWindowsWithProp(const std::wstring& propertyName, INT_PTR value, ULONG_PTR code, const Json::Value& json)
+void SendJsonToWindowsWithProp(const std::wstring& propertyName, INT_PTR value, ULONG_PTR code, const Json::Value& json,
+                               DWORD timeoutMs)
 {
     std::vector<HWND> targets;
     for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
@@ -279,7 +286,7 @@ void SendJsonToWindowsWithProp(const std::wstring& propertyName, INT_PTR value, 
             targets.push_back(w);
     }
     for (HWND w : targets)
-        SendJsonToWindow(w, code, json);
+        SendJsonToWindow(w, code, json, timeoutMs);
 }
 
 std::wstring EncodeCommandLineJson(const std::string& jsonText)

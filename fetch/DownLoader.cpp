@@ -3,6 +3,7 @@
 #include "fetch/SynDownObj.h"
 
 #include "common/Handles.h"
+#include "common/JsonRead.h"
 #include "common/PackQueue.h"
 
 #include <algorithm>
@@ -88,9 +89,10 @@ public:
 
     void OnPackMsg(PackItem& item) override
     {
-        if (item.code != kJobRunTask || !item.data.isIntegral())
+        const std::optional<int64_t> taskId = JsonToInt64(item.data);
+        if (item.code != kJobRunTask || !taskId)
             return;
-        const int64_t id = item.data.asInt64();
+        const int64_t id = *taskId;
         std::shared_ptr<ISynDownObj> down;
         std::wstring url, localPath;
         {

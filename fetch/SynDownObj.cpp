@@ -28,7 +28,7 @@ std::wstring TemporaryNameFor(const std::wstring& localPath)
 class ZSynDownObj : public ISynDownObj {
 public:
     explicit ZSynDownObj(const FetchOptions& options)
-        : options_(options), cancel_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+        : options_(options), cancel_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), maxBytes_(options.maxBytes)
     {
     }
 
@@ -54,6 +54,8 @@ public:
     }
 
     void SetCancel() override { SetEvent(cancel_.Get()); }
+
+    void SetMaxBytes(uint64_t maxBytes) override { maxBytes_.store(maxBytes); }
 
     std::wstring GetLastErrorText() const override
     {
@@ -94,7 +96,9 @@ private:
             SetError(L"cannot create " + tempPath + L": " + std::to_wstring(GetLastError()));
             return errCode::FileError;
         }
-        auto transfer = std::make_shared<Transfer>(url, tempPath, std::move(file), options_);
+        FetchOptions options = options_;
+        options.maxBytes = maxBytes_.load();
+        auto transfer = std::make_shared<Transfer>(url, tempPath, std::move(file), options);
         if (!Transfer::Launch(transfer)) {
             DeleteFileW(tempPath.c_str());
             SetError(L"no transfer thread");
@@ -148,6 +152,7 @@ private:
     ZDownLoadNotify* notify_ = nullptr;
     std::wstring lastError_;
     std::atomic<int64_t> lastTaskId_{0};
+    std::atomic<uint64_t> maxBytes_;
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,9 @@ public:
     // From any thread: a running DownUrl ends with Cancelled at once, and so does
     // every later one (cancellation is not undone).
     virtual void SetCancel() = 0;
+    // The size limit of the downloads that start from now on, in place of
+    // FetchOptions::maxBytes (0: no limit): a larger body fails with TooLarge.
+    virtual void SetMaxBytes(uint64_t maxBytes) = 0;
     // Why the last DownUrl failed, for the log (empty after a success).
     virtual std::wstring GetLastErrorText() const = 0;
 };

@@ -24,11 +24,12 @@ public:
     virtual void RequestUpdateCheck(int32_t senderId, const std::wstring& controlParam) = 0;
 };
 
-// Offers a published update to the user (the update dialog), for the package address.
+// Offers a published update to the user (the update dialog), for the package address and
+// the package's size as the update description gives it (0: not given).
 class IUpdateOffer {
 public:
     virtual ~IUpdateOffer() = default;
-    virtual void OfferUpdate(HWND owner, const std::wstring& downloadUrl) = 0;
+    virtual void OfferUpdate(HWND owner, const std::wstring& downloadUrl, int64_t packageSize) = 0;
 };
 
 // Switches the vendor's notices on or off (stored, and running notice programs closed).

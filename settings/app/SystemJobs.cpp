@@ -8,9 +8,9 @@ void UpdateJobs::RequestUpdateCheck(int32_t senderId, const std::wstring& contro
     worker_.RequestUpdateCheck(senderId, controlParam);
 }
 
-void UpdateJobs::OfferUpdate(HWND, const std::wstring& downloadUrl)
+void UpdateJobs::OfferUpdate(HWND, const std::wstring& downloadUrl, int64_t packageSize)
 {
-    ZUpdateDlg::Offer(downloadUrl);
+    ZUpdateDlg::Offer(downloadUrl, UpdateDownloadSettings(), packageSize);
 }
 
 NoticeJobs::NoticeJobs() : switch_([](bool on) { SetRecvAdviseMsg(on); }, StartAdHelper) {}

@@ -10,7 +10,7 @@
 class UpdateJobs : public IUpdateCheck, public IUpdateOffer {
 public:
     void RequestUpdateCheck(int32_t senderId, const std::wstring& controlParam) override;
-    void OfferUpdate(HWND owner, const std::wstring& downloadUrl) override;
+    void OfferUpdate(HWND owner, const std::wstring& downloadUrl, int64_t packageSize) override;
 
 private:
     settings::ZUser worker_;

@@ -295,7 +295,8 @@ void ZMainFrame2::OnCmdMsg(std::wstring name, Json::Value* param)
     } else if (name == BusEvent::kShowCfgWnd) {
         ShowMainWindow();
     } else if (name == BusEvent::kAppNeedUpdate) {
-        services_.updateOffer.OfferUpdate(m_hWnd, Utf8ToWide(JsonString(argument, "DownURL")));
+        services_.updateOffer.OfferUpdate(m_hWnd, Utf8ToWide(JsonString(argument, "DownURL")),
+                                          JsonInt64(argument, "Size", 0));
     } else if (name == BusEvent::kInstallNewVersion) {
         PostMessage(WM_CLOSE);
     }

@@ -61,3 +61,29 @@ std::wstring PackageFileNameOf(const std::wstring& url)
         return std::wstring();
     return name;
 }
+
+uint64_t PackageSizeLimit(int64_t announcedSize)
+{
+    if (announcedSize <= 0 || static_cast<uint64_t>(announcedSize) > kMaxPackageBytes)
+        return kMaxPackageBytes;
+    return static_cast<uint64_t>(announcedSize);
+}
+
+int64_t ParsePackageSize(const std::wstring& text)
+{
+    const size_t first = text.find_first_not_of(L" \t");
+    if (first == std::wstring::npos)
+        return 0;
+    const size_t last = text.find_last_not_of(L" \t");
+    int64_t value = 0;
+    for (size_t i = first; i <= last; ++i) {
+        const wchar_t c = text[i];
+        if (c < L'0' || c > L'9')
+            return 0;
+        const int digit = c - L'0';
+        if (value > (INT64_MAX - digit) / 10)
+            return 0;
+        value = value * 10 + digit;
+    }
+    return value;
+}

@@ -5,10 +5,10 @@
 #include "common/LogFile.h"
 #include "common/Util.h"
 
-UpdateCheckSources ProcessUpdateCheckSources()
+UpdateCheckSources ProcessUpdateCheckSources(HANDLE cancel)
 {
     UpdateCheckSources sources;
-    sources.httpGet = [](const std::wstring& url) { return HttpGetWithFallback(url); };
+    sources.httpGet = [cancel](const std::wstring& url) { return HttpGetWithFallback(url, cancel); };
     sources.descriptionUrl = GetUpdateDescUrl();
     sources.programPath = GetModulePath();
     return sources;
@@ -17,8 +17,12 @@ UpdateCheckSources ProcessUpdateCheckSources()
 bool FetchUpdateInfo(const UpdateCheckSources& sources, UpdateInfoRecord& record)
 {
     g_LogFile.WriteLine(L"获取最新版本信息:" + sources.descriptionUrl);
-    const std::string body = sources.httpGet ? sources.httpGet(sources.descriptionUrl) : std::string();
-    const std::wstring text = Utf8ToWide(body);
+    const HttpAnswer answer = sources.httpGet ? sources.httpGet(sources.descriptionUrl) : HttpAnswer();
+    if (!answer.ok) {
+        g_LogFile.WriteLine(L"获取最新版本信息Json:" + answer.failure);
+        return false;
+    }
+    const std::wstring text = Utf8ToWide(answer.body);
     g_LogFile.WriteLine(L"获取最新版本信息Json:" + text);
     if (text.empty())
         return false;

@@ -1,5 +1,6 @@
 #include "settings/core/UpdateInfo.h"
 
+#include "settings/core/PackageRules.h"
 #include "settings/core/XmlDocument.h"
 
 #include <cstdio>
@@ -49,7 +50,7 @@ bool ParseUpdateInfo(const std::wstring& text, UpdateInfoRecord& record)
     if (!doc.FindNextChild(L"SetupPackURL"))
         return false;
     record.url = doc.GetChildAttribute(L"URL");
-    record.size = _wtoi64(doc.GetChildAttribute(L"Size").c_str());
+    record.size = ParsePackageSize(doc.GetChildAttribute(L"Size"));
 
     record.describeLines.clear();
     if (!ForEachChildOf(doc, L"UpdateDescribeList", L"Describe",

@@ -16,7 +16,7 @@ struct UpdateInfoRecord {
     std::wstring lowestVersion;  // "Header" "LowestVersion"
     std::wstring updateType;     // "Header" "UpdateType", blanks removed
     std::vector<std::wstring> describeLines;
-    int64_t size = 0;  // "SetupPackURL" "Size"
+    int64_t size = 0;  // "SetupPackURL" "Size" (0 when it is no plain decimal number)
     std::wstring url;  // "SetupPackURL" "URL": the installation package
     std::vector<UpdateEndOperation> endOperations;
 };

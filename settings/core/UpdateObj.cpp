@@ -5,6 +5,7 @@
 #include "settings/core/UpdateCheck.h"
 
 #include "common/BrandConfig.h"
+#include "common/JsonRead.h"
 #include "common/LogFile.h"
 #include "common/Util.h"
 #include "common/WinHandle.h"
@@ -43,12 +44,13 @@ UpdateType ZUpdateObj::CheckUpdate(UpdateInfoRecord& record, std::wstring& curre
     return ::CheckUpdate(ProcessUpdateCheckSources(), record, currentVersion);
 }
 
-void ZUpdateObj::QueueDownload(const std::wstring& address, HWND window)
+void ZUpdateObj::QueueDownload(const std::wstring& address, HWND window, int64_t announcedSize)
 {
     if (!GetNotifyWnd())
         SetNotifyWnd(window);
     Json::Value job(Json::objectValue);
     job["InstallUrl"] = WideToUtf8(address);
+    job["Size"] = static_cast<Json::Int64>(announcedSize);
     queue_.Post(kJobDownload, job);
 }
 
@@ -65,9 +67,10 @@ std::wstring ZUpdateObj::PackagePath() const
 
 void ZUpdateObj::OnPackMsg(PackItem& item)
 {
-    if (item.code != kJobDownload || !item.data.isObject() || !item.data["InstallUrl"].isString())
+    const Json::Value& address = JsonMember(item.data, "InstallUrl");
+    if (item.code != kJobDownload || !address.isString())
         return;
-    DownloadPackage(Utf8ToWide(item.data["InstallUrl"].asString()));
+    DownloadPackage(Utf8ToWide(JsonAsString(address)), JsonInt64(item.data, "Size", 0));
 }
 
 void ZUpdateObj::Report(UINT message, WPARAM wParam, LPARAM lParam)
@@ -96,7 +99,7 @@ bool ZUpdateObj::EnsurePackageFolder()
     return CreatePrivateFolder(parent, L"NorvexUpdate-", folder_);
 }
 
-void ZUpdateObj::DownloadPackage(const std::wstring& address)
+void ZUpdateObj::DownloadPackage(const std::wstring& address, int64_t announcedSize)
 {
     {
         std::lock_guard<std::mutex> lock(lock_);
@@ -116,6 +119,7 @@ void ZUpdateObj::DownloadPackage(const std::wstring& address)
     const std::wstring tempPath = packagePath + L".temp";
     DeleteFileW(tempPath.c_str());
 
+    down_->SetMaxBytes(PackageSizeLimit(announcedSize));
     if (down_->DownUrl(address, tempPath, 0) != ISynDownObj::errCode::Success) {
         g_LogFile.WriteLine(down_->GetLastErrorText());
         Failed(address, tempPath);

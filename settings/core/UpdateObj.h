@@ -2,8 +2,9 @@
 // ZUpdateObj: the download and start of a new version's installation package, for the
 // update dialog. The dialog owns one while it exists:
 //
-//   QueueDownload(address, dialogWindow)   from the user-interface thread; the package
-//                                          is fetched on the object's own worker thread
+//   QueueDownload(address, dialogWindow,   from the user-interface thread; the package
+//                 announcedSize)           is fetched on the object's own worker thread,
+//                                          no larger than the description announced
 //   1126 (percent, 0) ... 1127 | 1128      posted to the window: progress, then
 //                                          succeeded or failed (1126 with lParam 1 when
 //                                          the library reports its failure)
@@ -64,8 +65,10 @@ public:
     // The program's update check (its description address, HTTP and file version).
     static UpdateType CheckUpdate(UpdateInfoRecord& record, std::wstring& currentVersion);
 
-    // The first caller's window receives the messages; queues the download job.
-    void QueueDownload(const std::wstring& address, HWND window);
+    // The first caller's window receives the messages; queues the download job. A
+    // package larger than announcedSize (the description's "Size"; 0: not known), or than
+    // kMaxPackageBytes, fails the download.
+    void QueueDownload(const std::wstring& address, HWND window, int64_t announcedSize = 0);
     // From any thread; the download in progress and every later one fail at once.
     void CancelDownload();
     // From the user-interface thread, after 1127.
@@ -83,7 +86,7 @@ public:
     static unsigned int PercentOf(unsigned int done, unsigned int total);
 
 private:
-    void DownloadPackage(const std::wstring& address);
+    void DownloadPackage(const std::wstring& address, int64_t announcedSize);
     bool EnsurePackageFolder();
     void Report(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     void Failed(const std::wstring& address, const std::wstring& tempPath);

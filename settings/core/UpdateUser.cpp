@@ -3,15 +3,16 @@
 #include "settings/core/UpdateCheck.h"
 
 #include "common/CmdMsg.h"
+#include "common/JsonRead.h"
 #include "common/Util.h"
 
 namespace settings {
 
-ZUser::ZUser(Check check) : check_(std::move(check))
+ZUser::ZUser(Check check) : check_(std::move(check)), cancel_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
 {
     if (!check_) {
-        check_ = [](UpdateInfoRecord& record, std::wstring& currentVersion) {
-            return CheckUpdate(ProcessUpdateCheckSources(), record, currentVersion);
+        check_ = [](UpdateInfoRecord& record, std::wstring& currentVersion, HANDLE cancel) {
+            return CheckUpdate(ProcessUpdateCheckSources(cancel), record, currentVersion);
         };
     }
     queue_.Init(this);
@@ -19,6 +20,9 @@ ZUser::ZUser(Check check) : check_(std::move(check))
 
 ZUser::~ZUser()
 {
+    // A request that hangs on a slow server must not hold up the program's end.
+    if (cancel_)
+        SetEvent(cancel_.Get());
     queue_.StopThread();
 }
 
@@ -36,15 +40,15 @@ void ZUser::OnPackMsg(PackItem& item)
         return;
     UpdateInfoRecord record;
     std::wstring currentVersion;
-    const UpdateType type = check_(record, currentVersion);
+    const UpdateType type = check_(record, currentVersion, cancel_.Get());
 
-    const Json::Value& sender = item.data.isObject() ? item.data["SenderID"] : Json::Value::null;
     Json::Value result(Json::objectValue);
-    result["SenderID"] = sender.isIntegral() ? sender.asInt64() : Json::Int64(0);
+    result["SenderID"] = static_cast<Json::Int64>(JsonInt64(item.data, "SenderID", 0));
     if (type == UpdateType::None) {
         PostCmdMsg(L"AppNotNeedUpdate", result);
     } else {
         result["DownURL"] = WideToUtf8(record.url);
+        result["Size"] = static_cast<Json::Int64>(record.size);
         PostCmdMsg(L"AppNeedUpdate", result);
     }
 }

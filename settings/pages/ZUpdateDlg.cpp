@@ -55,11 +55,11 @@ ZUpdateDlg* ZUpdateDlg::Instance()
     return g_updateDialog;
 }
 
-ZUpdateDlg* ZUpdateDlg::Offer(const std::wstring& address, const UpdateDownloadSettings& settings)
+ZUpdateDlg* ZUpdateDlg::Offer(const std::wstring& address, const UpdateDownloadSettings& settings, int64_t packageSize)
 {
     if (!g_updateDialog)
         g_updateDialog = new ZUpdateDlg(settings);
-    g_updateDialog->ShowUpdate(address);
+    g_updateDialog->ShowUpdate(address, packageSize);
     return g_updateDialog;
 }
 
@@ -73,9 +73,10 @@ ZUpdateDlg::~ZUpdateDlg()
     update_.reset();
 }
 
-void ZUpdateDlg::ShowUpdate(const std::wstring& address)
+void ZUpdateDlg::ShowUpdate(const std::wstring& address, int64_t packageSize)
 {
     address_ = address;
+    packageSize_ = packageSize;
     const POINT corner = CornerPosition();
     if (!GetHWND()) {
         if (!Create(nullptr, L"", WS_POPUP, WS_EX_TOOLWINDOW, corner.x, corner.y, kWidth, kHeight)) {
@@ -270,7 +271,7 @@ void ZUpdateDlg::StartDownload()
 {
     SelectTab(Tab::Downloading);
     ShowProgress(0);
-    update_->QueueDownload(address_, GetHWND());
+    update_->QueueDownload(address_, GetHWND(), packageSize_);
 }
 
 void ZUpdateDlg::Install()

@@ -34,14 +34,16 @@ public:
     // The open dialog, or null.
     static ZUpdateDlg* Instance();
     // An announced update: makes the dialog when none is open (its download with these
-    // settings) and shows it with the package address.
+    // settings) and shows it with the package address and the package's announced size
+    // (0: not known), beyond which the download fails.
     static ZUpdateDlg* Offer(const std::wstring& address,
-                             const UpdateDownloadSettings& settings = UpdateDownloadSettings());
+                             const UpdateDownloadSettings& settings = UpdateDownloadSettings(),
+                             int64_t packageSize = 0);
 
-    // Keeps the address and shows the dialog without taking the focus, topmost, at the
-    // primary monitor's right edge - 410 and its work area's bottom - 228 (the window is
-    // made on the first call). The tab shown stays as it is.
-    void ShowUpdate(const std::wstring& address);
+    // Keeps the address and size and shows the dialog without taking the focus, topmost,
+    // at the primary monitor's right edge - 410 and its work area's bottom - 228 (the
+    // window is made on the first call). The tab shown stays as it is.
+    void ShowUpdate(const std::wstring& address, int64_t packageSize = 0);
 
     Tab CurrentTab() const;
     const std::wstring& Address() const { return address_; }
@@ -73,6 +75,7 @@ private:
     void CloseNow();
 
     std::wstring address_;
+    int64_t packageSize_ = 0;
     std::unique_ptr<ZUpdateObj> update_;
     uikit::CTabLayoutUI* tabs_ = nullptr;
     uikit::CLabelUI* percent_ = nullptr;

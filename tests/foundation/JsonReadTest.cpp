@@ -60,3 +60,63 @@ TEST(JsonRead, NonObjectsNeverThrow)
         });
     }
 }
+
+// Each number as every integer type: present only where the type holds it, and never an
+// exception, whether read checked, with a default or as a member.
+TEST(JsonRead, OutOfRangeNumbersAreMistypedForEveryType)
+{
+    struct Case {
+        const char* literal;
+        bool isInt, isUInt, isInt64, isUInt64;
+    } cases[] = {
+        {"2147483647", true, true, true, true},
+        {"2147483648", false, true, true, true},
+        {"-2147483649", false, false, true, false},
+        {"4294967296", false, false, true, true},
+        {"9223372036854775807", false, false, true, true},
+        {"9223372036854775808", false, false, false, true},
+        {"18446744073709551615", false, false, false, true},
+        {"-9223372036854775808", false, false, true, false},
+        {"-9223372036854775809", false, false, false, false},
+        {"1e300", false, false, false, false},
+        {"-1e300", false, false, false, false},
+        {"9007199254740992.0", false, false, true, true},
+        {"9007199254740994.0", false, false, false, false},
+        {"4.0", true, true, true, true},
+        {"4.5", false, false, false, false},
+        {"-1", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.literal);
+        Json::Value doc;
+        ASSERT_TRUE(Json::Reader().parse(std::string("{\"n\":") + c.literal + "}", doc));
+        const Json::Value& n = JsonMember(doc, "n");
+        EXPECT_NO_THROW({
+            EXPECT_EQ(c.isInt, JsonToInt(n).has_value());
+            EXPECT_EQ(c.isUInt, JsonToUInt(n).has_value());
+            EXPECT_EQ(c.isInt64, JsonToInt64(n).has_value());
+            EXPECT_EQ(c.isUInt64, JsonToUInt64(n).has_value());
+            if (!c.isInt) {
+                EXPECT_EQ(-5, JsonInt(doc, "n", -5));
+            }
+            if (!c.isUInt) {
+                EXPECT_EQ(5u, JsonUInt(doc, "n", 5));
+            }
+            if (!c.isInt64) {
+                EXPECT_EQ(-5, JsonInt64(doc, "n", -5));
+            }
+            if (!c.isUInt64) {
+                EXPECT_EQ(5u, JsonUInt64(doc, "n", 5));
+            }
+            JsonDouble(doc, "n");
+            JsonBool(doc, "n");
+        });
+    }
+    // A value that fits is read exactly, also at the ends of the ranges.
+    Json::Value ends;
+    ASSERT_TRUE(
+        Json::Reader().parse(R"({"a": 2147483647, "b": 18446744073709551615, "c": -9223372036854775808})", ends));
+    EXPECT_EQ(2147483647, JsonToInt(JsonMember(ends, "a")).value_or(0));
+    EXPECT_EQ(18446744073709551615ull, JsonToUInt64(JsonMember(ends, "b")).value_or(0));
+    EXPECT_EQ(INT64_MIN, JsonToInt64(JsonMember(ends, "c")).value_or(0));
+}

@@ -5,6 +5,7 @@
 #include "common/HttpClient.h"
 #include "common/Util.h"
 #include "support/LocalHttpServer.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -370,6 +372,129 @@ TEST_F(HttpClientTest, StalledServerTimesOut)
     server_.Stop();
 }
 
+// ---- answers read into memory: size limit and deadline ------------------------------------------
+
+TEST_F(HttpClientTest, AnswersBeyondTheLimitFailOnBothPathsWithTheirCode)
+{
+    const size_t limit = 64 * 1024;
+    StartServer([limit](const LocalHttpRequest& r) {
+        LocalHttpResponse a;
+        const size_t size = r.path == "/at" ? limit : r.path == "/over" ? limit + 1 : kMaxAnswerBytes + 1;
+        a.body = TextBody(size);
+        a.announceLength = r.query != "unannounced";
+        return a;
+    });
+    struct Case {
+        const wchar_t* target;
+        bool ok;
+    } cases[] = {
+        {L"/at?announced", true},
+        {L"/at?unannounced", true},
+        {L"/over?announced", false},  // refused on its announced length
+        {L"/over?unannounced", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.target));
+        const std::wstring url = server_.Url(c.target);
+        ZHttpObj inet;
+        inet.maxBodyBytes = limit;
+        const std::string viaInet = inet.Get(url);
+        ZHttpObj whttp;
+        whttp.maxBodyBytes = limit;
+        const std::string viaWinHttp = whttp.GetWinHttp(url);
+        if (c.ok) {
+            EXPECT_EQ(limit, viaInet.size());
+            EXPECT_EQ(limit, viaWinHttp.size());
+            EXPECT_EQ(L"Success", inet.lastErrorText);
+            EXPECT_EQ(L"Success", whttp.lastErrorText);
+        } else {
+            EXPECT_EQ("", viaInet);
+            EXPECT_EQ("", viaWinHttp);
+            EXPECT_EQ(L"Read异常:【系统错误码:223】", inet.lastErrorText);
+            EXPECT_EQ(L"网络异常,请检查网络设置。223", whttp.lastErrorText);
+        }
+    }
+
+    // The programs' own requests stop at a few MB, whether the length is announced or not.
+    for (const wchar_t* target : {L"/huge?announced", L"/huge?unannounced"}) {
+        SCOPED_TRACE(WideToUtf8(target));
+        HttpFallbackGetter getter;
+        const HttpAnswer answer = getter.Fetch(server_.Url(target));
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ("", answer.body);
+        EXPECT_EQ(L"Read异常:【系统错误码:223】 | 网络异常,请检查网络设置。223", answer.failure);
+    }
+}
+
+TEST_F(HttpClientTest, ADrippingServerEndsAtTheDeadlineOnBothPaths)
+{
+    // One byte every 300 ms: each comes well within the stage time-out, the whole body
+    // would take two minutes.
+    StartServer([](const LocalHttpRequest&) {
+        LocalHttpResponse a;
+        a.body = TextBody(400);
+        a.dripBytes = 1;
+        a.dripIntervalMs = 300;
+        return a;
+    });
+    const std::wstring url = server_.Url(L"/notice");
+
+    ZHttpObj inet;
+    inet.deadlineMs = 1500;
+    EXPECT_EQ("", inet.Get(url));
+    EXPECT_EQ(L"Read异常:【系统错误码:1460】", inet.lastErrorText);
+
+    ZHttpObj whttp;
+    whttp.deadlineMs = 1500;
+    EXPECT_EQ("", whttp.GetWinHttp(url));
+    EXPECT_EQ(L"网络异常,请检查网络设置。1460", whttp.lastErrorText);
+
+    // The server saw each client leave before its body was out.
+    ASSERT_TRUE(PumpUntil([this] { return server_.Deliveries().size() == 2; }, 30000));
+    for (const LocalHttpDelivery& d : server_.Deliveries()) {
+        EXPECT_FALSE(d.complete);
+        EXPECT_LT(d.bodyBytesSent, 400u);
+    }
+}
+
+TEST_F(HttpClientTest, AGetGivenUpReturnsAtOnceAndItsRequestEndsOnItsOwn)
+{
+    StartServer([](const LocalHttpRequest&) {
+        LocalHttpResponse a;
+        a.body = TextBody(400);
+        a.dripBytes = 1;
+        a.dripIntervalMs = 300;
+        return a;
+    });
+    HttpFallbackGetter getter;
+    getter.deadlineMs = 5000;
+    HANDLE cancel = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE returned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(cancel && returned);
+    HttpAnswer answer;
+    std::thread caller([&] {
+        answer = getter.FetchWithin(server_.Url(L"/desc"), cancel);
+        SetEvent(returned);
+    });
+    EXPECT_TRUE(PumpUntil([this] { return server_.RequestCount() == 1; }, 30000));
+    SetEvent(cancel);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(returned, 30000));
+    // Back while the request it gave up was still being served.
+    EXPECT_TRUE(server_.Deliveries().empty());
+    caller.join();
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(L"已取消", answer.failure);
+    EXPECT_EQ("", answer.body);
+
+    // Left alone, the request ends at its deadline on its own thread: first the WinINet
+    // path, then the WinHTTP one.
+    EXPECT_TRUE(PumpUntil([this] { return server_.Deliveries().size() == 2; }, 60000));
+    for (const LocalHttpDelivery& d : server_.Deliveries())
+        EXPECT_FALSE(d.complete);
+    CloseHandle(cancel);
+    CloseHandle(returned);
+}
+
 TEST(WinHttpClientTest, VerbIsGetOrPost)
 {
     LocalHttpServer server;
@@ -474,13 +599,27 @@ TEST_F(HttpFallbackTest, BothPathsFailingIsAFailureWithoutBody)
     EXPECT_EQ(L"网络异常,请检查网络设置. RetCode:503", status);
     // The error text is the status, never the body a caller would parse.
     EXPECT_EQ("", body);
+
+    // For the log: why each path failed.
+    const HttpAnswer answer = getter_.Fetch(server_.Url(L"/desc"));
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ("", answer.body);
+    const std::wstring winHttpPart = L"】 | 网络异常,请检查网络设置. RetCode:503";
+    EXPECT_TRUE(StartsWith(answer.failure, L"请求状态错误：500【系统错误码:")) << WideToUtf8(answer.failure);
+    EXPECT_TRUE(answer.failure.size() > winHttpPart.size() &&
+                answer.failure.compare(answer.failure.size() - winHttpPart.size(), winHttpPart.size(), winHttpPart) ==
+                    0)
+        << WideToUtf8(answer.failure);
 }
 
 TEST_F(HttpFallbackTest, ProcessWideGetterUsesTheRealClock)
 {
     StartServer(200, 200);
     ProcessHttpFallback().ResetWinInetSwitch();
-    EXPECT_EQ("via wininet", HttpGetWithFallback(server_.Url(L"/desc")));
+    const HttpAnswer answer = HttpGetWithFallback(server_.Url(L"/desc"));
+    EXPECT_TRUE(answer.ok);
+    EXPECT_EQ("via wininet", answer.body);
+    EXPECT_EQ(L"", answer.failure);
     EXPECT_FALSE(ProcessHttpFallback().IsWinInetOff());
 }
 

@@ -13,10 +13,13 @@
 #include "support/LocalHttpServer.h"
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -76,6 +79,10 @@ protected:
                 LocalHttpResponse a;
                 if (r.path == "/notice") {
                     a.body = answer_;
+                    if (dripAnswer_) {
+                        a.dripBytes = 1;
+                        a.dripIntervalMs = 300;
+                    }
                 } else if (r.path.compare(0, 5, "/pic/") == 0 && r.path != "/pic/missing.jpg") {
                     a.body = "picture bytes of " + r.path + std::string(100000, 'x');
                     if (stallPicture_) {
@@ -109,7 +116,10 @@ protected:
         config.queryUrl = NoticeQueryUrl(server_.Url(L"/notice?"), CountryCode("[]", UserLocaleName()));
         config.picturePath = data_.File(L"ad.jpg");
         config.pictureFetch.timeoutMs = 5000;
-        config.httpGet = [](const std::wstring& url) { return HttpGetWithFallback(url); };
+        // The program's request, with a deadline that a test may shorten.
+        auto getter = std::make_shared<HttpFallbackGetter>();
+        getter->deadlineMs = queryDeadlineMs_;
+        config.httpGet = [getter](const std::wstring& url, HANDLE cancel) { return getter->FetchWithin(url, cancel); };
         worker_ = std::make_unique<promo::ZUser>(config);
         controller_ = std::make_unique<PromoController>(
             view_, opener_, *worker_, [this] { return settingsWindow_; },
@@ -148,6 +158,8 @@ protected:
     }
 
     std::string answer_;
+    std::atomic<bool> dripAnswer_{false};
+    DWORD queryDeadlineMs_ = kRequestDeadlineMs;
     bool stallPicture_ = false;
     bool settingsWindow_ = true;
     LocalHttpServer server_;
@@ -191,6 +203,7 @@ TEST_F(PromoControllerTest, EachAnswerVariant)
         size_t pictureRequests;  // a failing download tries both request paths
         bool shown;
         bool recorded;
+        bool drips = false;  // one byte of the answer every 300 ms
     } cases[] = {
         {"valid", Answer("https://shop.example.com/tablet", PictureUrl("a.jpg")), 1, true, true},
         {"error code", Answer("https://shop.example.com/tablet", PictureUrl("a.jpg"), 3), 0, false, false},
@@ -202,10 +215,18 @@ TEST_F(PromoControllerTest, EachAnswerVariant)
          false},
         {"picture download fails", Answer("https://shop.example.com/tablet", PictureUrl("missing.jpg")), 2, false,
          false},
+        {"answer beyond the size limit",
+         Answer("https://shop.example.com/tablet", PictureUrl("a.jpg")) + std::string(kMaxAnswerBytes, ' '), 0, false,
+         false},
+        {"answer dripping past the deadline", Answer("https://shop.example.com/tablet", PictureUrl("a.jpg")), 0, false,
+         false, true},
     };
+    // A dripping answer would take two minutes; the request gives up after two seconds.
+    queryDeadlineMs_ = 2000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DeleteFileW(data_.File(L"record.js").c_str());
+        dripAnswer_ = c.drips;
         Restart();
         view_.shown.clear();
         server_.ClearRequests();
@@ -340,6 +361,39 @@ TEST_F(PromoControllerTest, CloseIsHandledWhileThePictureStalls)
     EXPECT_FALSE(bus_.Named(L"AdPictureReady").back().param["ok"].asBool());
     EXPECT_TRUE(view_.shown.empty());
     EXPECT_EQ("", RecordedImage());
+}
+
+TEST_F(PromoControllerTest, EndingDuringADrippingQueryEndsTheWorkerAtOnce)
+{
+    // Only the end of the program can stop this query early: its deadline is far away.
+    queryDeadlineMs_ = 600000;
+    dripAnswer_ = true;
+    answer_ = Answer("https://shop.example.com/tablet", PictureUrl("a.jpg"));
+    Restart();
+    for (int i = 0; i < PromoController::kTicksPerQuery; ++i)
+        controller_->OnTick();
+    ASSERT_TRUE(PumpUntil([this] { return server_.RequestCount() == 1; }, 30000));
+
+    // The program's end: the window and controller go, then the worker.
+    forwarder_.controller = nullptr;
+    controller_.reset();
+    HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread end([&] {
+        worker_.reset();
+        SetEvent(ended);
+    });
+    const bool endedAtOnce = WaitForSingleObject(ended, 30000) == WAIT_OBJECT_0;
+    // Still being served when the worker had ended.
+    EXPECT_TRUE(server_.Deliveries().empty());
+    if (!endedAtOnce)
+        server_.Stop();  // the only other way the query ends
+    end.join();
+    CloseHandle(ended);
+    EXPECT_TRUE(endedAtOnce);
+    // The query counts as failed.
+    ASSERT_TRUE(bus_.WaitFor(L"ShowAdInfo", 1, 30000));
+    EXPECT_TRUE(bus_.Named(L"ShowAdInfo").back().param.isNull());
+    EXPECT_TRUE(view_.shown.empty());
 }
 
 TEST(NoticeFilesTest, DataFolderIsCreatedInTheTemporaryFolder)

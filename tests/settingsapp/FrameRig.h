@@ -38,7 +38,11 @@ struct RecordingServices : IUpdateCheck,
                            ISelfRelaunch,
                            IWintabPacketReader {
     void RequestUpdateCheck(int32_t senderId, const std::wstring&) override { updateChecks.push_back(senderId); }
-    void OfferUpdate(HWND, const std::wstring& url) override { offers.push_back(url); }
+    void OfferUpdate(HWND, const std::wstring& url, int64_t packageSize) override
+    {
+        offers.push_back(url);
+        offerSizes.push_back(packageSize);
+    }
     void ApplyRecvAdviseMsg(bool receive) override { notices.push_back(receive); }
     bool IsShowMainWindowHotKey(WPARAM id) override { return id == hotKeyId; }
     void ShowKeyValues(HWND, const Json::Value& argument) override
@@ -70,6 +74,7 @@ struct RecordingServices : IUpdateCheck,
 
     std::vector<int32_t> updateChecks;
     std::vector<std::wstring> offers;
+    std::vector<int64_t> offerSizes;
     std::vector<bool> notices;
     WPARAM hotKeyId = 0xC123;
     std::vector<std::wstring> keyValues;

@@ -277,13 +277,15 @@ TEST(MainFrame, UpdateCheckRunsOnceAfterItsTicks)
     EXPECT_FALSE(rig.frame->UpdateTimerRunning());
     EXPECT_EQ(1u, rig.services.updateChecks.size());
 
-    // The answer opens the update dialog with the package's address.
+    // The answer opens the update dialog with the package's address and size.
     Json::Value answer;
     answer["SenderID"] = rig.services.updateChecks.front();
     answer["DownURL"] = "https://update.norvex.example/NorvexSetup.exe";
+    answer["Size"] = Json::Int64(73400320);
     PostCmdMsg(BusEvent::kAppNeedUpdate, answer);
     rig.Settle();
     EXPECT_EQ(std::vector<std::wstring>{L"https://update.norvex.example/NorvexSetup.exe"}, rig.services.offers);
+    EXPECT_EQ(std::vector<int64_t>{73400320}, rig.services.offerSizes);
 }
 
 // The shop button opens the brand's shop address (the Chinese one for the Chinese

@@ -178,6 +178,12 @@ std::wstring LocalHttpServer::Url(const std::wstring& pathAndQuery) const
     return L"http://127.0.0.1:" + std::to_wstring(port_) + pathAndQuery;
 }
 
+std::vector<LocalHttpDelivery> LocalHttpServer::Deliveries() const
+{
+    std::lock_guard<std::mutex> lock(requestsLock_);
+    return deliveries_;
+}
+
 std::vector<LocalHttpRequest> LocalHttpServer::Requests() const
 {
     std::lock_guard<std::mutex> lock(requestsLock_);
@@ -194,6 +200,7 @@ void LocalHttpServer::ClearRequests()
 {
     std::lock_guard<std::mutex> lock(requestsLock_);
     requests_.clear();
+    deliveries_.clear();
 }
 
 unsigned short LocalHttpServer::ClosedPort()
@@ -296,24 +303,50 @@ void LocalHttpServer::Serve(uintptr_t socketValue)
             wait = static_cast<DWORD>(deadline_ - now);
         WaitForSingleObject(stopEvent_, wait);
     }
+    LocalHttpDelivery delivery;
+    delivery.path = req.path;
+    auto record = [this, &delivery] {
+        std::lock_guard<std::mutex> lock(requestsLock_);
+        deliveries_.push_back(delivery);
+    };
     if (!answer.closeWithoutAnswer) {
         std::string out = "HTTP/1.1 " + std::to_string(answer.status) + " " +
                           (answer.reason.empty() ? StandardReason(answer.status) : answer.reason) + "\r\n";
         // 1xx, 204 and 304 answers carry no body.
         const bool noBody = answer.status < 200 || answer.status == 204 || answer.status == 304;
-        if (!noBody)
+        if (!noBody && answer.announceLength)
             out += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
         out += "Connection: close\r\n";
         for (const auto& h : answer.headers)
             out += h.first + ": " + h.second + "\r\n";
         out += "\r\n";
         const bool cut = answer.bodyBytesBeforeCut != std::string::npos;
+        std::string body;
         if (req.method != "HEAD" && !noBody)
-            out += cut ? answer.body.substr(0, answer.bodyBytesBeforeCut) : answer.body;
-        SendAll(s, out);
+            body = cut ? answer.body.substr(0, answer.bodyBytesBeforeCut) : answer.body;
+        bool sent = SendAll(s, out);
+        if (answer.dripBytes == 0) {
+            sent = sent && SendAll(s, body);
+            delivery.bodyBytesSent = sent ? body.size() : 0;
+        } else {
+            // One piece after another, each after its wait; a client that went away
+            // shows as a failed send.
+            for (size_t at = 0; sent && at < body.size(); at += answer.dripBytes) {
+                if (WaitForSingleObject(stopEvent_, answer.dripIntervalMs) == WAIT_OBJECT_0) {
+                    sent = false;
+                    break;
+                }
+                const std::string piece = body.substr(at, answer.dripBytes);
+                sent = SendAll(s, piece);
+                if (sent)
+                    delivery.bodyBytesSent += piece.size();
+            }
+        }
+        delivery.complete = sent && !cut;
         if (cut) {
             WaitForSingleObject(stopEvent_, answer.midBodyStallMs);
             closesocket(s);
+            record();
             return;
         }
     }
@@ -332,4 +365,5 @@ void LocalHttpServer::Serve(uintptr_t socketValue)
             break;
     }
     closesocket(s);
+    record();
 }

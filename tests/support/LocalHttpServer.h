@@ -48,6 +48,22 @@ struct LocalHttpResponse {
     // connection: a body cut short, or a transfer that stalls half-way.
     size_t bodyBytesBeforeCut = std::string::npos;
     DWORD midBodyStallMs = 0;
+    // A server that drips: after the head, the body goes out dripBytes at a time with
+    // dripIntervalMs before each piece (the waits end early when the server stops).
+    // 0: the body goes out at once.
+    size_t dripBytes = 0;
+    DWORD dripIntervalMs = 0;
+    // false: no Content-Length; the body ends when the connection closes.
+    bool announceLength = true;
+};
+
+// How one answer went out (LocalHttpServer::Deliveries), once the connection is closed.
+struct LocalHttpDelivery {
+    std::string path;
+    size_t bodyBytesSent = 0;
+    // The whole body went out; false when the client went away first (or the server
+    // stopped, or the answer cut its body on purpose).
+    bool complete = false;
 };
 
 // Removes proxy settings from the environment, so loopback requests of WinINet and
@@ -76,6 +92,8 @@ public:
 
     // Copies of the requests received so far, in arrival order.
     std::vector<LocalHttpRequest> Requests() const;
+    // The answers whose connection has closed, in the order they ended.
+    std::vector<LocalHttpDelivery> Deliveries() const;
     size_t RequestCount() const;
     void ClearRequests();
 
@@ -98,5 +116,6 @@ private:
     std::vector<std::thread> connectionThreads_;
     mutable std::mutex requestsLock_;
     std::vector<LocalHttpRequest> requests_;
+    std::vector<LocalHttpDelivery> deliveries_;
     std::mutex handlerLock_;
 };

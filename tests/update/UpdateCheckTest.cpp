@@ -9,6 +9,15 @@
 #include "common/BrandConfig.h"
 #include "common/Util.h"
 #include "support/BusRecorder.h"
+#include "support/TempDir.h"
+#include "support/Wait.h"
+
+#include "common/HttpClient.h"
+#include "common/LogFile.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -19,17 +28,23 @@ class UpdateCheckTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server_.Start([this](const LocalHttpRequest& r) {
-            LocalHttpResponse a;
-            if (r.path != "/update.xml") {
-                a.status = 404;
-                a.body = "not here";
-            } else {
-                a.status = status_;
-                a.body = body_;
-            }
-            return a;
-        }));
+        ASSERT_TRUE(server_.Start(
+            [this](const LocalHttpRequest& r) {
+                LocalHttpResponse a;
+                if (r.path != "/update.xml") {
+                    a.status = 404;
+                    a.body = "not here";
+                } else {
+                    a.status = status_;
+                    a.body = body_;
+                    if (drip_) {
+                        a.dripBytes = 1;
+                        a.dripIntervalMs = 300;
+                    }
+                }
+                return a;
+            },
+            64, 120000));
         Json::Value brand(Json::objectValue);
         brand["UpdateDescUrl"] = WideToUtf8(server_.Url(L"/update.xml"));
         SetBrandConfig(brand);
@@ -38,6 +53,7 @@ protected:
 
     int status_ = 200;
     std::string body_;
+    std::atomic<bool> drip_{false};
     LocalHttpServer server_;
 };
 
@@ -112,6 +128,52 @@ TEST_F(UpdateCheckTest, CheckWithoutProgramVersionIsNoUpdate)
     std::wstring current = L"stale";
     EXPECT_EQ(UpdateType::None, CheckUpdate(sources, record, current));
     EXPECT_EQ(L"", current);
+}
+
+// A description of many MB is no description; the log says why the request failed.
+TEST_F(UpdateCheckTest, OversizedDescriptionIsNoUpdateAndTheLogSaysWhy)
+{
+    TempDir logs(L"updlog");
+    ASSERT_TRUE(g_LogFile.Open(logs.File(L"check.txt"), false, true));
+    body_ = Description("9.0.0.0", "1.0.0.0", "https://dl.example.com/a.exe") + std::string(kMaxAnswerBytes, ' ');
+    settings::ZUser user;
+    BusRecorder bus;
+    user.RequestUpdateCheck(5, L"");
+    ASSERT_TRUE(bus.WaitFor(L"AppNotNeedUpdate", 1, 60000));
+    EXPECT_EQ(0u, bus.Count(L"AppNeedUpdate"));
+    // (The log is in the system's code page.)
+    const std::string log = ReadWholeFile(logs.File(L"check.txt"));
+    EXPECT_NE(std::string::npos,
+              log.find(WideToAnsi(L"获取最新版本信息Json:Read异常:【系统错误码:223】 | 网络异常,请检查网络设置。223")))
+        << log;
+}
+
+// The program ends while the service drips its description (a byte every 300 ms, far
+// longer than the request's deadline): the update worker goes at once.
+TEST_F(UpdateCheckTest, EndingDuringADrippingCheckEndsTheWorkerAtOnce)
+{
+    drip_ = true;
+    body_ = Description("9.0.0.0", "1.0.0.0", "https://dl.example.com/a.exe");
+    auto user = std::make_unique<settings::ZUser>();
+    BusRecorder bus;
+    user->RequestUpdateCheck(6, L"");
+    ASSERT_TRUE(PumpUntil([this] { return server_.RequestCount() == 1; }, 30000));
+
+    HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread end([&] {
+        user.reset();
+        SetEvent(ended);
+    });
+    const bool endedAtOnce = WaitForSingleObject(ended, 20000) == WAIT_OBJECT_0;
+    // Still being served when the worker had ended.
+    EXPECT_TRUE(server_.Deliveries().empty());
+    if (!endedAtOnce)
+        server_.Stop();
+    end.join();
+    CloseHandle(ended);
+    EXPECT_TRUE(endedAtOnce);
+    ASSERT_TRUE(bus.WaitFor(L"AppNotNeedUpdate", 1, 30000));
+    EXPECT_EQ(6, bus.Named(L"AppNotNeedUpdate").back().param["SenderID"].asInt64());
 }
 
 }  // namespace

@@ -239,6 +239,43 @@ TEST_F(UpdateDownloadTest, FailedDownloadCanBeRetried)
     EXPECT_EQ(ZUpdateObj::InstallResult::Opened, update.InstallPackage());
 }
 
+// The description's "Size" bounds the download: the package as announced arrives, one
+// byte more than announced fails; a description without a usable size leaves only the
+// ceiling.
+TEST_F(UpdateDownloadTest, PackageIsNoLargerThanTheDescriptionAnnounces)
+{
+    struct Case {
+        const char* what;
+        int64_t announced;  // -1: the package's own size
+        bool arrives;
+    } cases[] = {
+        {"announced as it is", -1, true},
+        {"announced a byte smaller", static_cast<int64_t>(package_.size()) - 1, false},
+        {"announced far smaller", 1000, false},
+        {"no usable size", 0, true},
+    };
+    FakeVerifier verifier(PackageTrust::Trusted);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server_.announcedSize = c.announced;
+        const Announcement announced = AnnouncedUpdate(3);
+        ASSERT_FALSE(announced.address.empty());
+        EXPECT_EQ(c.announced < 0 ? static_cast<int64_t>(package_.size()) : c.announced, announced.size);
+
+        messages_.Clear();
+        ZUpdateObj update(Settings(&verifier));
+        update.QueueDownload(announced.address, messages_.Window(), announced.size);
+        ASSERT_TRUE(PumpUntil([this] { return messages_.Count(kSucceeded) + messages_.Count(kFailed) > 0; }, 30000));
+        EXPECT_EQ(c.arrives ? 1u : 0u, messages_.Count(kSucceeded));
+        if (c.arrives) {
+            EXPECT_TRUE(ReadWholeFile(update.PackagePath()) == package_);
+        } else {
+            EXPECT_EQ(L"", update.PackagePath());
+            EXPECT_EQ(ZUpdateObj::InstallResult::NoPackage, update.InstallPackage());
+        }
+    }
+}
+
 TEST_F(UpdateDownloadTest, CancelAndExitEndARunningDownloadAtOnce)
 {
     server_.stall = true;  // a third of the package, then nothing until the server stops

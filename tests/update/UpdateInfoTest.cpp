@@ -1,7 +1,14 @@
 // The update description and the version rules, as tables.
+#include "settings/core/PackageRules.h"
 #include "settings/core/UpdateInfo.h"
 
+#include "UpdateTestUtil.h"
+#include "common/Util.h"
+#include "support/OutOfRangeNumbers.h"
+
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -82,6 +89,58 @@ TEST(UpdateDescriptionTest, RequiredElementsAndASingleRoot)
         UpdateInfoRecord r;
         EXPECT_EQ(c.ok, ParseUpdateInfo(c.text, r)) << c.what;
     }
+}
+
+TEST(UpdateDescriptionTest, PackageSizeIsAPlainDecimalNumberOrUnknown)
+{
+    struct Case {
+        const wchar_t* text;
+        int64_t size;
+    } cases[] = {
+        {L"1000", 1000},
+        {L" 12345678 ", 12345678},
+        {L"9223372036854775807", INT64_MAX},
+        {L"", 0},
+        {L"-5", 0},
+        {L"+5", 0},
+        {L"1e3", 0},
+        {L"12.5", 0},
+        {L"12 MB", 0},
+        {L"0x10", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.size, ParsePackageSize(c.text)) << WideToUtf8(c.text);
+
+    // Numbers beyond the range, inside a whole description.
+    for (const OutOfRangeNumber& n : OutOfRangeNumbers()) {
+        SCOPED_TRACE(n.what);
+        const std::wstring text =
+            Utf8ToWide(update_test::Description("2.0.0.0", "1.0.0.0", "https://dl.example.com/a.exe", n.literal));
+        UpdateInfoRecord r;
+        ASSERT_TRUE(ParseUpdateInfo(text, r));
+        // Only the two that a signed 64-bit size holds are sizes.
+        const std::map<std::string, int64_t> sizes = {{"2^31", 2147483648LL}, {"2^32", 4294967296LL}};
+        const auto size = sizes.find(n.what);
+        EXPECT_EQ(size == sizes.end() ? 0 : size->second, r.size);
+    }
+}
+
+TEST(UpdateDescriptionTest, PackageSizeLimitFollowsTheAnnouncedSizeUpToTheCeiling)
+{
+    struct Case {
+        int64_t announced;
+        uint64_t limit;
+    } cases[] = {
+        {1000, 1000},
+        {1, 1},
+        {static_cast<int64_t>(kMaxPackageBytes), kMaxPackageBytes},
+        {static_cast<int64_t>(kMaxPackageBytes) + 1, kMaxPackageBytes},
+        {INT64_MAX, kMaxPackageBytes},
+        {0, kMaxPackageBytes},
+        {-1, kMaxPackageBytes},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.limit, PackageSizeLimit(c.announced)) << c.announced;
 }
 
 }  // namespace

@@ -16,16 +16,17 @@
 
 namespace update_test {
 
-// A description announcing `version` with its package at `packageUrl`.
-inline std::string Description(const std::string& version, const std::string& lowest, const std::string& packageUrl)
+// A description announcing `version` with its package at `packageUrl` of `size` bytes.
+inline std::string Description(const std::string& version, const std::string& lowest, const std::string& packageUrl,
+                               const std::string& size = "1000")
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<UpdateInfo>\n"
            "  <Header Version=\"" +
            version + "\" LowestVersion=\"" + lowest +
            "\" UpdateType=\"1\"/>\n"
            "  <SetupPackURL URL=\"" +
-           packageUrl +
-           "\" Size=\"1000\"/>\n"
+           packageUrl + "\" Size=\"" + size +
+           "\"/>\n"
            "  <UpdateDescribeList><Describe Value=\"fixes\"/></UpdateDescribeList>\n"
            "</UpdateInfo>\n";
 }
@@ -34,16 +35,25 @@ struct NoProxyEnvironment : ::testing::Environment {
     void SetUp() override { ClearProxyEnvironment(); }
 };
 
-// Runs the program's update check (on a worker of its own) for the sender and returns the
-// package address it announced; empty when it announced none.
-inline std::wstring AnnouncedPackage(int32_t sender)
+// What the program's update check (on a worker of its own) announced for the sender: the
+// package address (empty when it announced none) and the package's size.
+struct Announcement {
+    std::wstring address;
+    int64_t size = 0;
+};
+inline Announcement AnnouncedUpdate(int32_t sender)
 {
     settings::ZUser user;
     BusRecorder bus;
     user.RequestUpdateCheck(sender, L"");
     if (!bus.WaitFor(L"AppNeedUpdate", 1, 30000))
-        return std::wstring();
-    return Utf8ToWide(bus.Named(L"AppNeedUpdate").back().param["DownURL"].asString());
+        return Announcement();
+    const Json::Value announced = bus.Named(L"AppNeedUpdate").back().param;
+    return Announcement{Utf8ToWide(announced["DownURL"].asString()), announced["Size"].asInt64()};
+}
+inline std::wstring AnnouncedPackage(int32_t sender)
+{
+    return AnnouncedUpdate(sender).address;
 }
 
 // The vendor's update service on the local server: "/update.xml" announces `version`
@@ -61,7 +71,9 @@ public:
                 if (r.path == "/update.xml") {
                     if (winInetFails && r.Header("User-Agent") != "WinHttpClient")
                         a.status = 500;
-                    a.body = Description(version, "1.0.0.0", WideToUtf8(http.Url(packageTarget)));
+                    const int64_t size =
+                        announcedSize < 0 ? static_cast<int64_t>(package_.size()) : announcedSize.load();
+                    a.body = Description(version, "1.0.0.0", WideToUtf8(http.Url(packageTarget)), std::to_string(size));
                 } else if (r.path.compare(0, 5, "/pkg/") == 0) {
                     a.body = package_;
                     if (failuresLeft > 0) {
@@ -95,9 +107,10 @@ public:
         return n;
     }
 
-    std::atomic<int> failuresLeft{0};       // package requests answered with 500 first
-    std::atomic<bool> stall{false};         // a third of the package, then nothing until Stop
-    std::atomic<bool> winInetFails{false};  // the description fails over WinINet only
+    std::atomic<int> failuresLeft{0};        // package requests answered with 500 first
+    std::atomic<bool> stall{false};          // a third of the package, then nothing until Stop
+    std::atomic<bool> winInetFails{false};   // the description fails over WinINet only
+    std::atomic<int64_t> announcedSize{-1};  // the description's "Size"; -1: the package's own
     LocalHttpServer http;
 
 private:

@@ -117,12 +117,13 @@ protected:
 
 TEST_F(UpdateDialogTest, AnnouncedUpdateIsDownloadedAndInstalled)
 {
-    // The update check announces the package ...
-    const std::wstring address = update_test::AnnouncedPackage(7);
-    ASSERT_FALSE(address.empty());
+    // The update check announces the package and its size ...
+    const update_test::Announcement announced = update_test::AnnouncedUpdate(7);
+    ASSERT_FALSE(announced.address.empty());
+    EXPECT_EQ(static_cast<int64_t>(package_.size()), announced.size);
 
     // ... the dialog offers it in the corner of the primary screen, without the focus ...
-    ZUpdateDlg* dialog = ZUpdateDlg::Offer(address, Settings());
+    ZUpdateDlg* dialog = ZUpdateDlg::Offer(announced.address, Settings(), announced.size);
     ASSERT_NE(nullptr, dialog);
     ASSERT_EQ(dialog, ZUpdateDlg::Instance());
     HWND window = dialog->GetHWND();
@@ -246,6 +247,23 @@ TEST_F(UpdateDialogTest, AFailedDownloadOffersARetryOfTheAnnouncedAddress)
     EXPECT_EQ(3u, server_.PackageRequests());  // two paths for the failed attempt, one for the retry
     EXPECT_EQ("/pkg/NorvexSetup2.exe", server_.Requests().back().path);
     EXPECT_EQ(L"NorvexSetup2.exe", GetFileNameOfPath(dialog->Download().PackagePath()));
+}
+
+// The size an announcement gives bounds the download, and a later announcement's size
+// replaces it, as its address does.
+TEST_F(UpdateDialogTest, APackageLargerThanAnnouncedFailsAndTheRetryTakesTheNewSize)
+{
+    const std::wstring address = server_.Url(L"/pkg/NorvexSetup.exe");
+    ZUpdateDlg* dialog = ZUpdateDlg::Offer(address, Settings(), static_cast<int64_t>(package_.size()) - 1);
+    ASSERT_TRUE(MoveWhereUncovered(dialog->GetHWND()));
+    Click(*dialog, L"ZUpdateDlg_ButtonUI_Update");
+    ASSERT_TRUE(WaitForTab(*dialog, ZUpdateDlg::Tab::Failed));
+    EXPECT_EQ(L"", dialog->Download().PackagePath());
+
+    EXPECT_EQ(dialog, ZUpdateDlg::Offer(address, Settings(), static_cast<int64_t>(package_.size())));
+    Click(*dialog, L"ZUpdateDlg_ButtonUI_Update");
+    ASSERT_TRUE(WaitForTab(*dialog, ZUpdateDlg::Tab::Done));
+    EXPECT_TRUE(ReadWholeFile(dialog->Download().PackagePath()) == package_);
 }
 
 TEST_F(UpdateDialogTest, ExitOrTabletRemovalEndsARunningDownloadAndCloses)
