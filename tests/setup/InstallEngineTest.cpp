@@ -448,8 +448,9 @@ InstallRun RunInstallation(const SetupContext& context, const std::wstring& root
     PumpUntil([&] { return sink.Count(InstallDoneMsg) + sink.Count(InstallFailedMsg) > 0; }, 60000);
     run.done = sink.Count(InstallDoneMsg) > 0;
     run.failed = sink.Count(InstallFailedMsg) > 0;
-    if (run.failed)
+    if (run.failed) {
         EXPECT_EQ(sink.Of(InstallFailedMsg)[0].wParam, static_cast<WPARAM>(engine.LastFailure().result));
+    }
     run.failure = engine.LastFailure();
     if (run.done)
         engine.InstallDrivers();

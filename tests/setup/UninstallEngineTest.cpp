@@ -236,8 +236,11 @@ TEST(UninstallFolders, CountingAndDeletingNeverEnterALinkedFolder)
     ASSERT_TRUE(WriteWholeFile(outside + L"\\precious.txt", "keep"));
     ASSERT_TRUE(WriteWholeFile(root + L"\\a.txt", "a"));
     ASSERT_TRUE(WriteWholeFile(root + L"\\sub\\b.txt", "b"));
-    if (!CreateSymbolicLinkW((root + L"\\link").c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY))
-        GTEST_SKIP() << "this system makes no directory links (error " << GetLastError() << ")";
+    const BOOL made = CreateSymbolicLinkW((root + L"\\link").c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
+    const DWORD link = GetFileAttributesW((root + L"\\link").c_str());
+    if (!made || link == INVALID_FILE_ATTRIBUTES || !(link & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "this system makes no directory links (Wine's CreateSymbolicLinkW reports success and "
+                        "makes nothing)";
 
     int count = 0;
     ASSERT_TRUE(CountFiles(root + L"\\", count));

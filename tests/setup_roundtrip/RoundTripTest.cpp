@@ -133,8 +133,9 @@ void SetupRoundTrip::KillAndComplete(int runs, const std::vector<std::string>& s
     const size_t stepRuns = std::min<size_t>(runs, std::max<size_t>((runs + 1) / 2, steps.size()));
     size_t stepsTaken = 0;
     for (int run = 0; run < runs; ++run) {
-        if (before)
+        if (before) {
             ASSERT_TRUE(before()) << "run " << run << ": the machine is not where the run starts";
+        }
         const ULONGLONG runStart = GetTickCount64();
         const bool atStep = (run + 1) * stepRuns / runs > run * stepRuns / runs;
         const std::string step = atStep ? steps[stepsTaken++ % steps.size()] : std::string();
