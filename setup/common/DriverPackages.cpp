@@ -3,6 +3,7 @@
 #include "common/Util.h"
 #include "setup/common/DiskObject.h"
 #include "setup/common/SetupBrand.h"
+#include "setup/common/SetupContext.h"
 #include "setup/common/SetupFiles.h"
 #include "setup/common/SetupPlaces.h"
 #include "setup/common/SetupRegistry.h"
@@ -35,20 +36,20 @@ std::wstring PackageToolRemoveArgs(const std::wstring& toolFolder)
     return L"/u " + inf + L" DRIVER_PACKAGE_FORCE DRIVER_PACKAGE_LEGACY_MODE DRIVER_PACKAGE_SILENT";
 }
 
-void RemoveDriverPackages(const std::wstring& folder, const SetupBrand& brand, const SetupPlaces& places,
-                          const SetupRegistry& registry, ToolRunner& tools)
+void RemoveDriverPackages(const SetupContext& context, const std::wstring& folder, ToolRunner& tools)
 {
+    const SetupBrand& brand = context.brand;
     if (folder.empty() || !brand.HasUsableNames())
         return;
-    DriverLayout layout{folder, places.ArchFolder()};
+    DriverLayout layout{folder, context.places.ArchFolder()};
 
     std::wstring batch = ExistingTool(layout.UninstallBatch());
     if (!batch.empty())
         tools.RunElevated(batch, std::wstring(), CDiskObject::FolderPart(batch), SW_HIDE);
 
-    RemoveWinTabLibraries(places, folder);
+    RemoveWinTabLibraries(context.places, context.files, folder);
 
-    registry.DeleteRegKeyTree(InstallPathKey(brand), HKEY_LOCAL_MACHINE);
+    context.registry.DeleteRegKeyTree(InstallPathKey(brand), HKEY_LOCAL_MACHINE);
 
     std::wstring devcon = ExistingTool(layout.DeviceConsole());
     if (!devcon.empty())

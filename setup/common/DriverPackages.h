@@ -10,12 +10,11 @@
 
 namespace SetupUtil {
 
-class SetupBrand;
-class SetupRegistry;
 class ToolRunner;
-struct SetupPlaces;
+struct SetupContext;
 
 // The key below HKEY_LOCAL_MACHINE (64-bit view) that holds "InstallPath".
+class SetupBrand;
 std::wstring InstallPathKey(const SetupBrand& brand);
 
 // Names of the driver tools, their folders and their command lines.
@@ -41,7 +40,6 @@ std::wstring PackageToolRemoveArgs(const std::wstring& toolFolder);
 // package (uninstall batch), the WinTab library, the installation-path key, the virtual
 // HID device and the vmulti package, in that order. Tools that are missing are passed
 // over; the started tools are left in `tools` for the caller to wait for.
-void RemoveDriverPackages(const std::wstring& folder, const SetupBrand& brand, const SetupPlaces& places,
-                          const SetupRegistry& registry, ToolRunner& tools);
+void RemoveDriverPackages(const SetupContext& context, const std::wstring& folder, ToolRunner& tools);
 
 }  // namespace SetupUtil

@@ -1,7 +1,10 @@
 #include "setup/common/RunningSuite.h"
 
 #include "common/Util.h"
+#include "setup/common/ScopedHandles.h"
 #include "setup/common/SetupBrand.h"
+
+#include <vector>
 
 namespace SetupUtil {
 
@@ -14,6 +17,53 @@ HWND FindMarkedTopLevelWindow(const std::wstring& propertyName)
             return w;
     }
     return nullptr;
+}
+
+namespace {
+
+std::wstring LongForm(const std::wstring& path)
+{
+    wchar_t buffer[MAX_PATH * 2] = {};
+    DWORD n = GetLongPathNameW(path.c_str(), buffer, MAX_PATH * 2);
+    return n > 0 && n < MAX_PATH * 2 ? std::wstring(buffer, n) : path;
+}
+
+bool LiesIn(const std::wstring& program, const std::wstring& folder)
+{
+    std::wstring prefix = folder + L"\\";
+    return program.size() > prefix.size() && _wcsnicmp(program.c_str(), prefix.c_str(), prefix.size()) == 0;
+}
+
+}  // namespace
+
+bool WaitForFolderProgramsToEnd(const std::wstring& folder, std::initializer_list<const wchar_t*> exeNames,
+                                DWORD timeoutMs)
+{
+    if (folder.empty())
+        return true;
+    const std::wstring longFolder = LongForm(folder);
+    std::vector<UniqueHandle> running;
+    for (const ProcessEntry& p : ListProcesses()) {
+        bool named = false;
+        for (const wchar_t* name : exeNames)
+            named = named || _wcsicmp(p.exeName.c_str(), name) == 0;
+        if (!named)
+            continue;
+        std::wstring program = GetProcessImagePath(p.pid);
+        if (program.empty() || !(LiesIn(program, folder) || LiesIn(LongForm(program), longFolder)))
+            continue;
+        UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, p.pid));
+        if (process)
+            running.push_back(std::move(process));
+    }
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    bool allEnded = true;
+    for (UniqueHandle& process : running) {
+        ULONGLONG now = GetTickCount64();
+        DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+        allEnded = WaitForSingleObject(process.Get(), left) == WAIT_OBJECT_0 && allEnded;
+    }
+    return allEnded;
 }
 
 void CloseRunningSuite(const SetupBrand& brand, DWORD waitMs)

@@ -4,6 +4,7 @@
 // the program's file name that is still running is ended (exit code 1981).
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace SetupUtil {
@@ -12,6 +13,11 @@ class SetupBrand;
 
 // The first top-level window, in z-order, that carries a non-zero property of that name.
 HWND FindMarkedTopLevelWindow(const std::wstring& propertyName);
+
+// Waits until no process of the given executable names whose program lies in the folder
+// runs any more, at most timeoutMs; true when none is left.
+bool WaitForFolderProgramsToEnd(const std::wstring& folder, std::initializer_list<const wchar_t*> exeNames,
+                                DWORD timeoutMs);
 
 // Posts WM_CLOSE to the marked window and waits waitMs; then ends the processes named
 // project name + ".exe" and waits waitMs again (always).

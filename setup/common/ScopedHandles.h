@@ -1,7 +1,7 @@
 #pragma once
 // Owners of the Win32 handles the setup programs open. Kernel objects, registry keys and
-// find handles have the foundation's owners (common/Handles.h); COM interfaces and the
-// thread's COM apartment have theirs here. Each closes what it holds when it goes.
+// find handles have the foundation's owners (common/Handles.h); memory from LocalAlloc, COM
+// interfaces and the thread's COM apartment have theirs here. Each closes what it holds when it goes.
 #include <windows.h>
 
 #include "common/WinHandle.h"
@@ -40,6 +40,15 @@ public:
 private:
     T* p_ = nullptr;
 };
+
+// Memory the system handed out with LocalAlloc (security descriptors and their texts).
+struct LocalMemoryTraits {
+    using Handle = void*;
+    static Handle Invalid() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static void Free(Handle h) { LocalFree(h); }
+};
+using LocalMemory = UniqueResource<LocalMemoryTraits>;
 
 // CoInitializeEx for the current thread, undone when the object goes (only when it took).
 class ComApartment {

@@ -2,49 +2,37 @@
 
 #include "common/Util.h"
 #include "setup/common/DiskObject.h"
+#include "setup/common/ProtectedFolder.h"
+#include "setup/common/SetupFileSystem.h"
 #include "setup/common/SetupFiles.h"
 #include "setup/common/SetupPlaces.h"
 
-#include <aclapi.h>
-#include <sddl.h>
 
 namespace SetupUtil {
 namespace {
 
 constexpr wchar_t kLibrary[] = L"wintab32.dll";
 
-// Administrators and the system: everything; users: read. Not inherited from above.
-constexpr wchar_t kRecordFolderAcl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
-
-bool MakeProtectedFolder(const std::wstring& folder)
-{
-    if (!CreateDirectoryChain(folder))
-        return false;
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kRecordFolderAcl, SDDL_REVISION_1, &sd, nullptr))
-        return true;
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    if (GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) && present)
-        SetNamedSecurityInfoW(const_cast<wchar_t*>(folder.c_str()), SE_FILE_OBJECT,
-                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl,
-                              nullptr);
-    LocalFree(sd);
-    return true;
-}
-
 }  // namespace
 
-WinTabPlacement::WinTabPlacement(std::wstring installFolder) : records_(std::move(installFolder) + L"\\WinTab") {}
+WinTabPlacement::WinTabPlacement(const SetupFileSystem& files, std::wstring installFolder)
+    : files_(files), records_(std::move(installFolder) + L"\\WinTab")
+{
+}
+
+bool WinTabPlacement::IsThere(const std::wstring& file) const
+{
+    return IsPlainFile(files_, file);
+}
 
 bool WinTabPlacement::Place(const std::wstring& source, const std::wstring& systemFolder, const std::wstring& slot)
 {
-    if (!IsFile(source) || systemFolder.empty())
+    if (!IsThere(source) || systemFolder.empty())
         return false;
     std::wstring target = systemFolder + L"\\" + kLibrary;
-    if (!MakeProtectedFolder(records_) || !CreateDirectoryChain(SlotFolder(slot)))
+    if (MakeProtectedFolder(files_, records_) != FolderProtection::Protected || !CreateDirectoryChain(SlotFolder(slot)))
         return false;
-    bool foreign = IsFile(target) && !SameFileContents(target, source) && !SameFileContents(target, PlacedFile(slot));
+    bool foreign = IsThere(target) && !SameFileContents(target, source) && !SameFileContents(target, PlacedFile(slot));
     if (foreign && !CopyFileW(target.c_str(), KeptFile(slot).c_str(), FALSE))
         return false;  // never overwrite a file that could not be kept
     if (!CopyFileW(source.c_str(), PlacedFile(slot).c_str(), FALSE))
@@ -60,11 +48,11 @@ void WinTabPlacement::Remove(const std::wstring& systemFolder, const std::wstrin
     std::wstring target = systemFolder + L"\\" + kLibrary;
     std::wstring placed = PlacedFile(slot);
     std::wstring kept = KeptFile(slot);
-    if (IsFile(placed)) {
-        bool ours = IsFile(target) && SameFileContents(target, placed);
+    if (IsThere(placed)) {
+        bool ours = IsThere(target) && SameFileContents(target, placed);
         bool gone = !PathExists(target);
         if (ours || gone) {
-            if (IsFile(kept))
+            if (IsThere(kept))
                 CopyFileW(kept.c_str(), target.c_str(), FALSE);
             else if (ours)
                 DeleteFileW(target.c_str());
@@ -76,9 +64,9 @@ void WinTabPlacement::Remove(const std::wstring& systemFolder, const std::wstrin
     RemoveDirectoryW(records_.c_str());
 }
 
-void PlaceWinTabLibraries(const SetupPlaces& places, const std::wstring& installFolder)
+void PlaceWinTabLibraries(const SetupPlaces& places, const SetupFileSystem& files, const std::wstring& installFolder)
 {
-    WinTabPlacement placement(installFolder);
+    WinTabPlacement placement(files, installFolder);
     if (places.is64BitSystem) {
         placement.Place(installFolder + L"\\x86\\" + kLibrary, places.windowsDir + L"\\SysWOW64", L"SysWOW64");
         FsRedirectionOff redirection;
@@ -90,9 +78,9 @@ void PlaceWinTabLibraries(const SetupPlaces& places, const std::wstring& install
     }
 }
 
-void RemoveWinTabLibraries(const SetupPlaces& places, const std::wstring& installFolder)
+void RemoveWinTabLibraries(const SetupPlaces& places, const SetupFileSystem& files, const std::wstring& installFolder)
 {
-    WinTabPlacement placement(installFolder);
+    WinTabPlacement placement(files, installFolder);
     if (places.is64BitSystem) {
         placement.Remove(places.windowsDir + L"\\SysWOW64", L"SysWOW64");
         FsRedirectionOff redirection;

@@ -112,8 +112,18 @@ LRESULT ZMainFrame::OnFrameMessage(UINT uMsg, WPARAM, LPARAM, bool& handled)
     return 0;
 }
 
-void ZMainFrame::Install(const std::wstring& root)
+void ZMainFrame::Install(const std::wstring& typed)
 {
+    // The folder is checked before any work: a refused one is shown on the folder page.
+    std::wstring root;
+    const SetupUtil::RootCheck check = context_.engine.CheckRoot(typed, root);
+    auto* folderPage = static_cast<ZPage_CustomSet*>(m_PaintManager.FindControl(L"ZPage2_CustomSet"));
+    if (folderPage)
+        folderPage->ShowRefusal(check);
+    if (check != SetupUtil::RootCheck::Accepted) {
+        pages_->SelectItem(2);
+        return;
+    }
     pages_->SelectItem(3);
     if (auto* page = static_cast<ZPage_Installing*>(m_PaintManager.FindControl(L"ZPage_Installing")))
         page->StartInstall(root);

@@ -28,7 +28,9 @@ protected:
 private:
     void BuildPages();
     uikit::CControlUI* AddCloseButton();
-    void Install(const std::wstring& root);
+    // Checks the folder typed or offered; installs into it, or shows the folder page with
+    // the reason it is refused.
+    void Install(const std::wstring& typed);
 
     PageContext& context_;
     uikit::CTabLayoutUI* pages_ = nullptr;

@@ -1,12 +1,14 @@
 #include "setup/install/InstallObj.h"
 
+#include "setup/common/RunningSuite.h"
 #include "setup/common/SetupBrand.h"
 
 #include <cstdio>
 
 namespace SetupUtil {
 
-ZInstallObj::ZInstallObj(const SetupContext& context, PayloadBytes payload) : context_(context), payload_(payload)
+ZInstallObj::ZInstallObj(const SetupContext& context, PayloadBytes payload)
+    : context_(context), payload_(payload), payloadDepth_(LongestPayloadPath(payload))
 {
     folderFailure_ = [](const std::wstring& folder) {
         wchar_t text[600];
@@ -20,9 +22,16 @@ ZInstallObj::~ZInstallObj()
     StopWorker();
 }
 
+RootCheck ZInstallObj::CheckRoot(const std::wstring& typed, std::wstring& root) const
+{
+    return CheckInstallRoot(typed, 1 + context_.brand.GetProjectName().size() + payloadDepth_, root);
+}
+
 bool ZInstallObj::StartInstall(const std::wstring& root, HWND target)
 {
-    if (!StartWorker() || !installDir_.empty() || !context_.brand.HasUsableNames())
+    std::wstring checked;
+    if (!installDir_.empty() || !context_.brand.HasUsableNames() || CheckRoot(root, checked) != RootCheck::Accepted ||
+        checked != root || !StartWorker())
         return false;
     installDir_ = root + L"\\" + context_.brand.GetProjectName();
     CReqPack request;
@@ -32,11 +41,34 @@ bool ZInstallObj::StartInstall(const std::wstring& root, HWND target)
     return PostRequest(request);
 }
 
+InstallFailure ZInstallObj::LastFailure() const
+{
+    std::lock_guard<std::mutex> hold(failureLock_);
+    return failure_;
+}
+
+void ZInstallObj::Fail(HWND target, ExtractResult result, const std::wstring& path)
+{
+    {
+        std::lock_guard<std::mutex> hold(failureLock_);
+        failure_ = InstallFailure{result, path};
+    }
+    if (IsWindow(target))
+        PostMessageW(target, InstallFailedMsg, static_cast<WPARAM>(result), 0);
+}
+
 void ZInstallObj::OnPackMsg(const CReqPack& request)
 {
     if (request.command != InstallRequest)
         return;
     HWND target = request.TargetWindow();
+    const std::wstring& folder = request.text;
+
+    ExtractResult prepared = PrepareInstallFolder(context_, folder);
+    if (prepared != ExtractResult::Done) {
+        Fail(target, prepared, folder);
+        return;
+    }
 
     ToolRunner removalTools;
     RemovePreviousInstallation(context_, removalTools);
@@ -44,21 +76,28 @@ void ZInstallObj::OnPackMsg(const CReqPack& request)
     removalTools.WaitForAll(toolWaitMs_);
     if (stepReport_)
         stepReport_(InstallStep::PreviousInstallationRemoved);
+    // The driver and the notice program end on their own once the settings program is gone.
+    WaitForFolderProgramsToEnd(folder, {L"PenCore.exe", L"PromoView.exe"}, programWaitMs_);
 
+    std::wstring failedPath;
     ExtractOptions extract;
     extract.target = IsWindow(target) ? target : nullptr;
-    extract.onFolderFailure = folderFailure_;
-    ExtractResult result = ExtractPayload(payload_, request.text, extract);
+    extract.onFolderFailure = [&](const std::wstring& path) {
+        failedPath = path;
+        if (folderFailure_)
+            folderFailure_(path);
+    };
+    extract.onFileFailure = [&](const std::wstring& path) { failedPath = path; };
+    ExtractResult result = ExtractPayload(payload_, folder, context_.files, extract);
     if (result != ExtractResult::Done) {
-        if (IsWindow(target))
-            PostMessageW(target, InstallFailedMsg, static_cast<WPARAM>(result), 0);
+        Fail(target, result, failedPath);
         return;
     }
     if (stepReport_)
         stepReport_(InstallStep::PayloadUnpacked);
     uint64_t compressed = 0, uncompressed = 0;
     GetPayloadInstalledSize(payload_, compressed, uncompressed);
-    RegisterInstallation(context_, request.text, options_, uncompressed, stepReport_);
+    RegisterInstallation(context_, folder, options_, uncompressed, stepReport_);
     if (IsWindow(target))
         PostMessageW(target, InstallDoneMsg, 0, 0);
 }

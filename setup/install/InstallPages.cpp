@@ -197,7 +197,12 @@ void ZPage_CustomSet::DoInit()
     row->Add(CreateSpacer(55, 0));
     content->Add(row);
 
-    content->Add(CreateSpacer(0, 40));
+    content->Add(CreateSpacer(0, 10));
+    refusal_ = CreateLabelUI(L"ZPage_CustomSet_CLabelUI_Refusal", L"", 0, 20, 0xFFF55D10, 4);
+    refusal_->SetTextStyle(DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    refusal_->SetPadding(uikit::MakeRect(55, 0, 55, 0));
+    content->Add(refusal_);
+    content->Add(CreateSpacer(0, 10));
     content->Add(CentredRow(28, WizardButton(L"ZPage_CustomSet_CButtonUI_OnInstall", lang.Translate(L"安装"))));
     content->Add(CreateSpacer(0, 65));
 
@@ -210,6 +215,20 @@ void ZPage_CustomSet::DoInit()
 std::wstring ZPage_CustomSet::GetInstallPathText() const
 {
     return edit_ ? edit_->GetText() : std::wstring();
+}
+
+void ZPage_CustomSet::ShowRefusal(SetupUtil::RootCheck check)
+{
+    const wchar_t* reason = nullptr;
+    switch (check) {
+    case SetupUtil::RootCheck::Accepted: break;
+    case SetupUtil::RootCheck::Empty: reason = L"请选择安装位置。"; break;
+    case SetupUtil::RootCheck::NotFull: reason = L"请输入完整的文件夹路径（以盘符开头）。"; break;
+    case SetupUtil::RootCheck::NotLocal: reason = L"请选择本机硬盘上的文件夹。"; break;
+    case SetupUtil::RootCheck::TooLong: reason = L"安装路径过长，请选择较短的路径。"; break;
+    }
+    if (refusal_)
+        refusal_->SetText(reason ? context_.language.Translate(reason) : std::wstring());
 }
 
 void ZPage_CustomSet::Notify(uikit::TNotifyUI& msg)
@@ -287,10 +306,27 @@ void ZPage_Installing::OnInstallMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         context_.engine.InstallDrivers();
         PostMessageW(m_pManager->GetPaintWindow(), ShowFinishPageMsg, 0, 0);
     } else if (uMsg == SetupUtil::InstallFailedMsg) {
-        // The payload could not be unpacked: nothing was registered; say so and end.
+        // The folder or the payload failed: nothing was registered; say why and end.
         const SetupUtil::SetupLanguage& lang = context_.language;
-        MessageBoxW(m_pManager->GetPaintWindow(), lang.Translate(L"安装失败").c_str(),
-                    lang.Translate(L"Norvex Tablet").c_str(), MB_OK | MB_ICONERROR);
+        const SetupUtil::InstallFailure failure = context_.engine.LastFailure();
+        const wchar_t* reason = nullptr;
+        switch (failure.result) {
+        case SetupUtil::ExtractResult::FileFailed:
+            reason = L"无法写入下列文件。请关闭正在使用它的程序，然后重新安装。";
+            break;
+        case SetupUtil::ExtractResult::LinkFound: reason = L"安装位置中有指向其他位置的链接，安装已停止。"; break;
+        case SetupUtil::ExtractResult::FolderNotProtected:
+            reason = L"无法设置安装文件夹的访问权限，安装已停止。";
+            break;
+        default: break;
+        }
+        std::wstring text = lang.Translate(L"安装失败");
+        if (reason)
+            text += L"\n\n" + lang.Translate(reason);
+        if (!failure.path.empty())
+            text += L"\n" + failure.path;
+        MessageBoxW(m_pManager->GetPaintWindow(), text.c_str(), lang.Translate(L"Norvex Tablet").c_str(),
+                    MB_OK | MB_ICONERROR);
         PostQuitMessage(0);
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "setup/common/SetupContext.h"
+#include "setup/install/InstallRoot.h"
 
 namespace SetupUtil {
 class SetupLanguage;
@@ -58,10 +59,13 @@ public:
     void Notify(uikit::TNotifyUI& msg) override;
     // The folder edit's text as typed (neither trimmed nor checked).
     std::wstring GetInstallPathText() const;
+    // Says below the folder why the folder cannot be taken (nothing for Accepted).
+    void ShowRefusal(SetupUtil::RootCheck check);
 
 private:
     PageContext& context_;
     uikit::CEditUI* edit_ = nullptr;
+    uikit::CLabelUI* refusal_ = nullptr;
 };
 
 class ZPage_Installing : public uikit::CContainerUI, public uikit::IMessageFilterUI {

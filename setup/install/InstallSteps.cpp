@@ -3,7 +3,9 @@
 #include "common/Util.h"
 #include "setup/common/DiskObject.h"
 #include "setup/common/DriverPackages.h"
+#include "setup/common/ProtectedFolder.h"
 #include "setup/common/SetupBrand.h"
+#include "setup/common/SetupFileSystem.h"
 #include "setup/common/SetupFiles.h"
 #include "setup/common/SetupPlaces.h"
 #include "setup/common/SetupRegistry.h"
@@ -34,6 +36,36 @@ std::wstring SettingsProgramPath(const SetupBrand& brand, const std::wstring& fo
     return folder + L"\\" + brand.GetProjectName() + L".exe";
 }
 
+namespace {
+
+// The folder lies below `parent` (both full paths, compared without regard to case).
+bool IsBelow(const std::wstring& folder, const std::wstring& parent)
+{
+    if (parent.empty())
+        return false;
+    std::wstring prefix = parent;
+    if (prefix.back() != L'\\')
+        prefix += L'\\';
+    return folder.size() > prefix.size() && _wcsnicmp(folder.c_str(), prefix.c_str(), prefix.size()) == 0;
+}
+
+}  // namespace
+
+ExtractResult PrepareInstallFolder(const SetupContext& context, const std::wstring& folder)
+{
+    if (IsLink(context.files, folder))
+        return ExtractResult::LinkFound;
+    if (IsBelow(folder, context.places.programFilesDir))
+        return ExtractResult::Done;  // Program Files gives its own access list to what it holds
+    switch (MakeProtectedFolder(context.files, folder)) {
+    case FolderProtection::Protected: return ExtractResult::Done;
+    case FolderProtection::IsLink: return ExtractResult::LinkFound;
+    case FolderProtection::NotCreated:
+    case FolderProtection::AccessNotSet: break;
+    }
+    return ExtractResult::FolderNotProtected;
+}
+
 void RemoveLegacyInstallation(const SetupContext& context)
 {
     KillProcessesByName(L"Norvex Tablet.exe");
@@ -51,7 +83,7 @@ std::wstring RemovePreviousInstallation(const SetupContext& context, ToolRunner&
     if (!context.brand.HasUsableNames() ||
         !context.registry.ReadRegValue(InstallPathKey(context.brand), L"InstallPath", old) || old.empty())
         return std::wstring();
-    RemoveDriverPackages(old, context.brand, context.places, context.registry, tools);
+    RemoveDriverPackages(context, old, tools);
     return old;
 }
 
@@ -154,7 +186,7 @@ void InstallDrivers(const SetupContext& context, const std::wstring& folder, Too
         tools.RunElevated(batch, std::wstring(), CDiskObject::FolderPart(batch), SW_HIDE);
     Report(report, InstallStep::DriverPackageStarted);
 
-    PlaceWinTabLibraries(context.places, folder);
+    PlaceWinTabLibraries(context.places, context.files, folder);
     Report(report, InstallStep::WinTabLibrariesPlaced);
 
     tools.RunElevated(layout.DeviceConsole(), kDevconInstallArgs, layout.HidFolder(), SW_HIDE);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "setup/common/SetupContext.h"
+#include "setup/install/PayloadExtract.h"
 
 namespace SetupUtil {
 
@@ -46,6 +47,11 @@ using InstallStepReport = std::function<void(InstallStep)>;
 std::wstring UninstallKey(const SetupBrand& brand);
 // Installation folder + "\\" + project name + ".exe".
 std::wstring SettingsProgramPath(const SetupBrand& brand, const std::wstring& folder);
+
+// Before anything is written: the installation folder must not be a link to elsewhere
+// (LinkFound); outside Program Files it is created, or given, the access list of a folder
+// that only administrators may change (FolderNotProtected when that fails). Done otherwise.
+ExtractResult PrepareInstallFolder(const SetupContext& context, const std::wstring& folder);
 
 // Ends the programs of earlier releases and removes their autostart values and desktop link.
 void RemoveLegacyInstallation(const SetupContext& context);

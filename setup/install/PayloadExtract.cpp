@@ -4,9 +4,11 @@
 #include "setup/common/DiskObject.h"
 #include "setup/common/MemoryZip.h"
 #include "setup/common/ScopedHandles.h"
+#include "setup/common/SetupFileSystem.h"
 #include "setup/common/SetupFiles.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace SetupUtil {
@@ -34,10 +36,21 @@ bool WritePayloadItem(const std::wstring& installFolder, const uint8_t* data, si
     std::wstring shortFolder = GetShortPath(folder);
     if (shortFolder.empty() || name.empty())
         return false;  // never somewhere else than the entry's own folder
-    UniqueHandle file(CreateFileW((shortFolder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return false;
+    const std::wstring target = shortFolder + L"\\" + name;
+    // An earlier file of ours made read-only is replaced like any other.
+    DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        (attributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+    if (!file) {
+        // A file held open (a program of the folder that still runs) that holds these very
+        // bytes already is as it should be.
+        std::vector<uint8_t> present;
+        return ReadFileBytes(target, present, size) && present.size() == size &&
+               (size == 0 || memcmp(present.data(), data, size) == 0);
+    }
     size_t done = 0;
     while (done < size) {
         DWORD put = 0;
@@ -49,9 +62,53 @@ bool WritePayloadItem(const std::wstring& installFolder, const uint8_t* data, si
     return true;
 }
 
-ExtractResult ExtractPayload(const PayloadBytes& payload, const std::wstring& installFolder,
-                             const ExtractOptions& options)
+std::wstring FirstLinkOnTheWay(const SetupFileSystem& files, const std::wstring& installFolder,
+                               const std::string& entryName)
 {
+    if (IsLink(files, installFolder))
+        return installFolder;
+    std::wstring path = installFolder;
+    std::wstring rest = Utf8ToWide(entryName);
+    size_t start = 0;
+    while (start < rest.size()) {
+        size_t stop = rest.find_first_of(L"/\\", start);
+        if (stop == std::wstring::npos)
+            stop = rest.size();
+        if (stop > start) {
+            path += L"\\" + rest.substr(start, stop - start);
+            DWORD attributes = files.Attributes(path);
+            if (attributes == INVALID_FILE_ATTRIBUTES)
+                return std::wstring();  // nothing further down exists yet
+            if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                return path;
+        }
+        start = stop + 1;
+    }
+    return std::wstring();
+}
+
+size_t LongestPayloadPath(const PayloadBytes& payload)
+{
+    MemoryZip zip;
+    if (!zip.Open(payload.data, payload.size))
+        return 0;
+    size_t longest = 0;
+    for (bool more = zip.First(); more; more = zip.Next()) {
+        ZipEntryInfo entry;
+        if (zip.CurrentInfo(entry))
+            longest = std::max(longest, 1 + Utf8ToWide(entry.name).size());
+    }
+    return longest;
+}
+
+ExtractResult ExtractPayload(const PayloadBytes& payload, const std::wstring& installFolder,
+                             const SetupFileSystem& files, const ExtractOptions& options)
+{
+    auto fileFailure = [&](const std::wstring& path, ExtractResult result) {
+        if (options.onFileFailure)
+            options.onFileFailure(path);
+        return result;
+    };
     MemoryZip zip;
     if (!zip.Open(payload.data, payload.size))
         return ExtractResult::NoArchive;
@@ -61,6 +118,9 @@ ExtractResult ExtractPayload(const PayloadBytes& payload, const std::wstring& in
         ZipEntryInfo entry;
         if (!zip.CurrentInfo(entry) || !IsSafeEntryName(entry.name))
             return ExtractResult::DamagedEntry;
+        std::wstring link = FirstLinkOnTheWay(files, installFolder, entry.name);
+        if (!link.empty())
+            return fileFailure(link, ExtractResult::LinkFound);
         if (entry.isFolder) {
             std::string name = entry.name;
             size_t slash = name.find_last_of('/');
@@ -77,7 +137,8 @@ ExtractResult ExtractPayload(const PayloadBytes& payload, const std::wstring& in
         std::vector<uint8_t> bytes;
         if (!zip.ReadCurrent(bytes))
             return ExtractResult::DamagedEntry;
-        WritePayloadItem(installFolder, bytes.data(), bytes.size(), entry.name);
+        if (!WritePayloadItem(installFolder, bytes.data(), bytes.size(), entry.name))
+            return fileFailure(EntryPath(installFolder, entry.name), ExtractResult::FileFailed);
         if (options.target)
             PostMessageW(options.target, InstallProgressMsg, static_cast<WPARAM>(index), static_cast<LPARAM>(count));
     }

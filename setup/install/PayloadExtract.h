@@ -1,6 +1,8 @@
 #pragma once
 // Unpacking the installer's payload (a ZIP archive held in memory) into the installation
-// folder, entry by entry in archive order, with a progress message per file.
+// folder, entry by entry in archive order, with a progress message per file. The unpacking
+// stops at the first file that cannot be written, and at a link to elsewhere on the way to a
+// file: it never writes through one.
 #include <windows.h>
 
 #include <cstdint>
@@ -8,6 +10,8 @@
 #include <string>
 
 namespace SetupUtil {
+
+class SetupFileSystem;
 
 struct PayloadBytes {
     const void* data = nullptr;
@@ -23,21 +27,38 @@ enum class ExtractResult {
     NoArchive,     // the payload cannot be opened as an archive
     FolderFailed,  // a folder could not be created (reported through the failure callback)
     DamagedEntry,  // an entry cannot be unpacked intact, or its name leaves the folder
+    FileFailed,    // a file could not be written (reported through the file callback)
+    LinkFound,     // a link to elsewhere is in the way (reported through the file callback)
+    // Reported by the installer before it unpacks: the installation folder could not be made
+    // one that only administrators may change (through the file callback).
+    FolderNotProtected,
 };
 
 struct ExtractOptions {
     HWND target = nullptr;
     // Told the folder that could not be created; the installer shows a message box.
     std::function<void(const std::wstring& folder)> onFolderFailure;
+    // Told the file that could not be written, or the link in the way.
+    std::function<void(const std::wstring& path)> onFileFailure;
 };
 
 ExtractResult ExtractPayload(const PayloadBytes& payload, const std::wstring& installFolder,
-                             const ExtractOptions& options);
+                             const SetupFileSystem& files, const ExtractOptions& options);
 
 // Writes one file: installation folder + "\\" + entry name ("/" as "\\"), through the short
-// form of its folder. False when the folder has no short form or the file cannot be written.
+// form of its folder; a read-only file of that name is replaced. False when the folder has
+// no short form, or the file cannot be written and does not hold these bytes already.
 bool WritePayloadItem(const std::wstring& installFolder, const uint8_t* data, size_t size,
                       const std::string& entryName);
+
+// The first link to elsewhere among the installation folder, the folders below it on the way
+// to the entry and the entry itself; empty when there is none.
+std::wstring FirstLinkOnTheWay(const SetupFileSystem& files, const std::wstring& installFolder,
+                               const std::string& entryName);
+
+// The longest entry path below the installation folder, in characters ("\\" before it
+// included); 0 when the archive cannot be opened.
+size_t LongestPayloadPath(const PayloadBytes& payload);
 
 // Sums of the compressed and uncompressed sizes of all entries; false when the archive
 // cannot be opened.

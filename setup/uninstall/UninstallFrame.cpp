@@ -127,7 +127,8 @@ LRESULT ZMainFrame::OnFrameMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool
         }
         return 0;
     }
-    if (uMsg == SetupUtil::UninstallProgressMsg || uMsg == SetupUtil::UninstallDoneMsg) {
+    if (uMsg == SetupUtil::UninstallProgressMsg || uMsg == SetupUtil::UninstallDoneMsg ||
+        uMsg == SetupUtil::UninstallFailedMsg) {
         if (uikit::CControlUI* page = m_PaintManager.FindControl(L"ZPage3_卸载进度页"))
             static_cast<ZPage3*>(page)->OnUninstallMessage(uMsg, wParam, lParam);
         handled = true;

@@ -138,9 +138,9 @@ void ZUninstallObj::OnPackMsg(const CReqPack& request)
     if (request.command != UninstallRequest)
         return;
     HWND target = request.TargetWindow();
-    RunUninstall(request.text, request.param2 != 0, target);
+    Outcome outcome = RunUninstall(request.text, request.param2 != 0, target);
     if (IsWindow(target))
-        PostMessageW(target, UninstallDoneMsg, 0, 0);
+        PostMessageW(target, outcome == Outcome::FolderRefused ? UninstallFailedMsg : UninstallDoneMsg, 0, 0);
 }
 
 void ZUninstallObj::OnFileDeleted(const std::wstring&)
@@ -155,7 +155,7 @@ void ZUninstallObj::Progress()
         PostMessageW(target_, UninstallProgressMsg, static_cast<WPARAM>(done_), static_cast<LPARAM>(total_));
 }
 
-void ZUninstallObj::RunUninstall(const std::wstring& displayName, bool cleanUserData, HWND target)
+ZUninstallObj::Outcome ZUninstallObj::RunUninstall(const std::wstring& displayName, bool cleanUserData, HWND target)
 {
     const SetupBrand& brand = context_.brand;
     const SetupPlaces& places = context_.places;
@@ -166,16 +166,18 @@ void ZUninstallObj::RunUninstall(const std::wstring& displayName, bool cleanUser
     if (!IsOwnEntry(entry, brand) || entry.DisplayName != displayName) {
         if (IsWindow(target))
             PostMessageW(target, UninstallDoneMsg, 0, 0);
-        return;
+        return Outcome::NotOurs;
     }
-    // Only a folder that is this installation's is worked on; the entries named after
-    // the brand are removed in any case.
-    std::wstring folder = IsOwnInstallFolder(entry.InstallPath, brand) ? entry.InstallPath : std::wstring();
+    // Only a folder that is this installation's is worked on. Without one, removing the
+    // rest would leave the drivers, the files and the Run value with no way to remove them.
+    if (!IsOwnInstallFolder(entry.InstallPath, brand))
+        return Outcome::FolderRefused;
+    const std::wstring folder = entry.InstallPath;
     installDir_ = folder;
 
-    if (!folder.empty()) {
+    {
         ToolRunner tools;
-        RemoveDriverPackages(folder, brand, places, registry, tools);
+        RemoveDriverPackages(context_, folder, tools);
         tools.WaitForAll(toolWaitMs_);
     }
 
@@ -190,8 +192,7 @@ void ZUninstallObj::RunUninstall(const std::wstring& displayName, bool cleanUser
     const std::wstring userData =
         places.documentsDir.empty() ? std::wstring() : places.documentsDir + L"\\" + brand.GetProjectName();
 
-    if (!folder.empty())
-        CountFiles(folder, total_);
+    CountFiles(folder, total_);
     total_ += 1;
     if (!menuFolder.empty())
         CountFiles(menuFolder, total_);
@@ -203,8 +204,7 @@ void ZUninstallObj::RunUninstall(const std::wstring& displayName, bool cleanUser
         ShellVerb(L"startunpin", menuFolder);
     ShellVerb(L"taskbarunpin", pinnedLink);
 
-    if (!folder.empty())
-        DeleteFolderTree(folder, this);
+    DeleteFolderTree(folder, this);
 
     if (!places.desktopDir.empty())
         DeleteFileW(desktopLink.c_str());
@@ -224,8 +224,7 @@ void ZUninstallObj::RunUninstall(const std::wstring& displayName, bool cleanUser
     // The autostart value written by the installer, when it still starts a program of the
     // removed folder.
     std::wstring run;
-    if (!folder.empty() &&
-        registry.ReadString(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), RegView::Default, run)) {
+    if (registry.ReadString(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), RegView::Default, run)) {
         std::wstring program = RunValueProgram(run);
         std::wstring prefix = folder + L"\\";
         if (program.size() > prefix.size() && _wcsnicmp(program.c_str(), prefix.c_str(), prefix.size()) == 0)
@@ -234,6 +233,7 @@ void ZUninstallObj::RunUninstall(const std::wstring& displayName, bool cleanUser
 
     if (cleanUserData && !userData.empty())
         DeleteFolderTree(userData, this);
+    return Outcome::Removed;
 }
 
 }  // namespace SetupUtil

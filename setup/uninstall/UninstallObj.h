@@ -3,7 +3,9 @@
 // worker checks that the uninstall entry is this brand's, removes the drivers (and waits
 // for their tools), deletes the installation folder file by file with progress, the
 // shortcuts, the uninstall entry and the autostart value that points into the removed
-// folder, and tells the target window UninstallDoneMsg.
+// folder, and tells the target window UninstallDoneMsg. An entry whose folder cannot be
+// this brand's installation folder is refused whole: nothing is removed, the entry stays,
+// and the target window is told UninstallFailedMsg instead.
 #include <windows.h>
 
 #include <string>
@@ -15,6 +17,7 @@ namespace SetupUtil {
 
 constexpr UINT UninstallProgressMsg = 1025;  // wParam done, lParam total
 constexpr UINT UninstallDoneMsg = 1026;
+constexpr UINT UninstallFailedMsg = 1027;  // the entry's folder was refused; nothing was removed
 
 // Told the path of every file a folder deletion removed.
 class IDeleteFileNotify {
@@ -51,7 +54,8 @@ protected:
     void OnPackMsg(const CReqPack& request) override;
 
 private:
-    void RunUninstall(const std::wstring& displayName, bool cleanUserData, HWND target);
+    enum class Outcome { Removed, NotOurs, FolderRefused };
+    Outcome RunUninstall(const std::wstring& displayName, bool cleanUserData, HWND target);
     void Progress();
 
     SetupContext context_;

@@ -207,14 +207,26 @@ void ZPage3::OnUninstallMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
                 std::to_wstring(static_cast<unsigned long long>(done) * 100 / static_cast<unsigned long long>(total)));
         label->SetText(text);
         label->SetTextColor(0xFF666666);
-    } else if (uMsg == SetupUtil::UninstallDoneMsg) {
-        for (const wchar_t* hide :
-             {L"CLabelUI_UninstallProgress", L"CLabelUI_UninstallStatus", L"ZInstallProgressUI_UninstallProgressBar"}) {
+    } else if (uMsg == SetupUtil::UninstallDoneMsg || uMsg == SetupUtil::UninstallFailedMsg) {
+        const bool failed = uMsg == SetupUtil::UninstallFailedMsg;
+        for (const wchar_t* hide : {L"CLabelUI_UninstallProgress", L"ZInstallProgressUI_UninstallProgressBar"}) {
             if (uikit::CControlUI* c = m_pManager->FindControl(hide))
                 c->SetVisible(false);
         }
-        if (uikit::CControlUI* c = m_pManager->FindControl(L"CLabelUI_UninstallFinish"))
+        // A refused installation folder: the status line above the finish label says why,
+        // and that nothing was removed; the finish label that the removal failed.
+        if (auto* status = static_cast<uikit::CLabelUI*>(m_pManager->FindControl(L"CLabelUI_UninstallStatus"))) {
+            status->SetVisible(failed);
+            if (failed) {
+                status->SetText(context_.language.Translate(L"安装位置无效，未删除任何内容。"));
+                status->SetTextColor(0xFF666666);
+            }
+        }
+        if (uikit::CControlUI* c = m_pManager->FindControl(L"CLabelUI_UninstallFinish")) {
+            if (failed)
+                c->SetText(context_.language.Translate(L"卸载失败"));
             c->SetVisible(true);
+        }
         if (uikit::CControlUI* button = m_pManager->FindControl(L"CButtonUI_FinishUninstall")) {
             button->SetVisible(true);
             button->SetFocus();

@@ -34,7 +34,8 @@ public:
     ~ZPage3() override;
     void DoInit() override;
     void Notify(uikit::TNotifyUI& msg) override;
-    // Progress (done in wParam, total in lParam) and completion of the removal.
+    // Progress (done in wParam, total in lParam) and completion of the removal, or its
+    // refusal (the entry's folder was refused and nothing was removed).
     void OnUninstallMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
     // Deletes what the removal left of the folder, ends the program and its private copy.
     void FinishUninstall();

@@ -1,5 +1,6 @@
-// Pictures of the installer's five pages and the uninstaller's three pages (with the
-// progress page both running and finished), in Chinese and in English.
+// Pictures of the installer's five pages (and the folder page refusing a folder) and the
+// uninstaller's three pages (with the progress page running, finished and failed), in
+// Chinese and in English.
 #include "SetupUiFixture.h"
 
 #include "support/Screens.h"
@@ -32,6 +33,11 @@ TEST(SetupScreens, InstallerPages)
                                    std::wstring(L"page") + std::to_wstring(page) + L"-" + names[page] + lang.suffix,
                                    view.Picture()));
         }
+        // The folder page refusing a network folder.
+        frame.Pages()->SelectItem(2, false);
+        view.Find(L"ZPage_CustomSet_CEditUI_InstallPath")->SetText(L"\\\\server\\share\\Tools");
+        view.Find<Installer::ZPage_CustomSet>(L"ZPage2_CustomSet")->ShowRefusal(SetupUtil::RootCheck::NotLocal);
+        EXPECT_TRUE(SaveScreen(L"install", std::wstring(L"page2-folder-refused") + lang.suffix, view.Picture()));
     }
 }
 
@@ -55,5 +61,14 @@ TEST(SetupScreens, UninstallerPages)
         EXPECT_TRUE(SaveScreen(L"uninstall", std::wstring(L"page2-progress") + lang.suffix, view.Picture()));
         progress->OnUninstallMessage(SetupUtil::UninstallDoneMsg, 0, 0);
         EXPECT_TRUE(SaveScreen(L"uninstall", std::wstring(L"page2-finished") + lang.suffix, view.Picture()));
+    }
+    // A refused installation folder, on a page that has not shown progress yet.
+    for (const Language& lang : kLanguages) {
+        SetupUiWorld world(lang.code);
+        Uninstaller::ZMainFrame frame(world.uninstallFrame);
+        OffscreenFrame view(frame, 600, 400, kUninstallSkin);
+        view.Find<uikit::CTabLayoutUI>(L"CTabLayoutUI_Pages")->SelectItem(2, false);
+        view.Find<Uninstaller::ZPage3>(L"ZPage3_卸载进度页")->OnUninstallMessage(SetupUtil::UninstallFailedMsg, 0, 0);
+        EXPECT_TRUE(SaveScreen(L"uninstall", std::wstring(L"page2-failed") + lang.suffix, view.Picture()));
     }
 }

@@ -125,9 +125,11 @@ TEST(DiskObject, DeleteFolderAndContentsRemovesALinkWithoutEnteringIt)
     ASSERT_TRUE(disk.MakeFolderChain(outside));
     ASSERT_TRUE(disk.MakeFolderChain(root));
     ASSERT_TRUE(WriteWholeFile(outside + L"\\precious.txt", "keep me"));
-    if (!CreateSymbolicLinkW((root + L"\\link").c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY))
-        GTEST_SKIP() << "this system makes no directory links (error " << GetLastError() << ")";
-    ASSERT_NE(GetFileAttributesW((root + L"\\link").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    const BOOL made = CreateSymbolicLinkW((root + L"\\link").c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
+    const DWORD link = GetFileAttributesW((root + L"\\link").c_str());
+    if (!made || link == INVALID_FILE_ATTRIBUTES || !(link & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "this system makes no directory links (Wine's CreateSymbolicLinkW reports success and "
+                        "makes nothing)";
 
     disk.DeleteFolderAndContents(root);
     EXPECT_EQ(ReadWholeFile(outside + L"\\precious.txt"), "keep me");

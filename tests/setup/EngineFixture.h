@@ -29,6 +29,7 @@ protected:
     SetupUtil::SetupBrand brand = MakeTestBrand();
     SetupUtil::SetupRegistry registry{true};
     SetupUtil::SetupPlaces places;
-    SetupUtil::SetupContext context{brand, registry, places};
+    TestFiles files;
+    SetupUtil::SetupContext context{brand, registry, places, files};
     std::wstring log;
 };

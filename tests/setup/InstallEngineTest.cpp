@@ -1,15 +1,19 @@
 // The installer's engine end to end inside a test folder: files, registry values with
 // their types and views, shortcuts, the driver tools' command lines, working folders and
-// order, the wait for the previous installation's removal tools, and failures.
+// order, the wait for the previous installation's removal tools and for the suite's
+// programs, folders outside Program Files, links, and failures.
 #include "EngineFixture.h"
 
 #include "common/Handles.h"
 
 #include "common/Util.h"
 #include "setup/common/DriverPackages.h"
+#include "setup/common/ProtectedFolder.h"
 #include "setup/common/SetupFiles.h"
 #include "setup/common/SetupShell.h"
 #include "setup/install/InstallSteps.h"
+
+#include "support/PeerProcess.h"
 
 #include <functional>
 #include <mutex>
@@ -18,6 +22,14 @@
 using namespace SetupUtil;
 
 namespace {
+
+uint64_t ProcessExitTime(HANDLE process)
+{
+    FILETIME created = {}, exited = {}, kernel = {}, user = {};
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
+        return 0;
+    return (static_cast<uint64_t>(exited.dwHighDateTime) << 32) | exited.dwLowDateTime;
+}
 
 uint64_t NowAsFileTime()
 {
@@ -132,6 +144,12 @@ TEST_F(EngineFixture, InstallationWritesFilesEntriesShortcutsAndRunsTheDriverToo
     EXPECT_EQ(_wcsicmp(target.c_str(), (folder + L"\\Uninstall.exe").c_str()), 0);
     EXPECT_EQ(GetFileAttributesW((folder + L"\\" + display + L".lnk").c_str()), INVALID_FILE_ATTRIBUTES);  // no pin
 
+    // Program Files gives the folder its access list; only the WinTab records get one of ours.
+    std::vector<TestFiles::Secured> secured = files.SecuredFolders();
+    ASSERT_FALSE(secured.empty());
+    for (const TestFiles::Secured& f : secured)
+        EXPECT_EQ(f.folder, folder + L"\\WinTab");
+
     // The driver step: the package's batch file in its own folder (it names its tool
     // without a path), then the device console in the HID folder.
     DriverLayout layout{folder, L"amd64"};
@@ -203,7 +221,21 @@ TEST_F(EngineFixture, ARemovalToolThatNeverEndsHoldsTheInstallationOnlyUntilTheT
     DeleteFileW(log.c_str());
     DriverLayout layout{folder, L"amd64"};
 
-    // The old installation's device console never ends; the other removal tools do.
+    // The old installation's device console never ends; the other removal tools do. (Should
+    // the test stop early, the console is ended with it.)
+    struct EndConsole {
+        std::wstring path;
+        ~EndConsole()
+        {
+            for (const ProcessEntry& p : ListProcesses()) {
+                if (_wcsicmp(GetShortPath(GetProcessImagePath(p.pid)).c_str(), GetShortPath(path).c_str()) == 0) {
+                    UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, p.pid));
+                    if (process)
+                        TerminateProcess(process.Get(), 0);
+                }
+            }
+        }
+    } endConsole{layout.DeviceConsole()};
     const DWORD timeoutMs = 2000;
     uint64_t waitEnded = 0;
     EngineMessages sink;
@@ -359,7 +391,7 @@ TEST_F(EngineFixture, APayloadThatCannotBeUnpackedRegistersNothing)
 TEST_F(EngineFixture, WithoutUsableBrandNamesNothingIsInstalled)
 {
     SetupBrand nameless = MakeBrand(L"", L"", L"");
-    SetupContext bare{nameless, registry, places};
+    SetupContext bare{nameless, registry, places, files};
     EngineMessages sink;
     ZInstallObj engine(bare, PayloadBytes{TestPayload().data(), TestPayload().size()});
     EXPECT_FALSE(engine.StartInstall(places.DefaultInstallRoot(), sink.Window()));
@@ -392,4 +424,227 @@ TEST_F(EngineFixture, APinnedLinkGoesToQuickLaunchOnWindowsXp)
               INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).found);
     EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), L"EstimatedSize", KEY_WOW64_32KEY).Dword(), 2u);
+}
+
+namespace {
+
+// Runs one installation into root with these parts and waits for its end: InstallDoneMsg
+// (then the driver step runs) or InstallFailedMsg. The engine's last failure is returned.
+struct InstallRun {
+    bool done = false;
+    bool failed = false;
+    InstallFailure failure;
+};
+InstallRun RunInstallation(const SetupContext& context, const std::wstring& root, DWORD programWaitMs = 10000)
+{
+    InstallRun run;
+    EngineMessages sink;
+    ZInstallObj engine(context, PayloadBytes{TestPayload().data(), TestPayload().size()});
+    engine.Options().taskbarPin = false;
+    engine.SetProgramWaitTimeout(programWaitMs);
+    engine.SetFolderFailureReport(nullptr);
+    if (!engine.StartInstall(root, sink.Window()))
+        return run;
+    PumpUntil([&] { return sink.Count(InstallDoneMsg) + sink.Count(InstallFailedMsg) > 0; }, 60000);
+    run.done = sink.Count(InstallDoneMsg) > 0;
+    run.failed = sink.Count(InstallFailedMsg) > 0;
+    if (run.failed) {
+        EXPECT_EQ(sink.Of(InstallFailedMsg)[0].wParam, static_cast<WPARAM>(engine.LastFailure().result));
+    }
+    run.failure = engine.LastFailure();
+    if (run.done)
+        engine.InstallDrivers();
+    return run;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b)
+{
+    return _wcsicmp(a.c_str(), b.c_str()) == 0;
+}
+
+}  // namespace
+
+TEST_F(EngineFixture, TheDriverAndTheNoticeProgramOfTheFolderAreWaitedForBeforeTheirFilesAreWritten)
+{
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    const std::vector<FileItem> first = WithoutRecords(ListFiles(folder));
+
+    // The suite's programs of the folder end a moment after the settings program (as the real
+    // ones do on their next tick); a driver of another folder never ends and is not waited for.
+    struct Running {
+        std::wstring program;
+        const wchar_t* args;
+        PeerProcess process;
+    } running[] = {{folder + L"\\PenCore.exe", L"--timeout 1500", {}},
+                   {folder + L"\\PromoView.exe", L"--timeout 2500", {}},
+                   {dir.File(L"elsewhere\\PenCore.exe"), L"--timeout 600000", {}}};
+    CreateDirectoryChain(dir.File(L"elsewhere"));
+    for (Running& r : running) {
+        ASSERT_TRUE(CopyFileW(PeerExePath(L"peer_sleeper").c_str(), r.program.c_str(), FALSE));
+        ASSERT_TRUE(r.process.Start(r.program, r.args, UniqueName(L"suite")));
+    }
+    ToolEnvironment tools(log);
+    InstallRun run = RunInstallation(context, places.DefaultInstallRoot(), 120000);
+    ASSERT_TRUE(run.done) << "written once they ended, well before the wait's time-out";
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(running[i].process.WaitExit(0)) << WideToUtf8(running[i].program);
+        EXPECT_LE(ProcessExitTime(running[i].process.Handle()), WriteTime(running[i].program))
+            << WideToUtf8(running[i].program);
+    }
+    EXPECT_FALSE(running[2].process.WaitExit(0)) << "the other folder's driver still runs";
+    running[2].process.Kill();
+    std::vector<FileItem> second = WithoutRecords(ListFiles(folder));
+    ASSERT_EQ(second.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_TRUE(second[i].path == first[i].path && second[i].bytes == first[i].bytes) << WideToUtf8(first[i].path);
+}
+
+TEST_F(EngineFixture, AFileThatCannotBeWrittenStopsTheInstallationAndTheNextRunCompletesIt)
+{
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    const std::vector<FileItem> first = WithoutRecords(ListFiles(folder));
+    const std::wstring entryPath = ReadValueInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), L"InstallPath", KEY_WOW64_32KEY).Text();
+
+    // The notice program of the folder does not end (a stand-in holds its file open), and
+    // the data archive was made read-only.
+    const std::wstring notice = folder + L"\\PromoView.exe";
+    ASSERT_TRUE(CopyFileW(PeerExePath(L"peer_sleeper").c_str(), notice.c_str(), FALSE));
+    PeerProcess holder;
+    ASSERT_TRUE(holder.Start(notice, L"--timeout 600000", UniqueName(L"holder")));
+    ASSERT_TRUE(SetFileAttributesW((folder + L"\\data.rs").c_str(), FILE_ATTRIBUTE_READONLY));
+    {
+        ToolEnvironment tools(log);
+        InstallRun run = RunInstallation(context, places.DefaultInstallRoot(), 500);
+        EXPECT_FALSE(run.done) << "no completion, no finish page";
+        ASSERT_TRUE(run.failed);
+        EXPECT_EQ(run.failure.result, ExtractResult::FileFailed);
+        EXPECT_TRUE(SamePath(run.failure.path, notice)) << WideToUtf8(run.failure.path);
+    }
+    EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), L"InstallPath", KEY_WOW64_64KEY).found)
+        << "nothing of the driver step";
+
+    holder.Kill();
+    ASSERT_TRUE(Install(folder));
+    std::vector<FileItem> second = WithoutRecords(ListFiles(folder));
+    ASSERT_EQ(second.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_TRUE(second[i].path == first[i].path && second[i].bytes == first[i].bytes) << WideToUtf8(first[i].path);
+    EXPECT_EQ(GetFileAttributesW((folder + L"\\data.rs").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), L"InstallPath", KEY_WOW64_32KEY).Text(), entryPath);
+    EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), L"InstallPath", KEY_WOW64_64KEY).Text(), folder);
+    EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).Text(),
+              folder + L"\\" + brand.GetProjectName() + L".exe");
+}
+
+TEST_F(EngineFixture, AFolderOutsideProgramFilesIsOneOnlyAdministratorsMayChange)
+{
+    // A new folder below a root of the user's, and one that was there before (a user may
+    // have made it); Wine keeps no access lists, so what reaches the system is recorded.
+    const std::wstring made = dir.File(L"Tools");
+    const std::wstring existing = dir.File(L"Apps");
+    CreateDirectoryChain(existing + L"\\" + brand.GetProjectName());
+    ASSERT_TRUE(WriteWholeFile(existing + L"\\" + brand.GetProjectName() + L"\\planted.bat", "@echo planted"));
+    for (const std::wstring& root : {made, existing}) {
+        const std::wstring folder = root + L"\\" + brand.GetProjectName();
+        const size_t before = files.SecuredFolders().size();
+        ToolEnvironment tools(log);
+        InstallRun run = RunInstallation(context, root);
+        ASSERT_TRUE(run.done) << WideToUtf8(root);
+        std::vector<TestFiles::Secured> secured = files.SecuredFolders();
+        ASSERT_GT(secured.size(), before);
+        EXPECT_EQ(secured[before].folder, folder) << "before anything is written into it";
+        EXPECT_EQ(secured[before].created, root == made);
+        AccessList list = ReadAccessList(secured[before].security);
+        EXPECT_TRUE(list.valid && list.isProtected && list.owner == L"Administrators") << WideToUtf8(secured[before].security);
+        for (const FileItem& f : InstalledPayloadFiles())
+            EXPECT_TRUE(ReadWholeFile(folder + L"\\" + f.path) == f.bytes) << WideToUtf8(f.path);
+    }
+}
+
+TEST_F(EngineFixture, AFolderThatCannotBeProtectedStopsTheInstallationBeforeAnyWork)
+{
+    std::wstring previous;
+    ASSERT_TRUE(Install(previous));
+    struct Case {
+        const char* name;
+        bool folderExists;
+    } const cases[] = {{"creation refused", false}, {"access list refused", true}};
+    for (const Case& c : cases) {
+        const std::wstring root = dir.File(c.folderExists ? L"Existing" : L"New");
+        const std::wstring folder = root + L"\\" + brand.GetProjectName();
+        TestFiles locked;
+        if (c.folderExists) {
+            CreateDirectoryChain(folder);
+            locked.RefuseAccessLists(ERROR_ACCESS_DENIED);
+        } else {
+            locked.RefuseFolderCreation();
+        }
+        SetupContext lockedContext{brand, registry, places, locked};
+        const size_t records = ReadToolRecords(log).size();
+        ToolEnvironment tools(log);
+        InstallRun run = RunInstallation(lockedContext, root);
+        EXPECT_FALSE(run.done) << c.name;
+        EXPECT_EQ(run.failure.result, ExtractResult::FolderNotProtected) << c.name;
+        EXPECT_EQ(run.failure.path, folder) << c.name;
+        EXPECT_TRUE(ListFiles(root).empty()) << c.name;
+        // The previous installation was not touched: no removal tool ran, its entries stay.
+        EXPECT_EQ(ReadToolRecords(log).size(), records) << c.name;
+        EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), L"InstallPath", KEY_WOW64_64KEY).Text(),
+                  previous)
+            << c.name;
+        EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), L"InstallPath", KEY_WOW64_32KEY).Text(),
+                  previous)
+            << c.name;
+    }
+}
+
+TEST_F(EngineFixture, ALinkIsNeverWrittenThrough)
+{
+    // Wine makes no links: a real folder is reported as one, and must stay as it was.
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    struct Case {
+        const char* name;
+        std::wstring root;
+        std::wstring link;  // below it, or the installation folder itself
+        bool installed;     // the installation folder holds a complete installation
+    } const cases[] = {
+        {"a folder inside the installation", places.DefaultInstallRoot(), folder + L"\\AD", true},
+        {"a file inside the installation", places.DefaultInstallRoot(), folder + L"\\data.rs", true},
+        {"the installation folder, outside Program Files", dir.File(L"Tools"),
+         dir.File(L"Tools\\") + brand.GetProjectName(), false},
+    };
+    for (const Case& c : cases) {
+        const std::wstring installFolder = c.root + L"\\" + brand.GetProjectName();
+        if (!c.installed)
+            CreateDirectoryChain(installFolder);
+        // What the link's target holds (a folder's content, or a file's bytes).
+        DWORD attributes = GetFileAttributesW(c.link.c_str());
+        const bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        if (isFolder) {
+            RemoveTree(c.link);
+            CreateDirectoryChain(c.link);
+            ASSERT_TRUE(WriteWholeFile(c.link + L"\\precious.txt", "elsewhere"));
+        } else {
+            ASSERT_TRUE(WriteWholeFile(c.link, "elsewhere"));
+        }
+        TestFiles linked;
+        linked.ReportAsLink(c.link);
+        SetupContext linkedContext{brand, registry, places, linked};
+        ToolEnvironment tools(log);
+        InstallRun run = RunInstallation(linkedContext, c.root);
+        EXPECT_FALSE(run.done) << c.name;
+        EXPECT_EQ(run.failure.result, ExtractResult::LinkFound) << c.name;
+        EXPECT_EQ(run.failure.path, c.link) << c.name;
+        if (isFolder) {
+            std::vector<FileItem> held = ListFiles(c.link);
+            ASSERT_EQ(held.size(), 1u) << c.name;
+            EXPECT_EQ(held[0].bytes, "elsewhere") << c.name;
+        } else {
+            EXPECT_EQ(ReadWholeFile(c.link), "elsewhere") << c.name;
+        }
+        EXPECT_TRUE(linked.SecuredFolders().empty()) << c.name << ": a link is never given an access list";
+    }
 }

@@ -5,6 +5,7 @@
 #include "SetupTestSupport.h"
 #include "common/Util.h"
 #include "setup/common/MemoryZip.h"
+#include "setup/common/SetupFileSystem.h"
 #include "setup/install/PayloadExtract.h"
 
 using namespace SetupUtil;
@@ -33,9 +34,10 @@ TEST(Payload, EveryEntryIsUnpackedByteForByteWithProgressPerFile)
     std::wstring folder = dir.File(L"NorvexTablet");
     EngineMessages sink;
 
+    SystemFiles system;
     ExtractOptions options;
     options.target = sink.Window();
-    ASSERT_EQ(ExtractPayload(Bytes(payload), folder, options), ExtractResult::Done);
+    ASSERT_EQ(ExtractPayload(Bytes(payload), folder, system, options), ExtractResult::Done);
     PumpPending();  // take what was posted
 
     std::vector<FileItem> files = ListFiles(folder);
@@ -97,18 +99,20 @@ TEST(Payload, EntryNamesThatLeaveTheFolderAreRefused)
 
     TempDir dir(L"payload_slip");
     std::vector<uint8_t> archive = MakeZip({{"good.txt", "good"}, {"../evil.txt", "evil"}});
+    SystemFiles files;
     ExtractOptions options;
-    EXPECT_EQ(ExtractPayload(Bytes(archive), dir.File(L"install"), options), ExtractResult::DamagedEntry);
+    EXPECT_EQ(ExtractPayload(Bytes(archive), dir.File(L"install"), files, options), ExtractResult::DamagedEntry);
     EXPECT_EQ(GetFileAttributesW(dir.File(L"evil.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(Payload, DamagedArchivesAndUncreatableFoldersStopTheUnpacking)
 {
     TempDir dir(L"payload_bad");
+    SystemFiles files;
     ExtractOptions options;
 
     std::vector<uint8_t> notZip = {'n', 'o', 't', ' ', 'z', 'i', 'p'};
-    EXPECT_EQ(ExtractPayload(Bytes(notZip), dir.File(L"a"), options), ExtractResult::NoArchive);
+    EXPECT_EQ(ExtractPayload(Bytes(notZip), dir.File(L"a"), files, options), ExtractResult::NoArchive);
     uint64_t c = 0, u = 0;
     EXPECT_FALSE(GetPayloadInstalledSize(Bytes(notZip), c, u));
 
@@ -120,14 +124,14 @@ TEST(Payload, DamagedArchivesAndUncreatableFoldersStopTheUnpacking)
     }
     std::vector<uint8_t> damaged = MakeZip({{"data.rs", noise}});
     damaged[30 + 7 + 1000] ^= 0x55;  // inside the stored data of the only entry
-    EXPECT_EQ(ExtractPayload(Bytes(damaged), dir.File(L"b"), options), ExtractResult::DamagedEntry);
+    EXPECT_EQ(ExtractPayload(Bytes(damaged), dir.File(L"b"), files, options), ExtractResult::DamagedEntry);
 
     // The installation folder lies below a file: its folders cannot be made.
     ASSERT_TRUE(WriteWholeFile(dir.File(L"blocker"), "file"));
     std::vector<std::wstring> reported;
     options.onFolderFailure = [&](const std::wstring& f) { reported.push_back(f); };
     std::vector<uint8_t> withFolder = MakeZip({{"Down/", ""}, {"a.txt", "a"}});
-    EXPECT_EQ(ExtractPayload(Bytes(withFolder), dir.File(L"blocker\\NorvexTablet"), options),
+    EXPECT_EQ(ExtractPayload(Bytes(withFolder), dir.File(L"blocker\\NorvexTablet"), files, options),
               ExtractResult::FolderFailed);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0], dir.File(L"blocker\\NorvexTablet\\Down"));

@@ -3,6 +3,7 @@
 #include "common/Handles.h"
 #include "common/Util.h"
 #include "setup/common/MemoryZip.h"
+#include "setup/common/ScopedHandles.h"
 #include "setup/common/SetupFiles.h"
 #include "setup/install/InstallObj.h"
 #include "setup/install/PayloadExtract.h"
@@ -11,7 +12,10 @@
 
 #include <zip.h>
 
+#include <sddl.h>
+
 #include <algorithm>
+#include <cwctype>
 #include <sstream>
 
 using namespace SetupUtil;
@@ -69,10 +73,139 @@ const std::vector<uint8_t>& TestPayload()
     return bytes;
 }
 
+// ---- TestFiles ------------------------------------------------------------------------------
+
+namespace {
+
+std::wstring LowerPath(std::wstring path)
+{
+    for (wchar_t& c : path)
+        c = static_cast<wchar_t>(towlower(c));
+    return path;
+}
+
+std::wstring AccountName(PSID sid)
+{
+    struct Known {
+        WELL_KNOWN_SID_TYPE type;
+        const wchar_t* name;
+    } const known[] = {{WinLocalSystemSid, L"SYSTEM"},
+                       {WinBuiltinAdministratorsSid, L"Administrators"},
+                       {WinBuiltinUsersSid, L"Users"},
+                       {WinWorldSid, L"Everyone"},
+                       {WinAuthenticatedUserSid, L"Authenticated Users"},
+                       {WinInteractiveSid, L"Interactive"},
+                       {WinCreatorOwnerSid, L"Creator Owner"}};
+    for (const Known& k : known) {
+        if (IsWellKnownSid(sid, k.type))
+            return k.name;
+    }
+    LPWSTR text = nullptr;
+    std::wstring out = ConvertSidToStringSidW(sid, &text) ? text : L"?";
+    LocalFree(text);
+    return out;
+}
+
+}  // namespace
+
+DWORD TestFiles::Attributes(const std::wstring& path) const
+{
+    DWORD attributes = SystemFiles::Attributes(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return attributes;
+    std::lock_guard<std::mutex> hold(lock_);
+    if (links_.count(LowerPath(path)))
+        attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    if (unarchived_.count(LowerPath(path)))
+        attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE);
+    return attributes;
+}
+
+bool TestFiles::CreateFolder(const std::wstring& folder, PSECURITY_DESCRIPTOR security) const
+{
+    Record(folder, security, true);
+    if (refuseCreation_) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return SystemFiles::CreateFolder(folder, security);
+}
+
+DWORD TestFiles::SetFolderSecurity(const std::wstring& folder, PSECURITY_DESCRIPTOR security) const
+{
+    Record(folder, security, false);
+    return securityError_ != ERROR_SUCCESS ? securityError_ : SystemFiles::SetFolderSecurity(folder, security);
+}
+
+void TestFiles::Record(const std::wstring& folder, PSECURITY_DESCRIPTOR security, bool created) const
+{
+    LPWSTR text = nullptr;
+    std::wstring sddl;
+    if (security && ConvertSecurityDescriptorToStringSecurityDescriptorW(
+                        security, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text,
+                        nullptr))
+        sddl = text;
+    LocalFree(text);
+    std::lock_guard<std::mutex> hold(lock_);
+    secured_.push_back({folder, sddl, created});
+}
+
+void TestFiles::ReportAsLink(const std::wstring& path)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    links_.insert(LowerPath(path));
+}
+
+void TestFiles::ReportWithoutArchiveFlag(const std::wstring& path)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    unarchived_.insert(LowerPath(path));
+}
+
+std::vector<TestFiles::Secured> TestFiles::SecuredFolders() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return secured_;
+}
+
+AccessList ReadAccessList(const std::wstring& sddl)
+{
+    AccessList list;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &sd, nullptr))
+        return list;
+    LocalMemory owned(sd);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    PSID owner = nullptr;
+    if (!GetSecurityDescriptorControl(sd, &control, &revision) ||
+        !GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) || !present || !dacl ||
+        !GetSecurityDescriptorOwner(sd, &owner, &defaulted))
+        return list;
+    list.owner = owner ? AccountName(owner) : std::wstring();
+    list.isProtected = (control & SE_DACL_PROTECTED) != 0;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(dacl, i, &ace))
+            return list;
+        auto* header = static_cast<ACE_HEADER*>(ace);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE && header->AceType != ACCESS_DENIED_ACE_TYPE)
+            return list;  // (only allow and deny entries are expected)
+        auto* entry = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        list.entries.push_back({AccountName(&entry->SidStart), header->AceType == ACCESS_ALLOWED_ACE_TYPE,
+                                entry->Mask, header->AceFlags});
+    }
+    list.valid = true;
+    return list;
+}
+
 // ---- EngineMessages ------------------------------------------------------------------------
 
 EngineMessages::EngineMessages()
-    : MessageRecorder({InstallProgressMsg, InstallDoneMsg, InstallFailedMsg, UninstallProgressMsg, UninstallDoneMsg},
+    : MessageRecorder({InstallProgressMsg, InstallDoneMsg, InstallFailedMsg, UninstallProgressMsg, UninstallDoneMsg,
+                       UninstallFailedMsg},
                       false)
 {
 }

@@ -5,10 +5,13 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "setup/common/SetupBrand.h"
+#include "setup/common/SetupFileSystem.h"
 #include "setup/common/SetupPlaces.h"
 #include "setup/common/SetupRegistry.h"
 #include "support/TempDir.h"
@@ -22,6 +25,56 @@ SetupUtil::SetupBrand MakeBrand(const std::wstring& brandWord, const std::wstrin
 // Places inside root: Windows (with System32 and SysWOW64), Desktop, CommonDesktop,
 // Programs, Roaming, Documents, Program Files, Temp; a 64-bit Windows 10.
 SetupUtil::SetupPlaces MakeTestPlaces(const std::wstring& root);
+
+// The file system as it is, but for what a test makes it say where this system cannot show
+// it (Wine reports every file as archived, makes no links and keeps no access lists on
+// files): paths reported as links, files reported without the archive flag, folders that
+// cannot be made or given an access list. Every folder made or given an access list is
+// recorded with the descriptor's text (SDDL). Paths are compared without regard to case.
+class TestFiles : public SetupUtil::SystemFiles {
+public:
+    DWORD Attributes(const std::wstring& path) const override;
+    bool CreateFolder(const std::wstring& folder, PSECURITY_DESCRIPTOR security) const override;
+    DWORD SetFolderSecurity(const std::wstring& folder, PSECURITY_DESCRIPTOR security) const override;
+
+    void ReportAsLink(const std::wstring& path);
+    void ReportWithoutArchiveFlag(const std::wstring& path);
+    // CreateFolder fails (ERROR_ACCESS_DENIED) without making anything.
+    void RefuseFolderCreation() { refuseCreation_ = true; }
+    // SetFolderSecurity answers this error without changing anything.
+    void RefuseAccessLists(DWORD error) { securityError_ = error; }
+
+    struct Secured {
+        std::wstring folder;
+        std::wstring security;  // SDDL of owner and access list
+        bool created;           // CreateFolder (else SetFolderSecurity)
+    };
+    std::vector<Secured> SecuredFolders() const;
+
+private:
+    void Record(const std::wstring& folder, PSECURITY_DESCRIPTOR security, bool created) const;
+
+    std::set<std::wstring> links_, unarchived_;  // lower case
+    bool refuseCreation_ = false;
+    DWORD securityError_ = ERROR_SUCCESS;
+    mutable std::mutex lock_;
+    mutable std::vector<Secured> secured_;
+};
+
+// What an access list grants, read from a descriptor's text (SDDL).
+struct AccessEntry {
+    std::wstring account;  // "SYSTEM", "Administrators", "Users", "Everyone", "Authenticated Users", or the SID
+    bool allow = false;
+    DWORD mask = 0;
+    BYTE flags = 0;  // inheritance flags
+};
+struct AccessList {
+    bool valid = false;
+    std::wstring owner;  // as account above
+    bool isProtected = false;
+    std::vector<AccessEntry> entries;
+};
+AccessList ReadAccessList(const std::wstring& sddl);
 
 // The test payload built beside the test program.
 const std::vector<uint8_t>& TestPayload();

@@ -21,16 +21,16 @@ bool Exists(const std::wstring& path)
 
 class UninstallTest : public EngineFixture {
 protected:
-    // Runs the uninstaller's engine with the given brand; `sink` holds the messages it
-    // posted (a fresh window per run).
-    void Uninstall(const SetupBrand& as)
+    // Runs the uninstaller's engine with the given brand until it posts `end`; `sink` holds
+    // the messages it posted (a fresh window per run).
+    void Uninstall(const SetupBrand& as, UINT end = UninstallDoneMsg)
     {
         sink.emplace();
-        SetupContext ctx{as, registry, places};
+        SetupContext ctx{as, registry, places, files};
         ZUninstallObj engine(ctx);
         engine.SetToolWaitTimeout(30000);
         EXPECT_TRUE(engine.StartUninstall(as.GetDisplayName(), false, sink->Window()));
-        EXPECT_TRUE(sink->WaitFor(UninstallDoneMsg, 60000));
+        EXPECT_TRUE(sink->WaitFor(end, 60000));
         removedFolder = engine.GetInstallDir();
     }
     std::optional<EngineMessages> sink;
@@ -129,22 +129,54 @@ TEST_F(UninstallTest, AnotherBrandsOrANamelessUninstallerRemovesNothing)
     }
 }
 
-TEST_F(UninstallTest, AnEntryPointingOutsideAnInstallationFolderRemovesOnlyTheEntries)
+TEST_F(UninstallTest, AnEntryWhoseFolderIsRefusedRemovesNothingAndSaysSo)
 {
     std::wstring folder;
     ASSERT_TRUE(Install(folder));
-    // The recorded folder is the parent of the installation: it must never be deleted.
-    RegistryKey entry;
-    ASSERT_TRUE(registry.OpenKey(HKEY_LOCAL_MACHINE, UninstallKeyName(), RegView::Default, entry));
-    ASSERT_TRUE(WriteRegString(entry.Get(), L"InstallPath", places.programFilesDir));
-    entry.Reset();
+    // Folders an installation never records now, but an older or damaged entry may: each is
+    // refused, and then nothing at all may go, or the drivers, the files and the Run value
+    // would stay with no way left to remove them.
+    const std::wstring project = brand.GetProjectName();
+    const std::wstring forward = [&] {
+        std::wstring f = folder;
+        for (wchar_t& c : f)
+            c = c == L'\\' ? L'/' : c;
+        return f;
+    }();
+    const std::wstring refused[] = {
+        places.programFilesDir,                 // the parent of the installation
+        L"\\\\server\\share\\" + project,  // a network folder
+        project,                                // relative
+        L"\\" + project,                        // the current drive's root
+        forward,                                // forward slashes
+        L"",
+    };
+    for (const std::wstring& recorded : refused) {
+        RegistryKey entry;
+        ASSERT_TRUE(registry.OpenKey(HKEY_LOCAL_MACHINE, UninstallKeyName(), RegView::Default, entry));
+        ASSERT_TRUE(WriteRegString(entry.Get(), L"InstallPath", recorded));
+        entry.Reset();
+        DeleteFileW(log.c_str());
 
-    Uninstall(brand);
-    EXPECT_TRUE(removedFolder.empty());
-    EXPECT_TRUE(Exists(folder + L"\\PenCore.exe"));
-    EXPECT_FALSE(KeyExistsInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), KEY_WOW64_32KEY));
-    EXPECT_FALSE(Exists(places.desktopDir + L"\\" + brand.GetDisplayName() + L".lnk"));
-    EXPECT_TRUE(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).found);
+        ToolEnvironment tools(log);
+        Uninstall(brand, UninstallFailedMsg);
+        const std::string name = WideToUtf8(recorded);
+        EXPECT_TRUE(removedFolder.empty()) << name;
+        EXPECT_TRUE(sink->Of(UninstallDoneMsg).empty()) << name << ": never reported as done";
+        EXPECT_EQ(sink->Of(UninstallFailedMsg).size(), 1u) << name;
+        EXPECT_TRUE(sink->Of(UninstallProgressMsg).empty()) << name;
+        EXPECT_TRUE(ReadToolRecords(log).empty()) << name << ": no driver tool ran";
+        EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), L"InstallPath", KEY_WOW64_32KEY).Text(),
+                  recorded)
+            << name << ": the entry stays";
+        EXPECT_TRUE(Exists(folder + L"\\PenCore.exe")) << name;
+        EXPECT_TRUE(Exists(folder + L"\\WinTab\\SysWOW64\\placed.dll")) << name;
+        EXPECT_TRUE(Exists(places.desktopDir + L"\\" + brand.GetDisplayName() + L".lnk")) << name;
+        EXPECT_TRUE(Exists(places.commonProgramsDir + L"\\" + brand.GetDisplayName())) << name;
+        EXPECT_TRUE(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, project, KEY_WOW64_32KEY).found) << name;
+        EXPECT_TRUE(ReadValueInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), L"InstallPath", KEY_WOW64_64KEY).found)
+            << name;
+    }
 }
 
 TEST_F(UninstallTest, AReadOnlyFileStaysWithItsFoldersAndTheRestGoes)
@@ -204,8 +236,11 @@ TEST(UninstallFolders, CountingAndDeletingNeverEnterALinkedFolder)
     ASSERT_TRUE(WriteWholeFile(outside + L"\\precious.txt", "keep"));
     ASSERT_TRUE(WriteWholeFile(root + L"\\a.txt", "a"));
     ASSERT_TRUE(WriteWholeFile(root + L"\\sub\\b.txt", "b"));
-    if (!CreateSymbolicLinkW((root + L"\\link").c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY))
-        GTEST_SKIP() << "this system makes no directory links (error " << GetLastError() << ")";
+    const BOOL made = CreateSymbolicLinkW((root + L"\\link").c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
+    const DWORD link = GetFileAttributesW((root + L"\\link").c_str());
+    if (!made || link == INVALID_FILE_ATTRIBUTES || !(link & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "this system makes no directory links (Wine's CreateSymbolicLinkW reports success and "
+                        "makes nothing)";
 
     int count = 0;
     ASSERT_TRUE(CountFiles(root + L"\\", count));

@@ -1,5 +1,6 @@
-// The WinTab library in the system folders: another vendor's file is kept and put back,
-// only our own file is ever deleted, and an upgrade over our own keeps the original.
+// The WinTab library in the system folders: another vendor's file is kept and put back
+// whatever its attributes, only our own file is ever deleted, an upgrade over our own keeps
+// the original, and nothing is placed when the records cannot be protected.
 #include <gtest/gtest.h>
 
 #include "SetupTestSupport.h"
@@ -29,6 +30,7 @@ protected:
     bool Exists(const std::wstring& path) const { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
     TempDir dir{L"wintab"};
+    TestFiles files;
     SetupPlaces places;
     std::wstring install;
 };
@@ -39,11 +41,11 @@ TEST_F(WinTabPlacementTest, AnotherVendorsFileIsKeptAndPutBackOursIsDeleted)
 {
     ASSERT_TRUE(WriteWholeFile(System32(), "vendor x64"));  // SysWOW64 has none
     Payload("1");
-    PlaceWinTabLibraries(places, install);
+    PlaceWinTabLibraries(places, files, install);
     EXPECT_EQ(ReadWholeFile(System32()), "ours x64 1");
     EXPECT_EQ(ReadWholeFile(SysWow64()), "ours x86 1");
 
-    RemoveWinTabLibraries(places, install);
+    RemoveWinTabLibraries(places, files, install);
     EXPECT_EQ(ReadWholeFile(System32()), "vendor x64");
     EXPECT_FALSE(Exists(SysWow64()));
     EXPECT_FALSE(Exists(install + L"\\WinTab"));  // nothing of the records is left
@@ -54,12 +56,12 @@ TEST_F(WinTabPlacementTest, AnUpgradeOverOurOwnFileKeepsTheOriginalVendorsFile)
     ASSERT_TRUE(WriteWholeFile(System32(), "vendor x64"));
     ASSERT_TRUE(WriteWholeFile(SysWow64(), "vendor x86"));
     Payload("1");
-    PlaceWinTabLibraries(places, install);
+    PlaceWinTabLibraries(places, files, install);
     Payload("2");  // a second installation without a removal in between
-    PlaceWinTabLibraries(places, install);
+    PlaceWinTabLibraries(places, files, install);
     EXPECT_EQ(ReadWholeFile(System32()), "ours x64 2");
 
-    RemoveWinTabLibraries(places, install);
+    RemoveWinTabLibraries(places, files, install);
     EXPECT_EQ(ReadWholeFile(System32()), "vendor x64");
     EXPECT_EQ(ReadWholeFile(SysWow64()), "vendor x86");
 }
@@ -68,11 +70,11 @@ TEST_F(WinTabPlacementTest, AFileReplacedByOthersAfterTheInstallationIsLeftAlone
 {
     ASSERT_TRUE(WriteWholeFile(System32(), "vendor x64"));
     Payload("1");
-    PlaceWinTabLibraries(places, install);
+    PlaceWinTabLibraries(places, files, install);
     ASSERT_TRUE(WriteWholeFile(System32(), "newer vendor x64"));
     ASSERT_TRUE(DeleteFileW(SysWow64().c_str()));
 
-    RemoveWinTabLibraries(places, install);
+    RemoveWinTabLibraries(places, files, install);
     EXPECT_EQ(ReadWholeFile(System32()), "newer vendor x64");
     EXPECT_FALSE(Exists(SysWow64()));
 }
@@ -80,18 +82,75 @@ TEST_F(WinTabPlacementTest, AFileReplacedByOthersAfterTheInstallationIsLeftAlone
 TEST_F(WinTabPlacementTest, NoRecordMeansNotOursAndAMissingSourcePlacesNothing)
 {
     ASSERT_TRUE(WriteWholeFile(System32(), "vendor x64"));
-    RemoveWinTabLibraries(places, install);  // nothing was placed from this folder
+    RemoveWinTabLibraries(places, files, install);  // nothing was placed from this folder
     EXPECT_EQ(ReadWholeFile(System32()), "vendor x64");
 
-    WinTabPlacement placement(install);
+    WinTabPlacement placement(files, install);
     EXPECT_FALSE(placement.Place(install + L"\\x64\\missing.dll", places.windowsDir + L"\\System32", L"System32"));
     EXPECT_EQ(ReadWholeFile(System32()), "vendor x64");
 
     places.is64BitSystem = false;  // a 32-bit Windows has only System32, for the 32-bit build
     Payload("1");
-    PlaceWinTabLibraries(places, install);
+    PlaceWinTabLibraries(places, files, install);
     EXPECT_EQ(ReadWholeFile(System32()), "ours x86 1");
     EXPECT_FALSE(Exists(SysWow64()));
-    RemoveWinTabLibraries(places, install);
+    RemoveWinTabLibraries(places, files, install);
     EXPECT_EQ(ReadWholeFile(System32()), "vendor x64");
+}
+
+TEST_F(WinTabPlacementTest, AVendorsFileWithoutTheArchiveFlagIsKeptAndPutBack)
+{
+    // Windows clears a file's archive flag when it is backed up, and a copy keeps the flags;
+    // Wine reports the flag on every file, so the test file system reports these two
+    // without it. Being there is being a file, whatever its flags.
+    ASSERT_TRUE(WriteWholeFile(System32(), "vendor x64"));
+    ASSERT_TRUE(WriteWholeFile(SysWow64(), "vendor x86"));
+    const WinTabPlacement records(files, install);
+    for (const std::wstring& path : {System32(), SysWow64(), records.KeptFile(L"System32"), records.KeptFile(L"SysWOW64")})
+        files.ReportWithoutArchiveFlag(path);
+    Payload("1");
+    PlaceWinTabLibraries(places, files, install);
+    EXPECT_EQ(ReadWholeFile(System32()), "ours x64 1");
+    EXPECT_EQ(ReadWholeFile(records.KeptFile(L"System32")), "vendor x64");
+    EXPECT_EQ(ReadWholeFile(records.KeptFile(L"SysWOW64")), "vendor x86");
+
+    RemoveWinTabLibraries(places, files, install);
+    EXPECT_EQ(ReadWholeFile(System32()), "vendor x64");
+    EXPECT_EQ(ReadWholeFile(SysWow64()), "vendor x86");
+}
+
+TEST_F(WinTabPlacementTest, RecordsThatCannotBeProtectedPlaceNothing)
+{
+    // The records' folder cannot be created, or it exists and its access list cannot be
+    // set (Wine keeps no access lists, so the test file system refuses).
+    struct Case {
+        const char* name;
+        bool recordsExist;
+    } const cases[] = {{"creation refused", false}, {"access list refused", true}};
+    for (const Case& c : cases) {
+        TempDir root(L"wintab_locked");
+        SetupPlaces here = MakeTestPlaces(root.Path());
+        const std::wstring folder = root.File(L"install");
+        ASSERT_TRUE(WriteWholeFile(here.windowsDir + L"\\System32\\wintab32.dll", "vendor x64"));
+        CreateDirectoryChain(folder + L"\\x64");
+        CreateDirectoryChain(folder + L"\\x86");
+        ASSERT_TRUE(WriteWholeFile(folder + L"\\x64\\wintab32.dll", "ours x64"));
+        ASSERT_TRUE(WriteWholeFile(folder + L"\\x86\\wintab32.dll", "ours x86"));
+        TestFiles locked;
+        if (c.recordsExist) {
+            CreateDirectoryChain(folder + L"\\WinTab");
+            locked.RefuseAccessLists(ERROR_ACCESS_DENIED);
+        } else {
+            locked.RefuseFolderCreation();
+        }
+        WinTabPlacement placement(locked, folder);
+        EXPECT_FALSE(placement.Place(folder + L"\\x64\\wintab32.dll", here.windowsDir + L"\\System32", L"System32"))
+            << c.name;
+        PlaceWinTabLibraries(here, locked, folder);
+        EXPECT_EQ(ReadWholeFile(here.windowsDir + L"\\System32\\wintab32.dll"), "vendor x64") << c.name;
+        EXPECT_FALSE(Exists(here.windowsDir + L"\\SysWOW64\\wintab32.dll")) << c.name;
+        EXPECT_TRUE(ListFiles(folder + L"\\WinTab").empty()) << c.name;
+        ASSERT_FALSE(locked.SecuredFolders().empty()) << c.name;
+        EXPECT_EQ(locked.SecuredFolders()[0].folder, placement.RecordsFolder()) << c.name;
+    }
 }

@@ -3,7 +3,10 @@
 #include "SetupUiFixture.h"
 #include "common/Util.h"
 #include "setup/common/ScopedHandles.h"
+#include "setup/common/SetupFileSystem.h"
+#include "setup/common/SetupPlaces.h"
 #include "setup/common/SetupShell.h"
+#include "setup/common/WinTabPlacement.h"
 #include "setup/install/InstallPages.h"
 #include "support/Input.h"
 #include "support/WindowCapture.h"
@@ -12,6 +15,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cwctype>
 #include <memory>
 #include <regex>
@@ -213,6 +217,105 @@ MachineState CaptureMachineState(const std::wstring& folder)
     return state;
 }
 
+std::vector<std::string> RemoveInstallationByHand(const std::wstring& folder)
+{
+    // The tools an installation started may still be ending (they record before they end).
+    // One whose installer was killed while it started may never end under Wine: it is ended.
+    const std::wstring prefix = Lower(folder + L"\\");
+    std::vector<std::string> stillRunning;
+    for (const ProcessEntry& p : ListProcesses()) {
+        std::wstring image = GetProcessImagePath(p.pid);
+        wchar_t full[MAX_PATH * 2] = {};
+        DWORD n = GetLongPathNameW(image.c_str(), full, MAX_PATH * 2);
+        if (n > 0 && n < MAX_PATH * 2)
+            image.assign(full, n);
+        if (Lower(image).rfind(prefix, 0) != 0)
+            continue;
+        UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, p.pid));
+        if (!process || WaitForSingleObject(process.Get(), 10000) == WAIT_OBJECT_0)
+            continue;
+        printf("ending %s (pid %lu), still running from the installation\n", WideToUtf8(image).c_str(),
+               static_cast<unsigned long>(p.pid));
+        TerminateProcess(process.Get(), 1);
+        if (WaitForSingleObject(process.Get(), 10000) != WAIT_OBJECT_0)
+            stillRunning.push_back("process " + std::to_string(p.pid) + " " + WideToUtf8(image));
+    }
+    SetupUtil::SetupPlaces places = SetupUtil::QuerySystemPlaces();
+    SetupUtil::SystemFiles files;
+    SetupUtil::RemoveWinTabLibraries(places, files, folder);
+    RemoveTree(folder);
+    DeleteKeyInView(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NorvexTablet", 0);
+    DeleteKeyInView(HKEY_LOCAL_MACHINE, L"Software\\NorvexTablet", 0);
+    RegistryKey run;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_ALL_ACCESS,
+                      run.Put()) == ERROR_SUCCESS)
+        RegDeleteValueW(run.Get(), L"NorvexTablet");
+    DeleteFileW((DesktopFolder() + L"\\NorvexTablet.lnk").c_str());
+    RemoveTree(CommonProgramsFolder() + L"\\NorvexTablet");
+
+    std::vector<std::string> left = stillRunning;
+    MachineState state = CaptureMachineState(folder);
+    for (const auto& [path, bytes] : state.files)
+        left.push_back("file " + WideToUtf8(path));
+    for (const auto& [name, value] : state.values) {
+        if (value != L"<missing>")
+            left.push_back("value " + WideToUtf8(name));
+    }
+    for (const auto& [link, target] : state.shortcuts) {
+        if (target != L"<missing>")
+            left.push_back("shortcut " + WideToUtf8(link));
+    }
+    for (const std::wstring& place : {folder, CommonProgramsFolder() + L"\\NorvexTablet"}) {
+        if (GetFileAttributesW(place.c_str()) != INVALID_FILE_ATTRIBUTES)
+            left.push_back("folder " + WideToUtf8(place));
+    }
+    return left;
+}
+
+HWND WaitForMessageBox(DWORD pid, DWORD timeoutMs)
+{
+    struct Search {
+        DWORD pid;
+        HWND found;
+    } search{pid, nullptr};
+    PumpUntil(
+        [&] {
+            EnumWindows(
+                [](HWND w, LPARAM p) -> BOOL {
+                    auto* s = reinterpret_cast<Search*>(p);
+                    wchar_t name[16] = {};
+                    DWORD owner = 0;
+                    GetWindowThreadProcessId(w, &owner);
+                    if (owner == s->pid && GetClassNameW(w, name, 16) && wcscmp(name, L"#32770") == 0 &&
+                        IsWindowVisible(w)) {
+                        s->found = w;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        timeoutMs);
+    return search.found;
+}
+
+std::wstring MessageBoxText(HWND box)
+{
+    std::wstring text;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM p) -> BOOL {
+            wchar_t buffer[2048] = {};
+            // (another process's window: WM_GETTEXT crosses the process)
+            SendMessageTimeoutW(child, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL, 5000, nullptr);
+            *reinterpret_cast<std::wstring*>(p) += std::wstring(buffer) + L"\n";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+
 std::vector<std::string> Differences(const MachineState& expected, const MachineState& actual)
 {
     std::vector<std::string> out;
@@ -301,7 +404,7 @@ int InstallByWizard(const std::wstring& installer, const std::wstring& toolLog, 
     return static_cast<int>(code);
 }
 
-bool BeginDefaultInstall(HWND window, const std::wstring& toolLog)
+bool BeginDefaultInstall(HWND window, const std::wstring& toolLog, const std::wstring& stepMarkers)
 {
     const size_t recordsBefore = ReadToolRecords(toolLog).size();
     // The tip page's button, then the welcome page's install button, again should the
@@ -313,6 +416,9 @@ bool BeginDefaultInstall(HWND window, const std::wstring& toolLog)
     // written anew.
     auto begun = [&] {
         if (ReadToolRecords(toolLog).size() > recordsBefore)
+            return true;
+        // (a first installation held right after its first step writes nothing and starts no tool)
+        if (!stepMarkers.empty() && !ReadWholeFile(stepMarkers).empty())
             return true;
         for (const wchar_t* first : {L"\\AD\\0.png", L"\\data.rs"}) {
             WIN32_FILE_ATTRIBUTE_DATA data;

@@ -35,9 +35,9 @@ HWND WaitForProgramWindow(const wchar_t* className, DWORD timeoutMs = 30000);
 void ClickAt(HWND window, POINT client, const std::function<bool()>& enough = nullptr);
 
 // Clicks through the tip page and the welcome page's install button until the installation
-// begins (the previous one's removal tools record, or the first payload file is written
-// anew); false when it does not.
-bool BeginDefaultInstall(HWND window, const std::wstring& toolLog);
+// begins (the previous one's removal tools record, the first payload file is written anew, or
+// the test build of the installer reports a step into stepMarkers); false when it does not.
+bool BeginDefaultInstall(HWND window, const std::wstring& toolLog, const std::wstring& stepMarkers = std::wstring());
 
 // Clicks a button that appears when the program's work is done and ends the program,
 // until the process has ended (a minute at most); true when it did.
@@ -52,6 +52,14 @@ struct MachineState {
     bool installDateLooksRight = false;
 };
 MachineState CaptureMachineState(const std::wstring& folder);
+// Takes an installation in the folder away by hand, the way the uninstaller would (the
+// WinTab library of the other vendor goes back in place), so that the machine is as it was
+// before any installation. What is left of it (empty: nothing).
+std::vector<std::string> RemoveInstallationByHand(const std::wstring& folder);
+
+// The message box of a process (nullptr after the time-out) and the texts it shows.
+HWND WaitForMessageBox(DWORD pid, DWORD timeoutMs);
+std::wstring MessageBoxText(HWND box);
 // Lists the differences (empty: the same).
 std::vector<std::string> Differences(const MachineState& expected, const MachineState& actual);
 

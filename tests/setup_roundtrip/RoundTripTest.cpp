@@ -3,8 +3,9 @@
 // test payload with its registry values, shortcuts, drivers and WinTab library and starts
 // the settings program; a second installation over the first gives the same machine; an
 // uninstaller of another brand refuses; the uninstaller runs from its private copy, removes
-// everything but the pen settings and finally its copy. An installer killed at any point of
-// its work is completed by the next run.
+// everything but the pen settings and finally its copy; a payload file held open stops the
+// installer, which names it, and the next run completes. An installer killed at any point of
+// its work, over an installation or as the very first one, is completed by the next run.
 #include "RoundTripSupport.h"
 
 #include "common/Handles.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 using namespace SetupUtil;
@@ -90,10 +92,108 @@ protected:
         return files;
     }
 
+    // The number of killed installations: NORVEX_SETUP_KILL_RUNS (scripts/setup-stress.sh) or
+    // the test's own.
+    static int KillRuns(int own)
+    {
+        wchar_t text[16] = {};
+        return GetEnvironmentVariableW(L"NORVEX_SETUP_KILL_RUNS", text, 16) ? std::max(1, _wtoi(text)) : own;
+    }
+
+    // Kills `runs` installations by the wizard, each at one of the reported steps (held there
+    // until it is killed) or after a random number of the payload's files, and then runs one
+    // to the end, which must give the machine `clean`. Every reported step is a kill point
+    // when there are runs enough, and at least every other run is one. `before`, when given,
+    // brings the machine to where each killed installation starts (false: it could not).
+    void KillAndComplete(int runs, const std::vector<std::string>& steps, const MachineState& clean,
+                         const std::function<bool()>& before);
+
     TempDir logDir{L"roundtrip"};
     std::wstring log;
     std::wstring folder;
 };
+
+void SetupRoundTrip::KillAndComplete(int runs, const std::vector<std::string>& steps, const MachineState& clean,
+                                     const std::function<bool()>& before)
+{
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(steps.front(), "PreviousInstallationRemoved");
+    EXPECT_EQ(steps.back(), "PayloadCopiesDeleted");
+    const unsigned seed = static_cast<unsigned>(GetTickCount64());
+    std::mt19937 random(seed);
+    SCOPED_TRACE("random seed " + std::to_string(seed));
+    const std::wstring markers = logDir.File(L"steps.log");
+    std::vector<std::wstring> payloadPaths;
+    for (const auto& [path, bytes] : PayloadFiles()) {
+        if (path.back() != L'\\')  // files only: a folder's time does not change when its files are written
+            payloadPaths.push_back(folder + L"\\" + path);
+    }
+    const size_t files = payloadPaths.size();
+
+    const size_t stepRuns = std::min<size_t>(runs, std::max<size_t>((runs + 1) / 2, steps.size()));
+    size_t stepsTaken = 0;
+    for (int run = 0; run < runs; ++run) {
+        if (before) {
+            ASSERT_TRUE(before()) << "run " << run << ": the machine is not where the run starts";
+        }
+        const ULONGLONG runStart = GetTickCount64();
+        const bool atStep = (run + 1) * stepRuns / runs > run * stepRuns / runs;
+        const std::string step = atStep ? steps[stepsTaken++ % steps.size()] : std::string();
+        // Files: kill once that many of the payload's files have been written anew (0: as soon
+        // as the worker may have started, still removing the previous installation).
+        const size_t target = atStep ? 0 : std::uniform_int_distribution<size_t>(0, files - 1)(random);
+        const std::string point = atStep ? "at step " + step : "after " + std::to_string(target) + " files";
+        FILETIME started;
+        GetSystemTimeAsFileTime(&started);
+        const uint64_t since = (static_cast<uint64_t>(started.dwHighDateTime) << 32) | started.dwLowDateTime;
+        DeleteFileW(markers.c_str());
+        {
+            StepMarkers report(markers, step);
+            PeerProcess installer;
+            DWORD startError = ERROR_SUCCESS;
+            ASSERT_TRUE(StartInstaller(installer, BinFile(kInstaller), startError)) << "error " << startError;
+            HWND window = WaitForProgramWindow(L"ZMainFrame2");
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(BeginDefaultInstall(window, log, markers));
+            if (atStep) {
+                ASSERT_TRUE(PumpUntil(
+                    [&] {
+                        std::vector<std::string> done = ReadLines(markers);
+                        return !done.empty() && done.back() == step;
+                    },
+                    120000))
+                    << "run " << run << ": the installer does not reach step " << step;
+            } else {
+                PumpUntil(
+                    [&] {
+                        size_t written = 0;
+                        for (const std::wstring& path : payloadPaths) {
+                            WIN32_FILE_ATTRIBUTE_DATA data;
+                            if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+                                uint64_t t = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                             data.ftLastWriteTime.dwLowDateTime;
+                                written += t >= since ? 1 : 0;
+                            }
+                        }
+                        return written >= target;
+                    },
+                    120000);
+            }
+            installer.Kill();
+        }
+        const ULONGLONG killed = GetTickCount64();
+        ASSERT_EQ(InstallByWizard(BinFile(kInstaller), log, ReadToolRecords(log).size()), 0) << "run " << run;
+        std::vector<std::string> differences = Differences(clean, CaptureMachineState(folder));
+        for (const std::string& d : differences)
+            ADD_FAILURE() << "run " << run << " (killed " << point << "): " << d;
+        printf("run %d: killed %s at %llu ms, completed at %llu ms\n", run, point.c_str(),
+               static_cast<unsigned long long>(killed - runStart),
+               static_cast<unsigned long long>(GetTickCount64() - runStart));
+        if (!differences.empty())
+            break;
+    }
+    EXPECT_GE(stepsTaken, std::min<size_t>(runs, steps.size())) << "every step was a kill point";
+}
 
 }  // namespace
 
@@ -290,18 +390,48 @@ TEST_F(SetupRoundTrip, InstallReinstallAnotherBrandsRefusalAndUninstall)
     EXPECT_EQ(after.systemWinTab, vendorWinTab) << "the other vendor's WinTab library is back";
     for (const PenSetting& s : kPenSettings)
         EXPECT_TRUE(ReadValueInView(s.root, s.key, s.name, 0).found) << "pen settings stay: " << WideToUtf8(s.name);
+
+    // ---- 5. a payload file held open stops the installer, which says which -----------------
+    // A notice program left running in the folder (a stand-in that does not end) holds its file.
+    CreateDirectoryChain(folder);
+    const std::wstring notice = folder + L"\\PromoView.exe";
+    ASSERT_TRUE(CopyFileW(PeerExePath(L"peer_sleeper").c_str(), notice.c_str(), FALSE));
+    PeerProcess holder;
+    ASSERT_TRUE(holder.Start(notice, L"--timeout 600000", UniqueName(L"holder")));
+    DeleteFileW(log.c_str());
+    {
+        PeerProcess installer;
+        ASSERT_TRUE(installer.Start(BinFile(kInstaller), L""));
+        HWND window = WaitForProgramWindow(L"ZMainFrame2");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(BeginDefaultInstall(window, log));
+        // It waits for the notice program for a while, then cannot write its file.
+        HWND box = WaitForMessageBox(GetProcessId(installer.Handle()), 60000);
+        ASSERT_NE(box, nullptr) << "the installer says why it stopped";
+        const std::wstring text = MessageBoxText(box);
+        EXPECT_NE(text.find(notice), std::wstring::npos) << WideToUtf8(text);
+        HWND ok = GetDlgItem(box, IDOK);
+        ASSERT_NE(ok, nullptr);
+        RECT r = {};
+        GetWindowRect(ok, &r);
+        POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ScreenToClient(box, &centre);
+        ClickAt(box, centre, [&] { return WaitForSingleObject(installer.Handle(), 0) == WAIT_OBJECT_0; });
+        ASSERT_TRUE(installer.WaitExit(30000)) << "the installer ends with its message";
+    }
+    for (const ToolRecord& r : ReadToolRecords(log))
+        EXPECT_NE(_wcsicmp(r.exe.c_str(), L"NorvexTablet.exe"), 0) << "no finish page started the settings program";
+    EXPECT_FALSE(
+        KeyExistsInView(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\NorvexTablet", 0))
+        << "nothing registered";
+    holder.Kill();
+    ASSERT_EQ(InstallByWizard(BinFile(kInstaller), log, ReadToolRecords(log).size()), 0);
+    for (const std::string& d : Differences(first, CaptureMachineState(folder)))
+        ADD_FAILURE() << "installation after the held file was let go: " << d;
 }
 
 TEST_F(SetupRoundTrip, AnInstallerKilledAnywhereInItsWorkIsCompletedByTheNextRun)
 {
-    int runs = 20;
-    wchar_t text[16] = {};
-    if (GetEnvironmentVariableW(L"NORVEX_SETUP_KILL_RUNS", text, 16))
-        runs = std::max(1, _wtoi(text));
-    const unsigned seed = static_cast<unsigned>(GetTickCount64());
-    std::mt19937 random(seed);
-    SCOPED_TRACE("random seed " + std::to_string(seed));
-
     // A clean installation, with the steps it carries out after its files reported.
     const std::wstring markers = logDir.File(L"steps.log");
     {
@@ -309,78 +439,26 @@ TEST_F(SetupRoundTrip, AnInstallerKilledAnywhereInItsWorkIsCompletedByTheNextRun
         ASSERT_EQ(InstallByWizard(BinFile(kInstaller), log, ReadToolRecords(log).size()), 0);
     }
     const std::vector<std::string> steps = ReadLines(markers);
-    ASSERT_GE(steps.size(), 3u);
-    EXPECT_EQ(steps.front(), "PreviousInstallationRemoved");
-    EXPECT_EQ(steps.back(), "PayloadCopiesDeleted");
-    const MachineState clean = CaptureMachineState(folder);
-    std::vector<std::wstring> payloadPaths;
-    for (const auto& [path, bytes] : PayloadFiles()) {
-        if (path.back() != L'\\')  // files only: a folder's time does not change when its files are written
-            payloadPaths.push_back(folder + L"\\" + path);
-    }
-    const size_t files = payloadPaths.size();
+    KillAndComplete(KillRuns(20), steps, CaptureMachineState(folder), nullptr);
+}
 
-    // The kill points: every reported step in turn, where the installer is held until it is
-    // killed, spread evenly between kills after a random number of the payload's files (at
-    // least every other run is a step, and every step comes once when there are runs enough).
-    const size_t stepRuns = std::min<size_t>(runs, std::max<size_t>((runs + 1) / 2, steps.size()));
-    size_t stepsTaken = 0;
-    for (int run = 0; run < runs; ++run) {
-        const ULONGLONG runStart = GetTickCount64();
-        const bool atStep = (run + 1) * stepRuns / runs > run * stepRuns / runs;
-        const std::string step = atStep ? steps[stepsTaken++ % steps.size()] : std::string();
-        // Files: kill once that many of the payload's files have been written anew (0: as soon
-        // as the worker may have started, still removing the previous installation).
-        const size_t target = atStep ? 0 : std::uniform_int_distribution<size_t>(0, files - 1)(random);
-        const std::string point = atStep ? "at step " + step : "after " + std::to_string(target) + " files";
-        FILETIME started;
-        GetSystemTimeAsFileTime(&started);
-        const uint64_t since = (static_cast<uint64_t>(started.dwHighDateTime) << 32) | started.dwLowDateTime;
-        DeleteFileW(markers.c_str());
-        {
-            StepMarkers report(markers, step);
-            PeerProcess installer;
-            DWORD startError = ERROR_SUCCESS;
-            ASSERT_TRUE(StartInstaller(installer, BinFile(kInstaller), startError)) << "error " << startError;
-            HWND window = WaitForProgramWindow(L"ZMainFrame2");
-            ASSERT_NE(window, nullptr);
-            ASSERT_TRUE(BeginDefaultInstall(window, log));
-            if (atStep) {
-                ASSERT_TRUE(PumpUntil(
-                    [&] {
-                        std::vector<std::string> done = ReadLines(markers);
-                        return !done.empty() && done.back() == step;
-                    },
-                    120000))
-                    << "run " << run << ": the installer does not reach step " << step;
-            } else {
-                PumpUntil(
-                    [&] {
-                        size_t written = 0;
-                        for (const std::wstring& path : payloadPaths) {
-                            WIN32_FILE_ATTRIBUTE_DATA data;
-                            if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
-                                uint64_t t = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                                             data.ftLastWriteTime.dwLowDateTime;
-                                written += t >= since ? 1 : 0;
-                            }
-                        }
-                        return written >= target;
-                    },
-                    120000);
-            }
-            installer.Kill();
-        }
-        const ULONGLONG killed = GetTickCount64();
-        ASSERT_EQ(InstallByWizard(BinFile(kInstaller), log, ReadToolRecords(log).size()), 0) << "run " << run;
-        std::vector<std::string> differences = Differences(clean, CaptureMachineState(folder));
-        for (const std::string& d : differences)
-            ADD_FAILURE() << "run " << run << " (killed " << point << "): " << d;
-        printf("run %d: killed %s at %llu ms, completed at %llu ms\n", run, point.c_str(),
-               static_cast<unsigned long long>(killed - runStart),
-               static_cast<unsigned long long>(GetTickCount64() - runStart));
-        if (!differences.empty())
-            break;
+TEST_F(SetupRoundTrip, AFirstInstallationKilledAnywhereIsCompletedByTheNextRun)
+{
+    // The machine as before any installation, then the installation it must come to.
+    auto clean = [&] {
+        std::vector<std::string> left = RemoveInstallationByHand(folder);
+        for (const std::string& l : left)
+            ADD_FAILURE() << "left of the installation: " << l;
+        return left.empty();
+    };
+    ASSERT_TRUE(clean());
+    const std::wstring markers = logDir.File(L"steps.log");
+    {
+        StepMarkers report(markers);
+        ASSERT_EQ(InstallByWizard(BinFile(kInstaller), log, ReadToolRecords(log).size()), 0);
     }
-    EXPECT_GE(stepsTaken, std::min<size_t>(runs, steps.size())) << "every step was a kill point";
+    const std::vector<std::string> steps = ReadLines(markers);
+    // Each killed installation starts on the machine as it was before any installation.
+    KillAndComplete(KillRuns(static_cast<int>(steps.size()) + 2), steps, CaptureMachineState(folder),
+                    clean);
 }

@@ -1,9 +1,10 @@
 // The installer's frame and pages: a real window that never maximises and is dragged by
 // its background, labels and ring but not by its buttons and the folder edit; the close
-// button on every page; the page flow of the welcome page's buttons; the folder browser;
-// the progress page's messages; the licence option.
+// button on every page; the page flow of the welcome page's buttons; the folder page's
+// check of the folder; the folder browser; the progress page's messages; the licence option.
 #include "SetupUiFixture.h"
 
+#include "common/Util.h"
 #include "setup/common/ui/SetupControls.h"
 #include "support/Input.h"
 #include "support/Wait.h"
@@ -101,8 +102,8 @@ TEST_F(InstallerWindow, WelcomeButtonsLeadToTheFolderPageOrStartTheInstallation)
     EXPECT_EQ(page->GetInstallPathText(), world.places.DefaultInstallRoot());
     EXPECT_EQ(page->GetInstallPathText().find(world.places.roamingDir), std::wstring::npos);
 
-    // The typed folder is taken as it is; the payload of this test installs nothing, so the
-    // engine reports the failure to the page, which ends the modal loop.
+    // The typed folder is taken in its normalised form; the payload of this test installs
+    // nothing, so the engine reports the failure to the page, which ends the modal loop.
     Manager().FindControl(L"ZPage_CustomSet_CEditUI_InstallPath")->SetText(world.dir.File(L"Chosen\\"));
     bool told = false;
     BackgroundTask dismiss([&] {
@@ -115,7 +116,7 @@ TEST_F(InstallerWindow, WelcomeButtonsLeadToTheFolderPageOrStartTheInstallation)
     ASSERT_TRUE(PumpUntil([&] { return Tab() == 3; }, 5000));
     EXPECT_TRUE(dismiss.Join(30000));
     EXPECT_TRUE(told);
-    EXPECT_EQ(world.installEngine.GetInstallDir(), world.dir.File(L"Chosen\\\\") + world.brand.GetProjectName());
+    EXPECT_EQ(world.installEngine.GetInstallDir(), world.dir.File(L"Chosen\\") + world.brand.GetProjectName());
 }
 
 TEST_F(InstallerWindow, ProgressMessagesMoveTheRingAndCompletionShowsTheFinishPage)
@@ -205,5 +206,95 @@ TEST_F(InstallerWindow, TheFolderBrowserReplacesTheFolderOnlyWithAChosenFolder)
         EXPECT_TRUE(shown);
         PumpPending();
         EXPECT_EQ(edit->GetText(), c.expected) << "button " << c.button;
+    }
+}
+
+TEST_F(InstallerWindow, TheFolderPageRefusesWhatIsNoFullLocalFolderAndSaysWhy)
+{
+    std::wstring absent;
+    for (wchar_t letter = L'Q'; letter <= L'Y' && absent.empty(); ++letter) {
+        const wchar_t root[] = {letter, L':', L'\\', 0};
+        if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR)
+            absent = std::wstring(root) + L"Tools";
+    }
+    ASSERT_FALSE(absent.empty());
+    struct Case {
+        std::wstring typed;
+        const wchar_t* reason;
+    } const cases[] = {
+        {L"", L"请选择安装位置。"},
+        {L"Tools\\Tablet", L"请输入完整的文件夹路径（以盘符开头）。"},
+        {L"C:Tools", L"请输入完整的文件夹路径（以盘符开头）。"},
+        {L"\\\\server\\share\\x", L"请选择本机硬盘上的文件夹。"},
+        {absent, L"请选择本机硬盘上的文件夹。"},
+        {L"C:\\" + std::wstring(MAX_PATH, L'a'), L"安装路径过长，请选择较短的路径。"},
+    };
+    frame.Pages()->SelectItem(2);
+    PumpPending();
+    uikit::CControlUI* edit = Manager().FindControl(L"ZPage_CustomSet_CEditUI_InstallPath");
+    uikit::CControlUI* reason = Manager().FindControl(L"ZPage_CustomSet_CLabelUI_Refusal");
+    ASSERT_TRUE(edit && reason);
+    EXPECT_EQ(reason->GetText(), L"") << "nothing to say before a folder is refused";
+    for (const Case& c : cases) {
+        edit->SetText(c.typed);
+        reason->SetText(L"");
+        MouseClick(frame.GetHWND(), CentreOf(L"ZPage_CustomSet_CButtonUI_OnInstall"));
+        EXPECT_TRUE(PumpUntil([&] { return !reason->GetText().empty(); }, 5000)) << WideToUtf8(c.typed);
+        EXPECT_EQ(reason->GetText(), c.reason) << WideToUtf8(c.typed);
+        EXPECT_EQ(Tab(), 2) << WideToUtf8(c.typed);
+    }
+    // The welcome page's button with a folder the system offered that will not do: the
+    // folder page shows it with the reason.
+    world.installPages.defaultRoot = L"\\\\server\\share";
+    frame.Pages()->SelectItem(1);
+    PumpPending();
+    reason->SetText(L"");
+    MouseClick(frame.GetHWND(), CentreOf(L"ZPage_License_CButtonUI_OK"));
+    EXPECT_TRUE(PumpUntil([&] { return Tab() == 2; }, 5000));
+    EXPECT_EQ(reason->GetText(), L"请选择本机硬盘上的文件夹。");
+    EXPECT_TRUE(world.installEngine.GetInstallDir().empty()) << "no installation began";
+}
+
+TEST(InstallerFolderPage, ATakenFolderIsInstalledIntoInItsNormalisedForm)
+{
+    struct Case {
+        std::wstring typed;     // below the test's folder
+        std::wstring expected;  // the root, below the test's folder
+    } const cases[] = {
+        {L"/Fwd/Slashes", L"\\Fwd\\Slashes"},
+        {L"\\x\\..\\Dots", L"\\Dots"},
+        {L"\\Trailing\\", L"\\Trailing"},
+    };
+    for (const Case& c : cases) {
+        SetupUiWorld world;
+        SetupUI::UseSkinResource(GetModuleHandleW(nullptr), kInstallSkin, L"ZIPRES");
+        Installer::ZMainFrame frame(world.installPages);
+        frame.Create(nullptr, L"", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE);
+        SetWindowPos(frame.GetHWND(), HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE);
+        frame.Pages()->SelectItem(2);
+        PumpPending();
+        uikit::CPaintManagerUI& manager = frame.GetPaintManager();
+        std::wstring typed = world.dir.Path() + c.typed;
+        if (c.typed[0] == L'/') {
+            for (wchar_t& ch : typed)
+                ch = ch == L'\\' ? L'/' : ch;
+        }
+        manager.FindControl(L"ZPage_CustomSet_CEditUI_InstallPath")->SetText(typed);
+        // The payload of this test installs nothing: the failure's message box is answered.
+        BackgroundTask dismiss([&] {
+            if (HWND box = WaitForWindow(L"#32770", nullptr, 20000))
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+        manager.UpdateLayout();
+        const RECT& r = manager.FindControl(L"ZPage_CustomSet_CButtonUI_OnInstall")->GetPos();
+        MouseClick(frame.GetHWND(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        EXPECT_TRUE(PumpUntil([&] { return frame.Pages()->GetCurSel() == 3; }, 5000)) << WideToUtf8(typed);
+        EXPECT_TRUE(dismiss.Join(30000));
+        EXPECT_EQ(world.installEngine.GetInstallDir(),
+                  world.dir.Path() + c.expected + L"\\" + world.brand.GetProjectName())
+            << WideToUtf8(typed);
+        if (IsWindow(frame.GetHWND()))
+            DestroyWindow(frame.GetHWND());
+        PumpPending();
     }
 }

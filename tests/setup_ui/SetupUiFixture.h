@@ -6,6 +6,7 @@
 
 #include "setup/common/SetupBrand.h"
 #include "setup/common/SetupContext.h"
+#include "setup/common/SetupFileSystem.h"
 #include "setup/common/SetupLanguage.h"
 #include "setup/common/SetupPlaces.h"
 #include "setup/common/SetupRegistry.h"
@@ -28,7 +29,8 @@ struct SetupUiWorld {
     SetupUtil::SetupLanguage language;
     SetupUtil::SetupPlaces places;
     SetupUtil::SetupRegistry registry{true};
-    SetupUtil::SetupContext context{brand, registry, places};
+    SetupUtil::SystemFiles files;
+    SetupUtil::SetupContext context{brand, registry, places, files};
     SetupUtil::ZInstallObj installEngine{context, SetupUtil::PayloadBytes{}};
     SetupUtil::ZUninstallObj uninstallEngine{context};
     Installer::PageContext installPages{context, language, installEngine, std::wstring()};

@@ -1,5 +1,5 @@
 // The uninstaller's frame and pages: the ownership test when the window opens, the keys and
-// buttons of the first pages, and the progress page's messages.
+// buttons of the first pages, the progress page's messages, and a refused folder.
 #include "SetupUiFixture.h"
 
 #include "SetupTestSupport.h"
@@ -25,7 +25,9 @@ protected:
                                              SetupUtil::RegView::Default, key));
         SetupUtil::WriteRegString(key.Get(), L"DisplayName",
                                   entryName.empty() ? world.brand.GetDisplayName() : entryName);
-        SetupUtil::WriteRegString(key.Get(), L"InstallPath", L"C:\\Program Files\\" + world.brand.GetProjectName());
+        SetupUtil::WriteRegString(key.Get(), L"InstallPath",
+                                  entryFolder.empty() ? L"C:\\Program Files\\" + world.brand.GetProjectName()
+                                                      : entryFolder);
     }
     void TearDown() override
     {
@@ -59,6 +61,7 @@ protected:
     }
 
     std::wstring entryName;
+    std::wstring entryFolder;
     SetupUiWorld world;
     Uninstaller::ZMainFrame frame{world.uninstallFrame};
 };
@@ -68,6 +71,15 @@ protected:
     void SetUp() override
     {
         entryName = L"Another Brand";
+        UninstallerWindow::SetUp();
+    }
+};
+
+class RefusedFolderWindow : public UninstallerWindow {
+protected:
+    void SetUp() override
+    {
+        entryFolder = L"\\\\server\\share\\NorvexTablet";
         UninstallerWindow::SetUp();
     }
 };
@@ -171,4 +183,31 @@ TEST_F(UninstallerWindow, ProgressFillsTheBarAndCompletionShowsTheFinishButton)
     EXPECT_FALSE(label->IsVisible());
     EXPECT_TRUE(Manager().FindControl(L"CLabelUI_UninstallFinish")->IsVisible());
     EXPECT_TRUE(Manager().FindControl(L"CButtonUI_FinishUninstall")->IsVisible());
+}
+
+TEST_F(RefusedFolderWindow, ARefusedFolderRemovesNothingAndTheWindowSaysSo)
+{
+    ASSERT_TRUE(Open());
+    auto centre = [&](const wchar_t* name) {
+        Manager().UpdateLayout();
+        const RECT& r = Manager().FindControl(name)->GetPos();
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    MouseClick(frame.GetHWND(), centre(L"CButtonUI_是的,卸载"));
+    ASSERT_TRUE(PumpUntil([&] { return Tab() == 1; }, 5000));
+    MouseClick(frame.GetHWND(), centre(L"CButtonUI_开始卸载"));
+    uikit::CControlUI* finish = Manager().FindControl(L"CLabelUI_UninstallFinish");
+    ASSERT_TRUE(PumpUntil([&] { return finish->IsVisible(); }, 30000));
+    EXPECT_EQ(finish->GetText(), L"卸载失败") << "not the completion";
+    uikit::CControlUI* why = Manager().FindControl(L"CLabelUI_UninstallStatus");
+    EXPECT_TRUE(why->IsVisible());
+    EXPECT_EQ(why->GetText(), L"安装位置无效，未删除任何内容。");
+    EXPECT_FALSE(Manager().FindControl(L"CLabelUI_UninstallProgress")->IsVisible());
+    EXPECT_FALSE(Manager().FindControl(L"ZInstallProgressUI_UninstallProgressBar")->IsVisible());
+    EXPECT_TRUE(Manager().FindControl(L"CButtonUI_FinishUninstall")->IsVisible());
+    EXPECT_TRUE(world.uninstallEngine.GetInstallDir().empty()) << "the finish button deletes no folder";
+    EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, SetupUtil::UninstallKey(world.brand), L"DisplayName", KEY_WOW64_32KEY)
+                  .Text(),
+              world.brand.GetDisplayName())
+        << "the entry stays";
 }

@@ -45,7 +45,7 @@ bool SetupProgramParts::Load(HMODULE module, int brandId, int tableId)
         return false;
     places = SetupUtil::QuerySystemPlaces();
     registry = SetupUtil::SetupRegistry::ForThisProcess();
-    context = std::make_unique<SetupUtil::SetupContext>(SetupUtil::SetupContext{brand, registry, places});
+    context = std::make_unique<SetupUtil::SetupContext>(SetupUtil::SetupContext{brand, registry, places, files});
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "setup/common/SetupBrand.h"
 #include "setup/common/SetupContext.h"
+#include "setup/common/SetupFileSystem.h"
 #include "setup/common/SetupLanguage.h"
 #include "setup/common/SetupPlaces.h"
 #include "setup/common/SetupRegistry.h"
@@ -40,6 +41,7 @@ struct SetupProgramParts {
     SetupUtil::SetupLanguage language;
     SetupUtil::SetupPlaces places;
     SetupUtil::SetupRegistry registry{false};
+    SetupUtil::SystemFiles files;
     std::unique_ptr<SetupUtil::SetupContext> context;
 
     // Brand and language (false, after telling the user, when the brand is unusable), the
