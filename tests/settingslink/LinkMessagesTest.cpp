@@ -130,25 +130,29 @@ TEST(DriverMessages, OnlyWellFormedMessagesActAndEveryMemberIsTypeChecked)
         {"the list without tablets", "{\"cmd\":257}", {{BusEvent::kDevDisConnected, "null"}}},
     };
 
-    // The script: every case followed by a marker message, so the events of each case
-    // can be told apart.
+    // Every case followed by a marker message, so the events of each case can be told
+    // apart; one case at a time, each from a sender of its own, and the next only once
+    // the marker was delivered (the link keeps only a few waiting events of a name).
     const std::string marker = "{\"cmd\":265}";
     const std::wstring markerFile = data.File(L"marker.json");
     ASSERT_TRUE(WriteWholeFile(markerFile, marker));
-    std::wstring args = L"--hwnd " + std::to_wstring(window.Value());
+    DWORD taken = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
         const std::wstring file = data.File(L"case" + std::to_wstring(i) + L".json");
         ASSERT_TRUE(WriteWholeFile(file, cases[i].text));
-        args += L" --send " + std::to_wstring(cases[i].code) + L" " + Quote(file) + L" --send 20200707 " +
-                Quote(markerFile);
+        PeerProcess sender;
+        ASSERT_TRUE(sender.Start(PeerExePath(L"peer_copydata_sender"),
+                                 L"--hwnd " + std::to_wstring(window.Value()) + L" --send " +
+                                     std::to_wstring(cases[i].code) + L" " + Quote(file) + L" --send 20200707 " +
+                                     Quote(markerFile)));
+        ASSERT_TRUE(PumpUntil([&] { return !sender.Running(); }, 60000));
+        DWORD code = 0;
+        ASSERT_TRUE(sender.WaitExit(1000, &code));
+        taken += code;
+        ASSERT_TRUE(bus.WaitFor(BusEvent::kShowCfgWnd, i + 1));
     }
-    PeerProcess sender;
-    ASSERT_TRUE(sender.Start(PeerExePath(L"peer_copydata_sender"), args));
-    ASSERT_TRUE(PumpUntil([&] { return !sender.Running(); }, 60000));
-    DWORD taken = 0;
-    ASSERT_TRUE(sender.WaitExit(1000, &taken));
     EXPECT_EQ(2 * cases.size(), taken);
-    ASSERT_TRUE(bus.WaitFor(BusEvent::kShowCfgWnd, cases.size()));
 
     std::vector<std::vector<RecordedEvent>> perCase(1);
     for (const RecordedEvent& e : bus.events) {
