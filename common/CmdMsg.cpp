@@ -173,11 +173,11 @@ UINT CmdMsgPumpMessage()
     return g_pumpMessage;
 }
 
-void PostCmdMsg(const std::wstring& name, const Json::Value& param)
+uint32_t PostCmdMsg(const std::wstring& name, const Json::Value& param)
 {
     HWND window = g_pumpWindow;
     if (!window)
-        return;
+        return 0;
     CmdMsg message;
     message.name = name;
     message.param = param;
@@ -187,7 +187,9 @@ void PostCmdMsg(const std::wstring& name, const Json::Value& param)
         // the copy until exit.
         CmdMsg dropped;
         CmdMsgStore::Take(id, dropped);
+        return 0;
     }
+    return id;
 }
 
 LRESULT DispatchCmdMsg(WPARAM id)

@@ -56,8 +56,10 @@ void SetCmdMsgPump(HWND window, UINT message);
 HWND CmdMsgPumpWindow();
 UINT CmdMsgPumpMessage();
 
-// Callable from any thread; never waits. Dropped when no pump window is set.
-void PostCmdMsg(const std::wstring& name, const Json::Value& param = Json::Value(0));
+// Callable from any thread; never waits. Dropped when no pump window is set. Returns the
+// id the command is stored under until its delivery (0 when it was dropped); taking it
+// out of CmdMsgStore before then cancels the delivery.
+uint32_t PostCmdMsg(const std::wstring& name, const Json::Value& param = Json::Value(0));
 // Called by the pump window's procedure with wParam of the bus message; returns 0.
 LRESULT DispatchCmdMsg(WPARAM id);
 // Trims the name; an empty name reaches nobody. Otherwise calls every handler.

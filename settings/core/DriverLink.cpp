@@ -113,7 +113,7 @@ bool ZVirtualDevice::Start()
         registration.programPath = DriverProgramPath();
         registration.commandLine = DriverCommandLine();
         registration.timeoutMs = env_.sendTimeoutMs;
-        worker_.reset(new LinkWorker([registration]() { registration.Run(); }));
+        worker_.reset(new LinkWorker([registration]() { registration.Run(); }, env_.tickMs));
     }
     DWORD error = 0;
     if (!worker_->Start(&error)) {
@@ -121,24 +121,14 @@ bool ZVirtualDevice::Start()
         return false;
     }
     worker_->Request();
-    timer_.handler = this;
-    timer_.Start(env_.tickMs);
     return true;
 }
 
 void ZVirtualDevice::Stop()
 {
     SendCmdToDriver(std::wstring(), DriverCmd::CmdExitDriverAtStop, window_);
-    timer_.Stop();
     if (worker_ && worker_->Running() && !worker_->Stop(env_.stopWaitMs))
         g_LogFile.WriteLine(L"Driver link worker still busy at stop; left to end by itself");
-}
-
-void ZVirtualDevice::OnTimer(UINT_PTR id, DWORD)
-{
-    if (id != timer_.id || !worker_)
-        return;
-    worker_->Request();
 }
 
 bool ZVirtualDevice::SendCmdToDriver(const std::wstring& uuid, int cmd, HWND window)
@@ -196,14 +186,14 @@ void ZVirtualDevice::Dispatch(const DriverMessage& message)
     case DriverNotice::MonitorChanged: {
         Json::Value event(Json::objectValue);
         event["DevRDCode"] = WideToUtf8(MessageText(param, "DevName"));
-        PostCmdMsg(BusEvent::kCoreMonitorChanged, event);
+        events_.Post(BusEvent::kCoreMonitorChanged, event);
         break;
     }
     case DriverNotice::DevList: OnDeviceList(param); break;
     case DriverNotice::DevInfo: OnDeviceDescription(param); break;
     case DriverNotice::AdminState:
         if (MessageBool(param, "bAdmin"))
-            PostCmdMsg(BusEvent::kRunAsAdmin, Json::Value(0));
+            events_.Post(BusEvent::kRunAsAdmin, Json::Value(0));
         break;
     case DriverNotice::PowerInfo: {
         const std::wstring uuid = MessageUuid(param);
@@ -213,7 +203,7 @@ void ZVirtualDevice::Dispatch(const DriverMessage& message)
         Json::Value event = UuidParam(uuid);
         event["batteryVal"] = battery;
         event["PowerRate"] = PowerRateFromBatteryValue(battery);
-        PostCmdMsg(BusEvent::kPowerInfo, event);
+        events_.Post(BusEvent::kPowerInfo, event);
         break;
     }
     case DriverNotice::DialState: {
@@ -221,7 +211,7 @@ void ZVirtualDevice::Dispatch(const DriverMessage& message)
         if (uuid.empty() || uuid != currentUuid_)
             break;
         const Json::Value& state = JsonMember(param, "dialState");
-        PostCmdMsg(BusEvent::kDialState, state.isIntegral() || state.isBool() ? state : Json::Value(0));
+        events_.Post(BusEvent::kDialState, state.isIntegral() || state.isBool() ? state : Json::Value(0));
         break;
     }
     case DriverNotice::MuxKeyDown: {
@@ -232,7 +222,7 @@ void ZVirtualDevice::Dispatch(const DriverMessage& message)
         event["appPath"] = WideToUtf8(MessageText(param, "appPath"));
         event["mkeyNum"] = MessageInt(param, "mkeyNum");
         event["groupNum"] = MessageInt(param, "groupNum");
-        PostCmdMsg(BusEvent::kMuxKeyDown, event);
+        events_.Post(BusEvent::kMuxKeyDown, event);
         break;
     }
     case DriverNotice::ShowEKeysValue: {
@@ -242,17 +232,17 @@ void ZVirtualDevice::Dispatch(const DriverMessage& message)
         Json::Value event(Json::objectValue);
         event["DevRDCode"] = WideToUtf8(record.deviceType);
         event["AppPath"] = WideToUtf8(MessageText(param, "appPath"));
-        PostCmdMsg(BusEvent::kShowEKeysValue, event);
+        events_.Post(BusEvent::kShowEKeysValue, event);
         break;
     }
-    case DriverNotice::ShowCfgWnd: PostCmdMsg(BusEvent::kShowCfgWnd, Json::Value()); break;
+    case DriverNotice::ShowCfgWnd: events_.Post(BusEvent::kShowCfgWnd, Json::Value()); break;
     case DriverNotice::TouchHKeyUp: {
         DeviceRecord record;
         if (!devices_.Find(MessageUuid(param), record))
             break;
         Json::Value event(Json::objectValue);
         event["DevRDCode"] = WideToUtf8(record.deviceType);
-        PostCmdMsg(BusEvent::kTouchHKeyUP, event);
+        events_.Post(BusEvent::kTouchHKeyUP, event);
         break;
     }
     case DriverNotice::Unused260:
@@ -339,13 +329,13 @@ void ZVirtualDevice::SetCurrentDevice(const DeviceRecord& record)
     currentUuid_ = uuid;
     if (uuid.empty()) {
         ClearCurrentDevice();
-        PostCmdMsg(BusEvent::kDevDisConnected, Json::Value());
+        events_.Post(BusEvent::kDevDisConnected, Json::Value());
         if (env_.wintab)
             env_.wintab->CloseWintabContext();
         return;
     }
     SetCurrentDeviceRecord(record);
-    PostCmdMsg(BusEvent::kDevConnected, Json::Value());
+    events_.Post(BusEvent::kDevConnected, Json::Value());
     if (env_.wintab)
         env_.wintab->OpenWintabContext(window_);
     SendDeviceCommand(DriverCmd::CmdSelectDevice, uuid);

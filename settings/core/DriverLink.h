@@ -13,12 +13,15 @@
 //   ...
 //   link.Stop();                              // at main-window destruction (exit command 21)
 //
-// Every 2000 ms the worker thread looks for the driver's window: found, it sends the
-// registration (2), which the driver answers with its device list (257); not found, it
-// starts PenCore.exe from the program folder with the command-line JSON {"BrandName",
-// "CfgWnd", "DataPath"}. From each device list the link drops the tablets no longer
-// listed and asks the description (3) of each new one whose model has a key layout and
-// settings (SwitchDeviceConfig); a description makes its tablet current.
+// At once and then every 2000 ms the worker thread looks for the driver's window: found,
+// it sends the registration (2), which the driver answers with its device list (257); not
+// found, it starts PenCore.exe from the program folder with the command-line JSON
+// {"BrandName", "CfgWnd", "DataPath"}. The worker keeps that rhythm itself: a timer of the
+// user-interface thread ticks only when no sent or posted message waits there, and any
+// local program can keep that thread busy with messages for as long as it likes. From
+// each device list the link drops the tablets no longer listed and asks the description
+// (3) of each new one whose model has a key layout and settings (SwitchDeviceConfig); a
+// description makes its tablet current.
 //
 // Bus events handled: "UIConfigChanged" and "AddOneNewApp" (reload, 4),
 // "ScreenTuneChanged" (the driver ends, 5, and is started again by the next tick),
@@ -30,16 +33,17 @@
 // sendTimeoutMs, and stopping waits at most stopWaitMs for the worker. Messages from the
 // driver's side may come from any local process: they are bounded, every member is read
 // with its type checked, and a description is taken only for a tablet whose description
-// was asked for, of the model the device list gave for it.
+// was asked for, of the model the device list gave for it. However many arrive, only a
+// few bus events of each name wait for the user-interface thread (LinkBusEvents).
 //
 // Everything except the worker's registration runs on the user-interface thread.
 #include "settings/core/DeviceRecords.h"
 #include "settings/core/DriverHost.h"
 #include "settings/core/DriverProtocol.h"
+#include "settings/core/LinkBusEvents.h"
 #include "settings/core/LinkWorker.h"
 
 #include "common/CmdMsg.h"
-#include "common/ZTimer.h"
 
 #include <windows.h>
 
@@ -72,7 +76,7 @@ struct DriverLinkEnv {
     UINT tickMs = kDriverLinkTickMs;
 };
 
-class ZVirtualDevice : public ICmdMsgHandler, public ITimer {
+class ZVirtualDevice : public ICmdMsgHandler {
 public:
     explicit ZVirtualDevice(const DriverLinkEnv& env = DriverLinkEnv());
     ~ZVirtualDevice() override;  // Stop, then the process's link is none
@@ -84,10 +88,10 @@ public:
     void SetWindow(HWND settingsWindow);
     HWND GetWindow() const { return window_; }
 
-    // Starts the worker, asks for the first registration and starts the tick. False
-    // (logged "Start Work Thread fail:" and the error) when the worker cannot run.
+    // Starts the worker, which registers at once and then every tickMs. False (logged
+    // "Start Work Thread fail:" and the error) when the worker cannot run.
     bool Start();
-    // Sends exit command 21, stops the tick and the worker. Safe to call again.
+    // Sends exit command 21 and stops the worker. Safe to call again.
     void Stop();
 
     // One command to the running driver: {"cmd", "param": {"pid", "hwnd": window, "UUID"}}.
@@ -119,7 +123,6 @@ public:
     std::wstring DriverCommandLine() const;
 
     void OnCmdMsg(std::wstring name, Json::Value* param) override;
-    void OnTimer(UINT_PTR id, DWORD time) override;
 
 private:
     void Dispatch(const DriverMessage& message);
@@ -130,8 +133,9 @@ private:
     DriverLinkEnv env_;
     std::wstring currentUuid_;
     HWND window_ = nullptr;
-    ZTimer timer_{this};
     DeviceMap devices_;
+    // Bus events for what the driver told; a few of each name wait at most.
+    LinkBusEvents events_;
     // Descriptions asked for and not yet received: UUID -> the model key listed for it.
     std::map<std::wstring, std::wstring> awaited_;
     std::unique_ptr<LinkWorker> worker_;

@@ -3,19 +3,23 @@
 #include <utility>
 
 struct LinkWorker::Shared {
-    explicit Shared(std::function<void()> run)
-        : job(std::move(run)), wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+    Shared(std::function<void()> run, DWORD period)
+        : job(std::move(run)), periodMs(period), wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
           stop(CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
     }
 
     std::function<void()> job;
+    DWORD periodMs;     // INFINITE: only on request
     UniqueHandle wake;  // auto-reset: a run is wanted
     UniqueHandle stop;  // manual-reset
     volatile LONG runs = 0;
 };
 
-LinkWorker::LinkWorker(std::function<void()> job) : shared_(std::make_shared<Shared>(std::move(job))) {}
+LinkWorker::LinkWorker(std::function<void()> job, DWORD periodMs)
+    : shared_(std::make_shared<Shared>(std::move(job), periodMs))
+{
+}
 
 LinkWorker::~LinkWorker()
 {
@@ -63,7 +67,7 @@ bool LinkWorker::Stop(DWORD waitMs)
     thread_.Reset();
     // The thread keeps the old block; a later Start gets fresh signals.
     if (!ended)
-        shared_ = std::make_shared<Shared>(shared_->job);
+        shared_ = std::make_shared<Shared>(shared_->job, shared_->periodMs);
     return ended;
 }
 
@@ -77,12 +81,21 @@ DWORD WINAPI LinkWorker::ThreadProc(LPVOID parameter)
     std::shared_ptr<Shared> shared = *static_cast<std::shared_ptr<Shared>*>(parameter);
     delete static_cast<std::shared_ptr<Shared>*>(parameter);
     HANDLE waits[2] = {shared->stop.Get(), shared->wake.Get()};
+    const bool periodic = shared->periodMs != INFINITE;
+    ULONGLONG due = GetTickCount64() + (periodic ? shared->periodMs : 0);
     for (;;) {
-        const DWORD which = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-        if (which != WAIT_OBJECT_0 + 1)
+        DWORD wait = INFINITE;
+        if (periodic) {
+            const ULONGLONG now = GetTickCount64();
+            wait = due > now ? static_cast<DWORD>(due - now) : 0;
+        }
+        const DWORD which = WaitForMultipleObjects(2, waits, FALSE, wait);
+        if (which != WAIT_OBJECT_0 + 1 && which != WAIT_TIMEOUT)
             break;  // stop (it wins when both are set), or a failed wait
         if (WaitForSingleObject(shared->stop.Get(), 0) == WAIT_OBJECT_0)
             break;
+        if (periodic)
+            due = GetTickCount64() + shared->periodMs;
         if (shared->job)
             shared->job();
         InterlockedIncrement(&shared->runs);

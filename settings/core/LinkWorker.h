@@ -1,7 +1,11 @@
 #pragma once
 // A worker thread that runs one job whenever it is asked to, off the user-interface
-// thread. Requests made while a run is pending or in progress fold into one further run,
+// thread, and with a period also on its own: every period after the start of the last
+// run. Requests made while a run is pending or in progress fold into one further run,
 // so a job that blocks (a driver that does not answer) never piles up work.
+//
+// The period is kept by the worker itself, so nothing on another thread can hold it up:
+// however busy other programs keep the user-interface thread, the job runs on time.
 //
 // Stopping waits a bounded time. A thread still inside its job after that time is let
 // go: it holds its own share of the job and its signals and ends after the job returns,
@@ -16,8 +20,9 @@
 class LinkWorker {
 public:
     // The job runs on the worker thread; it must use only what it owns (copies and
-    // shared pointers captured by value).
-    explicit LinkWorker(std::function<void()> job);
+    // shared pointers captured by value). With a period (ms) it also runs when that much
+    // time has passed since the start of the last run (or since Start) without a request.
+    explicit LinkWorker(std::function<void()> job, DWORD periodMs = INFINITE);
     ~LinkWorker();  // Stop(0)
     LinkWorker(const LinkWorker&) = delete;
     LinkWorker& operator=(const LinkWorker&) = delete;

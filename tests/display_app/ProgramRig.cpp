@@ -388,6 +388,16 @@ Json::Value ProgramRig::Status()
     return controls.empty() ? Json::Value() : RequestSimDocument(controls.front(), "status", reply);
 }
 
+Json::Value ProgramRig::BriefStatus(size_t settingsFrom)
+{
+    CopyDataWindow reply;
+    const std::vector<HWND> controls = FindMessageOnlyWindows(kSimControlProp, kSimControlMarker, DriverPid());
+    Json::Value extra(Json::objectValue);
+    extra["brief"] = true;
+    extra["settingsFrom"] = static_cast<Json::UInt>(settingsFrom);
+    return controls.empty() ? Json::Value() : RequestSimDocument(controls.front(), "status", reply, extra);
+}
+
 std::vector<int> ProgramRig::DriverCommands()
 {
     std::vector<int> commands;

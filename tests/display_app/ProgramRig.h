@@ -51,6 +51,9 @@ public:
     DWORD DriverPid() const;
     bool Control(Json::Value command, const char* cmd);
     Json::Value Status();
+    // The status without the request, event and WinTab journals, and only the settings
+    // commands from entry `settingsFrom` of the journal on ("settingsCount": all so far).
+    Json::Value BriefStatus(size_t settingsFrom);
     // Settings commands the driver received, in order.
     std::vector<int> DriverCommands();
     size_t DriverCommandCount(int cmd);

@@ -632,7 +632,8 @@ public:
             return true;
         }
         if (cmd == "status")
-            return SendStatus(reinterpret_cast<HWND>(static_cast<intptr_t>(JsonInt64(c, "reply"))));
+            return SendStatus(reinterpret_cast<HWND>(static_cast<intptr_t>(JsonInt64(c, "reply"))),
+                              JsonBool(c, "brief"), JsonUInt(c, "settingsFrom"));
         if (cmd == "vpen") {
             TheSeams().SetVirtualPenState(c);
             if (driver) {
@@ -667,7 +668,7 @@ public:
         TheCapture().Mark(name);
     }
 
-    bool SendStatus(HWND reply)
+    bool SendStatus(HWND reply, bool brief = false, unsigned settingsFrom = 0)
     {
         if (!reply || !IsWindow(reply))
             return false;
@@ -693,6 +694,19 @@ public:
             t["plugged"] = tablet.second->IsPlugged();
             t["queued"] = static_cast<Json::UInt64>(tablet.second->QueuedReports());
             status["tablets"].append(t);
+        }
+        if (brief) {
+            // The lock goes before the document does: a settings command that comes in
+            // while it is handed over is journaled on this same thread.
+            Journal& journal = TheJournal();
+            {
+                std::lock_guard<std::mutex> guard(journal.lock);
+                status["settingsCount"] = journal.settings.size();
+                status["settings"] = Json::Value(Json::arrayValue);
+                for (Json::ArrayIndex i = settingsFrom; i < journal.settings.size(); ++i)
+                    status["settings"].append(journal.settings[i]);
+            }
+            return SendDocument(reply, status);
         }
         Json::Value requests(Json::objectValue);
         int listings = 0;

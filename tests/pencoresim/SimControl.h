@@ -39,6 +39,10 @@
 //   {"cmd":"status", "reply":hwnd}
 //        sends the status document (below) to window "reply" by WM_COPYDATA with
 //        dwData kSimStatusCode before the command returns.
+//   {"cmd":"status", "reply":hwnd, "brief":true, "settingsFrom":n}
+//        the same with only "pid", "mainWnd", "cfgWnd", "devices", "tablets",
+//        "settingsCount" (commands journaled so far) and "settings" from entry n on: small
+//        however long the driver has run.
 //
 // Status document: {"pid", "mainWnd", "cfgWnd", "devices":[paths of the device map in
 // map order], "tablets":[{"id","path","hidPath","winUsbPath","plugged","queued":reports

@@ -196,3 +196,14 @@ TEST(LinkWorker, RequestsDuringARunFoldIntoOne)
     EXPECT_TRUE(worker.Stop(5000));
     EXPECT_EQ(2, runs->load());
 }
+
+// A worker with a period runs its job on its own, with nobody asking: the rhythm does not
+// depend on a thread that others can keep busy.
+TEST(LinkWorker, WithAPeriodItRunsOnItsOwn)
+{
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    LinkWorker worker([runs] { ++*runs; }, 20);
+    ASSERT_TRUE(worker.Start());
+    EXPECT_TRUE(PumpUntil([&] { return runs->load() >= 3; }, 10000)) << "runs: " << runs->load();
+    EXPECT_TRUE(worker.Stop(5000));
+}

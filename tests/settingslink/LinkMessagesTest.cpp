@@ -9,6 +9,7 @@
 
 #include "common/BrandConfig.h"
 #include "common/DataArchive.h"
+#include "common/JsonRead.h"
 #include "common/KeyLayout.h"
 #include "settings/core/KeySettings.h"
 #include "common/Util.h"
@@ -129,25 +130,29 @@ TEST(DriverMessages, OnlyWellFormedMessagesActAndEveryMemberIsTypeChecked)
         {"the list without tablets", "{\"cmd\":257}", {{BusEvent::kDevDisConnected, "null"}}},
     };
 
-    // The script: every case followed by a marker message, so the events of each case
-    // can be told apart.
+    // Every case followed by a marker message, so the events of each case can be told
+    // apart; one case at a time, each from a sender of its own, and the next only once
+    // the marker was delivered (the link keeps only a few waiting events of a name).
     const std::string marker = "{\"cmd\":265}";
     const std::wstring markerFile = data.File(L"marker.json");
     ASSERT_TRUE(WriteWholeFile(markerFile, marker));
-    std::wstring args = L"--hwnd " + std::to_wstring(window.Value());
+    DWORD taken = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
         const std::wstring file = data.File(L"case" + std::to_wstring(i) + L".json");
         ASSERT_TRUE(WriteWholeFile(file, cases[i].text));
-        args += L" --send " + std::to_wstring(cases[i].code) + L" " + Quote(file) + L" --send 20200707 " +
-                Quote(markerFile);
+        PeerProcess sender;
+        ASSERT_TRUE(sender.Start(PeerExePath(L"peer_copydata_sender"),
+                                 L"--hwnd " + std::to_wstring(window.Value()) + L" --send " +
+                                     std::to_wstring(cases[i].code) + L" " + Quote(file) + L" --send 20200707 " +
+                                     Quote(markerFile)));
+        ASSERT_TRUE(PumpUntil([&] { return !sender.Running(); }, 60000));
+        DWORD code = 0;
+        ASSERT_TRUE(sender.WaitExit(1000, &code));
+        taken += code;
+        ASSERT_TRUE(bus.WaitFor(BusEvent::kShowCfgWnd, i + 1));
     }
-    PeerProcess sender;
-    ASSERT_TRUE(sender.Start(PeerExePath(L"peer_copydata_sender"), args));
-    ASSERT_TRUE(PumpUntil([&] { return !sender.Running(); }, 60000));
-    DWORD taken = 0;
-    ASSERT_TRUE(sender.WaitExit(1000, &taken));
     EXPECT_EQ(2 * cases.size(), taken);
-    ASSERT_TRUE(bus.WaitFor(BusEvent::kShowCfgWnd, cases.size()));
 
     std::vector<std::vector<RecordedEvent>> perCase(1);
     for (const RecordedEvent& e : bus.events) {
@@ -169,4 +174,58 @@ TEST(DriverMessages, OnlyWellFormedMessagesActAndEveryMemberIsTypeChecked)
     EXPECT_TRUE(GetCurrentUuid().empty());
     EXPECT_TRUE(link.ListDevices().empty());
     UserKeySettings() = Json::Value();
+}
+
+// While the settings thread has sent messages to handle, the bus events the link posts
+// wait (posted messages come after sent ones), as they do for a program under a flood.
+// Once the flood is over, only the newest events of each name are delivered, in the order
+// they were posted: the program does not spend minutes replaying what the flood said.
+TEST(DriverMessages, AfterAFloodOnlyTheNewestEventsOfEachNameAreDelivered)
+{
+    TempDir data(L"lnkwait");
+    BusRecorder bus;
+    SettingsWindowStandIn window;
+    DriverLinkEnv env;
+    env.host = std::make_shared<NoDriverHost>();
+    ZVirtualDevice link(env);
+    link.SetWindow(window.Handle());
+    PumpPending();
+    bus.Clear();
+
+    // Rounds of "mapped screen switched" naming screen i, then "show the settings window".
+    const int rounds = 40;
+    const std::wstring show = data.File(L"show.json");
+    ASSERT_TRUE(WriteWholeFile(show, "{\"cmd\":265}"));
+    std::wstring args = L"--hwnd " + std::to_wstring(window.Value());
+    for (int i = 0; i < rounds; ++i) {
+        const std::wstring file = data.File(L"screen" + std::to_wstring(i) + L".json");
+        ASSERT_TRUE(WriteWholeFile(file, "{\"cmd\":256,\"param\":{\"DevName\":\"S" + std::to_string(i) + "\"}}"));
+        args += L" --send 20200707 " + Quote(file) + L" --send 20200707 " + Quote(show);
+    }
+    PeerProcess sender;
+    ASSERT_TRUE(sender.Start(PeerExePath(L"peer_copydata_sender"), args));
+    // Only sent messages are handled until the sender is done.
+    const HANDLE process = sender.Handle();
+    while (MsgWaitForMultipleObjects(1, &process, FALSE, 60000, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    DWORD taken = 0;
+    ASSERT_TRUE(sender.WaitExit(1000, &taken));
+    ASSERT_EQ(2u * rounds, taken);
+    EXPECT_TRUE(bus.events.empty()) << "delivered while the flood lasted";
+
+    PumpPending();
+    const size_t kept = LinkBusEvents::kMaxWaiting;
+    const std::vector<RecordedEvent> screens = bus.Named(BusEvent::kCoreMonitorChanged);
+    ASSERT_EQ(kept, screens.size());
+    for (size_t k = 0; k < kept; ++k)
+        EXPECT_EQ("S" + std::to_string(rounds - kept + k), JsonString(screens[k].param, "DevRDCode"));
+    EXPECT_EQ(kept, bus.Count(BusEvent::kShowCfgWnd));
+    std::vector<std::wstring> expected;
+    for (size_t k = 0; k < kept; ++k) {
+        expected.push_back(BusEvent::kCoreMonitorChanged);
+        expected.push_back(BusEvent::kShowCfgWnd);
+    }
+    EXPECT_EQ(expected, bus.Names()) << "the order they were posted in";
 }
