@@ -80,7 +80,19 @@ public:
         for (size_t i = 0; i < count_; ++i)
             call(notes_[(first + i) % kJournalNotes]);
     }
+    // The notes from the `from`-th ever added on (counted from the first, dropped ones
+    // included), of those still kept.
+    template <typename Call>
+    void ForEachFrom(uint64_t from, Call call) const
+    {
+        uint64_t index = dropped_;
+        ForEach([&](const Note& note) {
+            if (index++ >= from)
+                call(note);
+        });
+    }
     uint64_t Dropped() const { return dropped_; }
+    uint64_t Total() const { return dropped_ + count_; }
 
 private:
     std::vector<Note> notes_;
@@ -96,10 +108,10 @@ struct Journal {
     NoteList<SettingsNote> settings;
     NoteList<WinTabNote> winTab;
 
-    Json::Value SettingsJson() const
+    Json::Value SettingsJson(uint64_t from = 0) const
     {
         Json::Value list(Json::arrayValue);
-        settings.ForEach([&list](const SettingsNote& n) {
+        settings.ForEachFrom(from, [&list](const SettingsNote& n) {
             Json::Value e;
             e["wParam"] = static_cast<Json::UInt64>(n.wParam);
             e["cmd"] = n.cmd;
@@ -701,10 +713,8 @@ public:
             Journal& journal = TheJournal();
             {
                 std::lock_guard<std::mutex> guard(journal.lock);
-                status["settingsCount"] = journal.settings.size();
-                status["settings"] = Json::Value(Json::arrayValue);
-                for (Json::ArrayIndex i = settingsFrom; i < journal.settings.size(); ++i)
-                    status["settings"].append(journal.settings[i]);
+                status["settingsCount"] = static_cast<Json::UInt64>(journal.settings.Total());
+                status["settings"] = journal.SettingsJson(settingsFrom);
             }
             return SendDocument(reply, status);
         }

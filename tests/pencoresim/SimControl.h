@@ -41,7 +41,8 @@
 //        dwData kSimStatusCode before the command returns.
 //   {"cmd":"status", "reply":hwnd, "brief":true, "settingsFrom":n}
 //        the same with only "pid", "mainWnd", "cfgWnd", "devices", "tablets",
-//        "settingsCount" (commands journaled so far) and "settings" from entry n on: small
+//        "settingsCount" (commands journaled so far, the dropped ones included) and
+//        "settings" from entry n on (counted the same way; of the latest 1000 kept): small
 //        however long the driver has run.
 //
 // Status document: {"pid", "mainWnd", "cfgWnd", "devices":[paths of the device map in
