@@ -11,6 +11,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <vector>
 
@@ -234,15 +235,50 @@ static bool HasMarker(HWND window, const std::wstring& propertyName, INT_PTR val
     return reinterpret_cast<INT_PTR>(GetPropW(window, propertyName.c_str())) == value;
 }
 
+// The message-only windows, listed by stepping from one to the next. Other programs make,
+// move and destroy such windows all the time: a step from a window destroyed meanwhile
+// finds nothing, and a window that moves in the order while the walk stands on it takes
+// the walk elsewhere, so one walk can end early and hide the windows behind it. The list
+// is therefore the union of two walks that each ended at a window still there (at most
+// eight walks in all); every window found is listed once, in the order first seen.
+static std::vector<HWND> ListMessageOnlyWindows()
+{
+    std::vector<HWND> windows;
+    int whole = 0;
+    for (int pass = 0; pass < 8 && whole < 2; ++pass) {
+        HWND last = nullptr;
+        for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
+             w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) {
+            if (std::find(windows.begin(), windows.end(), w) == windows.end())
+                windows.push_back(w);
+            last = w;
+        }
+        if (!last || IsWindow(last))
+            ++whole;
+    }
+    return windows;
+}
+
+// The top-level windows, in one listing the system takes at once.
+static std::vector<HWND> ListTopLevelWindows()
+{
+    std::vector<HWND> windows;
+    EnumWindows(
+        [](HWND w, LPARAM list) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
 HWND FindWindowByProp(const std::wstring& propertyName, INT_PTR value)
 {
-    for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
-         w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) {
+    for (HWND w : ListMessageOnlyWindows()) {
         if (HasMarker(w, propertyName, value))
             return w;
     }
-    for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, nullptr); w;
-         w = FindWindowExW(nullptr, w, nullptr, nullptr)) {
+    for (HWND w : ListTopLevelWindows()) {
         if (HasMarker(w, propertyName, value))
             return w;
     }
@@ -276,12 +312,11 @@ void SendJsonToWindowsWithProp(const std::wstring& propertyName, INT_PTR value, 
                                DWORD timeoutMs)
 {
     std::vector<HWND> targets;
-    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    for (HWND w : ListTopLevelWindows()) {
         if (HasMarker(w, propertyName, value))
             targets.push_back(w);
     }
-    for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
-         w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) {
+    for (HWND w : ListMessageOnlyWindows()) {
         if (HasMarker(w, propertyName, value))
             targets.push_back(w);
     }

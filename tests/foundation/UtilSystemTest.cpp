@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -202,6 +203,35 @@ TEST(UtilWindows, FindWindowByPropPrefersMessageOnlyWindows)
     MarkerWindowPeer negative;
     ASSERT_TRUE(negative.Start(marker, -5, false, dir.File(L"neg.rec")));
     EXPECT_EQ(negative.Window(), FindWindowByProp(marker, -5));
+}
+
+// Other programs make and destroy message-only windows all the time; a window destroyed
+// while the search stands on it must not hide the marked window behind it.
+TEST(UtilWindows, FindWindowByPropFindsTheWindowWhileOthersComeAndGo)
+{
+    TempDir dir(L"churn");
+    std::wstring marker = UniqueName(L"NvxChurn");
+    MarkerWindowPeer marked;  // made first, so the newer windows lie before it in the walk
+    ASSERT_TRUE(marked.Start(marker, 99, false, dir.File(L"rec.txt")));
+
+    std::atomic<bool> stop{false};
+    std::thread churn([&stop] {
+        while (!stop) {
+            HWND windows[16] = {};
+            for (HWND& w : windows)
+                w = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+            for (HWND w : windows)
+                DestroyWindow(w);
+        }
+    });
+    int missed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        if (FindWindowByProp(marker, 99) != marked.Window())
+            ++missed;
+    }
+    stop = true;
+    churn.join();
+    EXPECT_EQ(0, missed) << "of 3000 searches while message-only windows came and went";
 }
 
 TEST(UtilWindows, SendJsonToWindowSendsStyledTextWithoutNul)
