@@ -22,6 +22,13 @@
 
 namespace {
 
+std::string ToHex(DWORD value)
+{
+    char text[16];
+    snprintf(text, sizeof(text), "%lx", static_cast<unsigned long>(value));
+    return text;
+}
+
 constexpr int kRegister = 2;
 constexpr int kDescribe = 3;
 constexpr int kSelect = 8;
@@ -134,7 +141,18 @@ TEST(ProgramFlood, TheDriverLinkKeepsRegisteringThroughAFloodAndDescribesANewTab
             kinds[kind] = JsonUInt(kinds, kind.c_str()) + JsonUInt(JsonMember(figures, "kinds"), kind.c_str());
     }
     EXPECT_EQ(kSenders * kMessagesPerSender, sent);
-    ASSERT_TRUE(rig.Program().Running());
+    if (!rig.Program().Running() || !IsWindow(rig.MainWindow())) {
+        DWORD code = STILL_ACTIVE;
+        rig.Program().WaitExit(0, &code);
+        std::string tail;
+        const std::vector<std::string> lines = rig.LogLines();
+        for (size_t i = lines.size() > 30 ? lines.size() - 30 : 0; i < lines.size(); ++i)
+            tail += lines[i] + "\n";
+        FAIL() << "the program's window is gone after the flood (the program "
+               << (code == STILL_ACTIVE ? std::string("still runs") : "ended with 0x" + ToHex(code))
+               << "); its log ends:\n"
+               << tail;
+    }
 
     // Afterwards the window answers and the registration goes on.
     DWORD_PTR answer = 0;

@@ -433,8 +433,7 @@ TEST_F(HttpClientTest, ADrippingServerEndsAtTheDeadlineOnBothPaths)
     StartServer([](const LocalHttpRequest&) {
         LocalHttpResponse a;
         a.body = TextBody(400);
-        a.dripBytes = 1;
-        a.dripIntervalMs = 300;
+        a.DripSlowly();
         return a;
     });
     const std::wstring url = server_.Url(L"/notice");
@@ -462,8 +461,7 @@ TEST_F(HttpClientTest, AGetGivenUpReturnsAtOnceAndItsRequestEndsOnItsOwn)
     StartServer([](const LocalHttpRequest&) {
         LocalHttpResponse a;
         a.body = TextBody(400);
-        a.dripBytes = 1;
-        a.dripIntervalMs = 300;
+        a.DripSlowly();
         return a;
     });
     HttpFallbackGetter getter;

@@ -80,8 +80,7 @@ protected:
                 if (r.path == "/notice") {
                     a.body = answer_;
                     if (dripAnswer_) {
-                        a.dripBytes = 1;
-                        a.dripIntervalMs = 300;
+                        a.DripSlowly();
                     }
                 } else if (r.path.compare(0, 5, "/pic/") == 0 && r.path != "/pic/missing.jpg") {
                     a.body = "picture bytes of " + r.path + std::string(100000, 'x');

@@ -4,11 +4,31 @@
 #include "support/Image32.h"
 #include "support/TempDir.h"
 
+#include "common/BrandConfig.h"
+#include "common/Util.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <string>
+
+// The notice service address of the brand document built into the settings program, which
+// composes the notice program's start-up document from it: the address as it ships. Empty
+// when the program or its document cannot be read. The brand document in force is emptied
+// again afterwards.
+inline std::wstring ShippedNoticeServiceAddress()
+{
+    HMODULE settingsProgram = LoadLibraryExW((GetModuleDir() + L"\\NorvexTablet.exe").c_str(), nullptr,
+                                             LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!settingsProgram)
+        return std::wstring();
+    const bool loaded = LoadBrandConfigResource(settingsProgram);
+    FreeLibrary(settingsProgram);
+    const std::wstring address = loaded ? GetAdUrl() : std::wstring();
+    SetBrandConfig(Json::Value());
+    return address;
+}
 
 // A hidden top-level window of this test program carrying the settings window's marker.
 class SettingsWindow {

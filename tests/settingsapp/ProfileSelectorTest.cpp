@@ -21,6 +21,23 @@
 
 namespace {
 
+// The place of a program's row in the application chooser (empty when it is not listed):
+// asked on the user-interface thread, again until the dialog is laid out.
+RECT WaitForChooserRow(UiThreadCall& ui, HWND chooser, const std::wstring& path)
+{
+    RECT row = {};
+    for (int attempt = 0; attempt < 100 && IsRectEmpty(&row); ++attempt) {
+        ui.Run([&] {
+            auto* dialog = KitWindow<ZAppListDlg>(chooser);
+            if (uikit::CControlUI* item = dialog ? dialog->ProgramRow(path) : nullptr)
+                row = item->GetPos();
+        });
+        if (IsRectEmpty(&row))
+            Sleep(20);
+    }
+    return row;
+}
+
 class ProfileSelectorTest : public testing::Test {
 protected:
     void SetUp() override
@@ -210,19 +227,8 @@ TEST_F(ProfileSelectorTest, AddRowAddsTheProgramChosenInTheChooser)
         HWND chooser = WaitForWindow(L"ZAppListDlg", nullptr, 8000);
         if (!chooser)
             return;
-        RECT row = {};
-        // The rows have their places once the dialog is laid out.
-        for (int attempt = 0; attempt < 100 && IsRectEmpty(&row); ++attempt) {
-            ui.Run([&] {
-                auto* dialog = KitWindow<ZAppListDlg>(chooser);
-                if (uikit::CControlUI* item = dialog ? dialog->ProgramRow(paint) : nullptr) {
-                    row = item->GetPos();
-                    listed = true;
-                }
-            });
-            if (IsRectEmpty(&row))
-                Sleep(20);
-        }
+        const RECT row = WaitForChooserRow(ui, chooser, paint);
+        listed = !IsRectEmpty(&row);
         if (listed)
             MouseDoubleClick(chooser, Centre(row));
         else
@@ -276,16 +282,7 @@ TEST(ProfileChooser, ClosedByABusEventAddsNoProfile)
             HWND chooser = WaitForWindow(L"ZAppListDlg", nullptr, 8000);
             if (!chooser)
                 return;
-            RECT row = {};
-            for (int attempt = 0; attempt < 100 && IsRectEmpty(&row); ++attempt) {
-                ui.Run([&] {
-                    auto* dialog = KitWindow<ZAppListDlg>(chooser);
-                    if (uikit::CControlUI* item = dialog ? dialog->ProgramRow(paint) : nullptr)
-                        row = item->GetPos();
-                });
-                if (IsRectEmpty(&row))
-                    Sleep(20);
-            }
+            const RECT row = WaitForChooserRow(ui, chooser, paint);
             MouseClick(chooser, Centre(row));
             for (int attempt = 0; attempt < 100 && !clicked; ++attempt) {
                 ui.Run([&] {

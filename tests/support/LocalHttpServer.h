@@ -53,6 +53,13 @@ struct LocalHttpResponse {
     // 0: the body goes out at once.
     size_t dripBytes = 0;
     DWORD dripIntervalMs = 0;
+    // The dripping server of the tests: one byte every 300 ms, each well within any stage
+    // time-out, a body of a few hundred bytes far beyond any request's deadline.
+    void DripSlowly()
+    {
+        dripBytes = 1;
+        dripIntervalMs = 300;
+    }
     // false: no Content-Length; the body ends when the connection closes.
     bool announceLength = true;
 };

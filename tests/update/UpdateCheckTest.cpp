@@ -38,8 +38,7 @@ protected:
                     a.status = status_;
                     a.body = body_;
                     if (drip_) {
-                        a.dripBytes = 1;
-                        a.dripIntervalMs = 300;
+                        a.DripSlowly();
                     }
                 }
                 return a;
