@@ -259,16 +259,17 @@ static std::vector<HWND> ListMessageOnlyWindows()
     return windows;
 }
 
+static BOOL CALLBACK AddTopLevelWindow(HWND w, LPARAM list)
+{
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+    return TRUE;
+}
+
 // The top-level windows, in one listing the system takes at once.
 static std::vector<HWND> ListTopLevelWindows()
 {
     std::vector<HWND> windows;
-    EnumWindows(
-        [](HWND w, LPARAM list) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
+    EnumWindows(AddTopLevelWindow, reinterpret_cast<LPARAM>(&windows));
     return windows;
 }
 

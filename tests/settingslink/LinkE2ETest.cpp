@@ -198,7 +198,10 @@ TEST(DriverLink, TabletsComeAndGo)
     Json::Value unplugA;
     unplugA["id"] = "A";
     ASSERT_TRUE(rig.Control(unplugA, "unplug"));
-    ASSERT_TRUE(rig.bus.WaitFor(BusEvent::kDevConnected, 4));
+    ASSERT_TRUE(rig.bus.WaitFor(BusEvent::kDevConnected, 4))
+        << "the other tablet did not become current; driver's journal (ours " << rig.window.Value() << "):\n"
+        << rig.DriverJournal() << "heard:\n"
+        << rig.window.heard;
     EXPECT_EQ(pathB, GetCurrentUuid());
     EXPECT_EQ(std::vector<std::wstring>{pathB}, rig.link->ListDevices());
 
