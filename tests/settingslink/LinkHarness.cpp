@@ -161,8 +161,12 @@ LinkRig::~LinkRig()
 {
     const DWORD pid = DriverPid();
     link.reset();
-    if (pid && !WaitDriverExit(pid))
-        ADD_FAILURE() << "the driver did not end when the link stopped";
+    if (pid && !WaitDriverExit(pid)) {
+        const std::string journal = DriverJournal();
+        ADD_FAILURE() << "the driver did not end when the link stopped; its window is "
+                      << (SystemDriverHost().FindDriverWindow() ? "found" : "not found") << ", its journal ends:\n"
+                      << journal.substr(journal.size() > 600 ? journal.size() - 600 : 0);
+    }
     PumpPending();
     UserKeySettings() = Json::Value();
     ClearCurrentDevice();

@@ -287,8 +287,10 @@ TEST(WinTabDriver, AReleaseFromACloseHandlerDropsTheWholeClientOnceTheCloseRetur
             EXPECT_EQ(1u, Count(reopened, WT_CTXOPEN, h)) << h;
         EXPECT_GT(PacketsOf(stroke(), 7), 0u);
 
-        // An ordinary release ends the round with no client.
+        // An ordinary release ends the round with no client. It is answered before it
+        // runs: the request after it returns once it is done.
         EXPECT_EQ(0, request(REQ_ReleaseWT, {}));
+        request(REQ_WTInfoW, {0, 0, 0});
         EXPECT_EQ(0u, PacketsOf(stroke(), 7));
     }
     EXPECT_TRUE(driver.run.Running());

@@ -291,7 +291,7 @@ TEST_F(WinTabServerTest, AContextStillExistsWhileItsWindowHandlesTheClose)
         seen.drained = static_cast<uint32_t>(Packets(5, 200, REQ_WTPacketsGet).size());
         seen.nestedClose = Req(REQ_WTClose, {5, 0});
         seen.otherClose = Req(REQ_WTClose, {6, 0});
-        seen.release = Req(REQ_ReleaseWT, {});
+        seen.release = Release();
         Produce(Sample(30, 3, 3));
     };
     EXPECT_EQ(REQ_WTClose, Req(REQ_WTClose, {5, 0}));
