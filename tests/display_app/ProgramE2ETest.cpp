@@ -162,14 +162,7 @@ TEST(Program, TabletsComeAndGoAndTheDeviceListSwitches)
     ASSERT_TRUE(rig.WaitLog("Device connected: Norvex W140"));
     const size_t switches = rig.DriverCommandCount(23);
     ASSERT_TRUE(XClick(DeviceButton(rig)));
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return ColourDelta(
-                       rig.CaptureWindow().At((PagesArea().left + PagesArea().right) / 2, PagesArea().bottom - 10),
-                       0xFF2B2B2B) < 6;
-        },
-        10000))
-        << "the device list is open";
+    ASSERT_TRUE(PumpUntil([&] { return DeviceListOpen(rig, 2); }, 10000)) << "the device list is open";
     // The list is in the order of the tablets' interface paths.
     const Json::Value status = rig.Status();
     const int entry = StatusTabletPath(status, "A") < StatusTabletPath(status, "B") ? 0 : 1;

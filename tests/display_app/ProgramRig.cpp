@@ -138,6 +138,16 @@ POINT DeviceListEntry(ProgramRig& rig, int i, int n)
         {(area.left + area.right) / 2, top + 1 + kDevListHeading + kDevListItem * i + kDevListItem / 2});
 }
 
+bool DeviceListOpen(ProgramRig& rig, int n)
+{
+    // The right end of the list's heading row: dark while the list is open, the page's own
+    // light background otherwise (the page's dark bottom bar lies lower).
+    const RECT area = PagesArea();
+    const int top = area.bottom - 1 - (kDevListHeading + kDevListItem * n + 35);
+    const int x = (area.left + area.right) / 2 + kDevListWidth / 2 - 12;
+    return ColourDelta(rig.CaptureWindow().At(x, top + 1 + kDevListHeading / 2), 0xFF2B2B2B) < 6;
+}
+
 POINT ProfileCombo(ProgramRig& rig)
 {
     const MainFrameMetrics m = ProgramMetrics();

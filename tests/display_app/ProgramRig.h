@@ -95,6 +95,8 @@ RECT PagesArea();
 POINT DeviceButton(ProgramRig& rig);
 // Entry i of the open device list (n entries).
 POINT DeviceListEntry(ProgramRig& rig, int i, int n);
+// Whether the device list of n entries is open, as the screen shows it.
+bool DeviceListOpen(ProgramRig& rig, int n);
 POINT ProfileCombo(ProgramRig& rig);
 RECT ScreenRect(HWND window);
 // Opens the profile list; its drop-down window.

@@ -63,11 +63,20 @@ protected:
 
     Image32 Window() { return SettledCapture(rig.WindowRect()); }
 
-    // The window once it shows something other than `before`, settled.
-    Image32 WindowChangedFrom(const Image32& before)
+    // The pages area as the window shows it now (the disconnected page's pictures slide on
+    // their own, so a change of the whole window says nothing).
+    Image32 Pages()
     {
-        PumpUntil([&] { return rig.CaptureWindow().pixels != before.pixels; }, 10000);
-        return Window();
+        const RECT area = PagesArea();
+        return rig.CaptureWindow().Crop(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    }
+
+    // Whether the device view is up: its device bar is light, the disconnected page's dark.
+    bool DeviceViewShown()
+    {
+        const MainFrameMetrics m = ProgramMetrics();
+        const uint32_t bar = rig.CaptureWindow().At(kBorder + kNavBarWidth + 8, m.height - kBorder - m.deviceBarHeight / 2);
+        return ColourDelta(bar, 0xFFFFFFFF) < 24;
     }
 
     ProgramRig rig;
@@ -92,35 +101,33 @@ TEST_F(AppScreens, MainWindowWithEachSampleModel)
     for (const Model& m : models) {
         SCOPED_TRACE(m.model);
         ASSERT_TRUE(Plug(m.id, m.customer, m.model));
-        shown = WindowChangedFrom(shown);
+        ASSERT_TRUE(PumpUntil([&] { return DeviceViewShown(); }, 10000)) << "the device view";
+        shown = Window();
         EXPECT_TRUE(SaveScreen(L"mainwindow", m.state, shown));
         if (m.tabletPage && HaveXdotool()) {
+            const Image32 penPage = Pages();
             ASSERT_TRUE(XClick(NavigationOption(2)));
             ASSERT_TRUE(XMove(rig.ScreenPoint({rig.WindowRect().right - rig.WindowRect().left - 300, 10})));
-            shown = WindowChangedFrom(shown);
-            EXPECT_TRUE(SaveScreen(L"mainwindow", std::wstring(m.state) + L"-tablet", shown));
+            ASSERT_TRUE(PumpUntil([&] { return Pages().pixels != penPage.pixels; }, 10000)) << "the tablet page";
+            EXPECT_TRUE(SaveScreen(L"mainwindow", std::wstring(m.state) + L"-tablet", Window()));
         }
         const size_t gone = rig.LogCount("No device connected");
         ASSERT_TRUE(rig.Unplug(m.id));
         ASSERT_TRUE(rig.WaitLog("No device connected", gone + 1));
-        shown = WindowChangedFrom(shown);
+        ASSERT_TRUE(PumpUntil([&] { return !DeviceViewShown(); }, 10000)) << "the disconnected page";
     }
 }
 
 TEST_F(AppScreens, DeviceListWithTwoTablets)
 {
     REQUIRE_XDOTOOL();
-    ASSERT_TRUE(Plug("A", "NVX", "P106"));
-    ASSERT_TRUE(Plug("B", "NVX", "W140"));
+    // The list closes when a tablet connects: open it once the second one is current.
+    ASSERT_TRUE(rig.Plug("A", "NVX", "P106"));
+    ASSERT_TRUE(rig.WaitLog("Device connected: Norvex P106"));
+    ASSERT_TRUE(rig.Plug("B", "NVX", "W140"));
+    ASSERT_TRUE(rig.WaitLog("Device connected: Norvex W140"));
     ASSERT_TRUE(XClick(DeviceButton(rig)));
-    const RECT area = PagesArea();
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            const Image32 shot = rig.CaptureWindow();
-            return ColourDelta(shot.At((area.left + area.right) / 2, area.bottom - 10), 0xFF2B2B2B) < 6;
-        },
-        10000))
-        << "the device list is open";
+    ASSERT_TRUE(PumpUntil([&] { return DeviceListOpen(rig, 2); }, 10000)) << "the device list is open";
     EXPECT_TRUE(SaveScreen(L"mainwindow", L"devicelist", Window()));
 }
 
