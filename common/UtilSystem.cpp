@@ -235,26 +235,37 @@ static bool HasMarker(HWND window, const std::wstring& propertyName, INT_PTR val
     return reinterpret_cast<INT_PTR>(GetPropW(window, propertyName.c_str())) == value;
 }
 
-// The message-only windows, listed by stepping from one to the next. Other programs make,
-// move and destroy such windows all the time: a step from a window destroyed meanwhile
-// finds nothing, and a window that moves in the order while the walk stands on it takes
-// the walk elsewhere, so one walk can end early and hide the windows behind it. The list
-// is therefore the union of two walks that each ended at a window still there (at most
-// eight walks in all); every window found is listed once, in the order first seen.
+// The message-only windows, listed by stepping from one to the next. Other programs make
+// and destroy such windows all the time, and a step from a window that has left the list
+// meanwhile finds nothing, just as a step from the last one does (a window being destroyed
+// may even still answer as a window). So a step that finds nothing is checked from the
+// window before: if that one still leads to it, it is the last; otherwise the walk goes on
+// from whatever follows now (the windows that stay keep their order), or further back.
+// The walk thus ends only at the true end and hides no window behind one that went. Every
+// window found is listed once, in walk order.
 static std::vector<HWND> ListMessageOnlyWindows()
 {
+    constexpr int kMaxSteps = 1 << 16;  // against a walk that windows moving in the order keep going
     std::vector<HWND> windows;
-    int whole = 0;
-    for (int pass = 0; pass < 8 && whole < 2; ++pass) {
-        HWND last = nullptr;
-        for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
-             w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) {
-            if (std::find(windows.begin(), windows.end(), w) == windows.end())
-                windows.push_back(w);
-            last = w;
+    std::vector<HWND> path;  // the windows stepped on, the way back
+    for (int step = 0; step < kMaxSteps; ++step) {
+        HWND at = path.empty() ? nullptr : path.back();
+        HWND next = FindWindowExW(HWND_MESSAGE, at, nullptr, nullptr);
+        if (!next && at) {
+            HWND before = path.size() > 1 ? path[path.size() - 2] : nullptr;
+            HWND again = FindWindowExW(HWND_MESSAGE, before, nullptr, nullptr);
+            if (again == at)
+                break;  // still in the list, and the last
+            path.pop_back();
+            if (!again)
+                continue;  // the one before went too, or is the last now: ask from further back
+            next = again;
         }
-        if (!last || IsWindow(last))
-            ++whole;
+        if (!next)
+            break;
+        if (std::find(windows.begin(), windows.end(), next) == windows.end())
+            windows.push_back(next);
+        path.push_back(next);
     }
     return windows;
 }

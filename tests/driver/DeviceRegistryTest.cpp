@@ -93,6 +93,16 @@ std::vector<int> IdentificationAndCloseRequests(std::vector<int> strings)
     return strings;
 }
 
+// A tablet's opens, closes and string requests without the mode requests (213, 214) its
+// reader makes whenever it likes once the device is open.
+Strings WithoutModeRequests(Strings kinds)
+{
+    kinds.erase(std::remove_if(kinds.begin(), kinds.end(),
+                               [](const std::string& k) { return k == "string:213" || k == "string:214"; }),
+                kinds.end());
+    return kinds;
+}
+
 }  // namespace
 
 TEST(DeviceRegistry, HidRescansKeepSurvivorsDestroyTheRemovedAndCreateTheNew)
@@ -172,7 +182,7 @@ TEST(DeviceRegistry, WinUsbTabletsAreNotIdentifiedAgainWhileTheirReaderHoldsThem
     // Wait until the reader has the device open.
     status = driver.run.WaitStatus(driver.reply, [&](const Json::Value& s) { return StatusOpenHandles(s, w1) == 1; });
     ASSERT_EQ(1, StatusOpenHandles(status, w1));
-    const Strings before = StatusRequestKinds(status, w1);
+    const Strings before = WithoutModeRequests(StatusRequestKinds(status, w1));
 
     Json::Value w2 = Tablet("W2", "winusb", "w2");
     w2["cmd"] = "add";
@@ -191,7 +201,7 @@ TEST(DeviceRegistry, WinUsbTabletsAreNotIdentifiedAgainWhileTheirReaderHoldsThem
     // W1: the same reader, no identification and no open or close since.
     EXPECT_EQ(Strings{w1}, StatusDevicePaths(status));
     EXPECT_EQ((Strings{"create", "start"}), StatusEvents(status, w1));
-    EXPECT_EQ(before, StatusRequestKinds(status, w1));
+    EXPECT_EQ(before, WithoutModeRequests(StatusRequestKinds(status, w1)));
 
     driver.Stop();
 }
