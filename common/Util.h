@@ -99,6 +99,8 @@ bool RetakeSingleInstanceMutex();
 void CloseSingleInstanceMutex();
 
 // ---- windows and messages -----------------------------------------------------------------
+// Every message-only window, each once, also while other programs make and destroy theirs.
+std::vector<HWND> ListMessageOnlyWindows();
 HWND FindWindowByProp(const std::wstring& propertyName, INT_PTR value);
 // The JSON's styled text by WM_COPYDATA (dwData and wParam = code, no terminating NUL).
 // With timeoutMs other than INFINITE the send gives up on a receiver that takes longer,

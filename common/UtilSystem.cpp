@@ -243,7 +243,7 @@ static bool HasMarker(HWND window, const std::wstring& propertyName, INT_PTR val
 // from whatever follows now (the windows that stay keep their order), or further back.
 // The walk thus ends only at the true end and hides no window behind one that went. Every
 // window found is listed once, in walk order.
-static std::vector<HWND> ListMessageOnlyWindows()
+std::vector<HWND> ListMessageOnlyWindows()
 {
     constexpr int kMaxSteps = 1 << 16;  // against a walk that windows moving in the order keep going
     std::vector<HWND> windows;

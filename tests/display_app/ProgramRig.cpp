@@ -374,8 +374,7 @@ bool ProgramRig::Stop()
 DWORD ProgramRig::DriverPid() const
 {
     const std::wstring path = Lower(program.File(L"PenCore.exe"));
-    for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
-         w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) {
+    for (HWND w : ListMessageOnlyWindows()) {
         if (reinterpret_cast<INT_PTR>(GetPropW(w, kPenCoreWndProp)) != kPenCoreMarkerValue)
             continue;
         if (Lower(GetProcessImagePath(WindowPid(w))) == path)

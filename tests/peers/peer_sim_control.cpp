@@ -38,8 +38,7 @@ bool IsWholeNumber(const std::wstring& text)
 HWND FindControlWindow(const std::wstring& folder)
 {
     const std::wstring wanted = folder.empty() ? std::wstring() : folder + L"\\PenCore.exe";
-    for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
-         w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) {
+    for (HWND w : ListMessageOnlyWindows()) {
         if (reinterpret_cast<INT_PTR>(GetPropW(w, kSimControlProp)) != kSimControlMarker)
             continue;
         if (wanted.empty())

@@ -108,8 +108,7 @@ SimDriverHost::SimDriverHost(const std::wstring& programFolder, const Json::Valu
 HWND SimDriverHost::FindDriverWindow()
 {
     const std::wstring program = Lower(programFolder_ + L"\\PenCore.exe");
-    for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
-         w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) {
+    for (HWND w : ListMessageOnlyWindows()) {
         if (reinterpret_cast<INT_PTR>(GetPropW(w, kPenCoreWndProp)) != kPenCoreMarkerValue)
             continue;
         if (Lower(GetProcessImagePath(WindowPid(w))) == program)

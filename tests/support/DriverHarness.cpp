@@ -80,8 +80,7 @@ LRESULT CALLBACK CopyDataWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LP
 std::vector<HWND> FindMessageOnlyWindows(const wchar_t* prop, INT_PTR value, DWORD pid)
 {
     std::vector<HWND> found;
-    for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
-         w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr)) {
+    for (HWND w : ListMessageOnlyWindows()) {
         DWORD owner = 0;
         GetWindowThreadProcessId(w, &owner);
         if (owner != pid)
