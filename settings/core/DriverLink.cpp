@@ -16,7 +16,11 @@ namespace {
 ZVirtualDevice* g_link = nullptr;
 
 // WM_COPYDATA of exactly the text's bytes, given up after timeoutMs (or at once when the
-// receiver is hung). True when the receiver took it.
+// receiver is hung). True when the receiver took it. The sending thread handles no other
+// sent message meanwhile: on the window's thread a message sent by the driver or by any
+// other process would otherwise run nested inside the send, and each such message may
+// send again, so a steady stream from several senders nested ever deeper until the
+// thread's stack ran out. The driver answers from a thread of its own, after our send.
 bool SendTextToWindow(HWND target, WPARAM wParam, const std::string& text, DWORD timeoutMs)
 {
     if (!target)
@@ -27,7 +31,7 @@ bool SendTextToWindow(HWND target, WPARAM wParam, const std::string& text, DWORD
     data.lpData = text.empty() ? nullptr : const_cast<char*>(text.data());
     DWORD_PTR result = 0;
     return SendMessageTimeoutW(target, WM_COPYDATA, wParam, reinterpret_cast<LPARAM>(&data),
-                               SMTO_NORMAL | SMTO_ABORTIFHUNG, timeoutMs, &result) != 0;
+                               SMTO_BLOCK | SMTO_ABORTIFHUNG, timeoutMs, &result) != 0;
 }
 
 WPARAM WindowParam(HWND window)

@@ -5,6 +5,7 @@
 
 #include "settings/core/BusEvents.h"
 #include "settings/core/DeviceRecords.h"
+#include "settings/core/DriverProtocol.h"
 #include "settings/core/PageController.h"
 #include "settings/core/ProfileList.h"
 
@@ -21,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -426,4 +429,90 @@ TEST(DriverLink, AHungDriverNeitherFreezesTheProgramNorHoldsUpItsExit)
     EXPECT_TRUE(hung.Process().Running());
     EXPECT_TRUE(hung.Records().empty()) << "the hung window never took a message";
     hung.Stop();
+}
+
+namespace {
+
+// A driver stand-in on a thread of its own that, while it handles a command, sends a device
+// list to the settings window itself, as any other process may do at that moment.
+class TalkingDriver {
+public:
+    explicit TalkingDriver(HWND settings) : settings_(settings)
+    {
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = std::thread([this] { Run(); });
+        WaitForSingleObject(ready_, 10000);
+    }
+    ~TalkingDriver()
+    {
+        if (window_)
+            PostMessageW(window_, WM_CLOSE, 0, 0);
+        thread_.join();
+        CloseHandle(ready_);
+    }
+    HWND Window() const { return window_; }
+    // Whether the settings window took the driver's own message before the driver answered.
+    bool Answered() const { return answered_; }
+
+private:
+    void Run()
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &TalkingDriver::Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"NvxTalkingDriver";
+        RegisterClassW(&wc);
+        window_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        SetEvent(ready_);
+        MSG msg;
+        while (window_ && GetMessageW(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageW(&msg);
+    }
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<TalkingDriver*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (message == WM_DESTROY)
+            PostQuitMessage(0);
+        if (message != WM_COPYDATA || !self)
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        const std::string text = "{\"cmd\":257,\"param\":{}}";
+        COPYDATASTRUCT data = {};
+        data.dwData = kSettingsChannelCode;
+        data.cbData = static_cast<DWORD>(text.size());
+        data.lpData = const_cast<char*>(text.data());
+        DWORD_PTR result = 0;
+        self->answered_ = SendMessageTimeoutW(self->settings_, WM_COPYDATA, kSettingsChannelCode,
+                                              reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 1000, &result) != 0;
+        return TRUE;
+    }
+
+    HWND settings_;
+    HWND window_ = nullptr;
+    HANDLE ready_ = nullptr;
+    std::atomic<bool> answered_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
+// A message that reaches the settings window while the link waits on the driver is not
+// handled inside that wait: handled there, it could send again and wait again, and a steady
+// stream from several senders would nest ever deeper until the window's thread ran out of
+// stack.
+TEST(DriverLink, AMessageSentWhileTheLinkWaitsOnTheDriverIsNotHandledInsideTheWait)
+{
+    TempDir data(L"lnknest");
+    SetUserDataDir(data.Path());
+    SettingsWindowStandIn window;
+    TalkingDriver driver(window.Handle());
+    ASSERT_NE(nullptr, driver.Window());
+    DriverLinkEnv env;
+    env.host = std::make_shared<WindowDriverHost>(driver.Window());
+    env.sendTimeoutMs = 10000;
+    ZVirtualDevice link(env);
+    link.SetWindow(window.Handle());
+    EXPECT_TRUE(link.SendCmdToDriver(L"", DriverCmd::CmdReloadSettings, window.Handle()));
+    EXPECT_TRUE(window.heard.empty()) << "handled inside the send:\n" << window.heard;
+    EXPECT_FALSE(driver.Answered());
 }
