@@ -3,6 +3,7 @@
 #include "common/Util.h"
 #include "setup/common/ScopedHandles.h"
 #include "setup/common/SetupBrand.h"
+#include "setup/common/SetupFiles.h"
 
 #include <vector>
 
@@ -19,29 +20,12 @@ HWND FindMarkedTopLevelWindow(const std::wstring& propertyName)
     return nullptr;
 }
 
-namespace {
-
-std::wstring LongForm(const std::wstring& path)
-{
-    wchar_t buffer[MAX_PATH * 2] = {};
-    DWORD n = GetLongPathNameW(path.c_str(), buffer, MAX_PATH * 2);
-    return n > 0 && n < MAX_PATH * 2 ? std::wstring(buffer, n) : path;
-}
-
-bool LiesIn(const std::wstring& program, const std::wstring& folder)
-{
-    std::wstring prefix = folder + L"\\";
-    return program.size() > prefix.size() && _wcsnicmp(program.c_str(), prefix.c_str(), prefix.size()) == 0;
-}
-
-}  // namespace
-
 bool WaitForFolderProgramsToEnd(const std::wstring& folder, std::initializer_list<const wchar_t*> exeNames,
                                 DWORD timeoutMs)
 {
     if (folder.empty())
         return true;
-    const std::wstring longFolder = LongForm(folder);
+    const std::wstring longFolder = GetLongPath(folder);
     std::vector<UniqueHandle> running;
     for (const ProcessEntry& p : ListProcesses()) {
         bool named = false;
@@ -50,7 +34,7 @@ bool WaitForFolderProgramsToEnd(const std::wstring& folder, std::initializer_lis
         if (!named)
             continue;
         std::wstring program = GetProcessImagePath(p.pid);
-        if (program.empty() || !(LiesIn(program, folder) || LiesIn(LongForm(program), longFolder)))
+        if (program.empty() || !(IsBelowFolder(program, folder) || IsBelowFolder(GetLongPath(program), longFolder)))
             continue;
         UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, p.pid));
         if (process)

@@ -50,6 +50,26 @@ std::wstring GetShortPath(const std::wstring& path)
     return std::wstring(buffer, n);
 }
 
+std::wstring GetLongPath(const std::wstring& path)
+{
+    wchar_t buffer[MAX_PATH * 2] = {};
+    DWORD n = GetLongPathNameW(path.c_str(), buffer, MAX_PATH * 2);
+    std::wstring result = (n > 0 && n < MAX_PATH * 2) ? std::wstring(buffer, n) : path;
+    while (result.size() > 3 && result.back() == L'\\')
+        result.pop_back();
+    return result;
+}
+
+bool IsBelowFolder(const std::wstring& path, const std::wstring& folder)
+{
+    if (folder.empty())
+        return false;
+    std::wstring prefix = folder;
+    if (prefix.back() != L'\\')
+        prefix += L'\\';
+    return path.size() > prefix.size() && _wcsnicmp(path.c_str(), prefix.c_str(), prefix.size()) == 0;
+}
+
 bool ReadFileBytes(const std::wstring& path, std::vector<uint8_t>& bytes, uint64_t maxBytes)
 {
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

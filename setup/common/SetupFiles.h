@@ -33,6 +33,11 @@ bool LoadResourceToBuffer(HMODULE module, int id, const wchar_t* type, ResourceB
 bool PathExists(const std::wstring& path);
 // GetShortPathNameW, or empty when the path does not exist or the call fails.
 std::wstring GetShortPath(const std::wstring& path);
+// GetLongPathNameW (the path as given when that fails), without separators at the end
+// beyond a drive's root.
+std::wstring GetLongPath(const std::wstring& path);
+// The path lies below the folder (full paths, compared without regard to case).
+bool IsBelowFolder(const std::wstring& path, const std::wstring& folder);
 
 // Reads a whole file (at most maxBytes); false when it cannot be read.
 bool ReadFileBytes(const std::wstring& path, std::vector<uint8_t>& bytes, uint64_t maxBytes = 256u * 1024 * 1024);

@@ -36,26 +36,11 @@ std::wstring SettingsProgramPath(const SetupBrand& brand, const std::wstring& fo
     return folder + L"\\" + brand.GetProjectName() + L".exe";
 }
 
-namespace {
-
-// The folder lies below `parent` (both full paths, compared without regard to case).
-bool IsBelow(const std::wstring& folder, const std::wstring& parent)
-{
-    if (parent.empty())
-        return false;
-    std::wstring prefix = parent;
-    if (prefix.back() != L'\\')
-        prefix += L'\\';
-    return folder.size() > prefix.size() && _wcsnicmp(folder.c_str(), prefix.c_str(), prefix.size()) == 0;
-}
-
-}  // namespace
-
 ExtractResult PrepareInstallFolder(const SetupContext& context, const std::wstring& folder)
 {
     if (IsLink(context.files, folder))
         return ExtractResult::LinkFound;
-    if (IsBelow(folder, context.places.programFilesDir))
+    if (IsBelowFolder(folder, context.places.programFilesDir))
         return ExtractResult::Done;  // Program Files gives its own access list to what it holds
     switch (MakeProtectedFolder(context.files, folder)) {
     case FolderProtection::Protected: return ExtractResult::Done;

@@ -3,6 +3,7 @@
 #include "common/Util.h"
 #include "setup/common/DiskObject.h"
 #include "setup/common/ScopedHandles.h"
+#include "setup/common/SetupFiles.h"
 
 #include <sddl.h>
 #include <shellapi.h>
@@ -15,16 +16,6 @@ namespace {
 
 // Administrators and the system only; nothing inherited from the temporary folder.
 constexpr wchar_t kPrivateFolderAcl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
-
-std::wstring LongForm(const std::wstring& path)
-{
-    wchar_t buffer[MAX_PATH * 2] = {};
-    DWORD n = GetLongPathNameW(path.c_str(), buffer, MAX_PATH * 2);
-    std::wstring result = (n > 0 && n < MAX_PATH * 2) ? std::wstring(buffer, n) : path;
-    while (result.size() > 3 && result.back() == L'\\')
-        result.pop_back();
-    return result;
-}
 
 bool IsPrivateName(const std::wstring& name)
 {
@@ -44,10 +35,10 @@ bool IsPrivateCopyFolder(const std::wstring& ownFolder, const std::wstring& temp
 {
     if (ownFolder.empty() || tempDir.empty())
         return false;
-    std::wstring own = LongForm(ownFolder);
+    std::wstring own = GetLongPath(ownFolder);
     if (!IsPrivateName(CDiskObject::FileNamePart(own)))
         return false;
-    return _wcsicmp(CDiskObject::FolderPart(own).c_str(), LongForm(tempDir).c_str()) == 0;
+    return _wcsicmp(CDiskObject::FolderPart(own).c_str(), GetLongPath(tempDir).c_str()) == 0;
 }
 
 std::wstring CreatePrivateFolder(const std::wstring& tempDir)
@@ -110,7 +101,7 @@ bool BuildSelfDeleteCommand(const std::wstring& selfPath, const std::wstring& te
     std::wstring folder = CDiskObject::FolderPart(selfPath);
     if (!IsPrivateCopyFolder(folder, tempDir))
         return false;
-    std::wstring folderName = CDiskObject::FileNamePart(LongForm(folder));
+    std::wstring folderName = CDiskObject::FileNamePart(GetLongPath(folder));
     std::wstring fileName = CDiskObject::FileNamePart(selfPath);
     if (_wcsicmp(fileName.c_str(), L"Uninstall.exe") != 0)
         return false;
@@ -120,7 +111,7 @@ bool BuildSelfDeleteCommand(const std::wstring& selfPath, const std::wstring& te
         return false;
     command.program = std::wstring(system, n) + L"\\cmd.exe";
     command.parameters = L"/c del /q \"" + folderName + L"\\Uninstall.exe\" & rd /q \"" + folderName + L"\"";
-    command.workingFolder = LongForm(CDiskObject::FolderPart(LongForm(folder)));
+    command.workingFolder = GetLongPath(CDiskObject::FolderPart(GetLongPath(folder)));
     return true;
 }
 
