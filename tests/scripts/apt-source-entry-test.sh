@@ -175,6 +175,49 @@ for case in $(declare -F | awk '{print $3}' | grep '^case_' | sed 's/^case_//');
   echo "case $case: done"
 done
 
+# "Enabled:" in every form apt reads as a boolean. A stanza whose value turns it off must
+# neither be the mirror nor count as a source entry; any other value leaves it on. When
+# apt is installed, each row is checked against apt's own reading of the same folder.
+enabled_rows=(
+  "no off" "No off" "NO off" "false off" "FALSE off" "without off" "Without off" "off off" "OFF off"
+  "disable off" "Disable off" "0 off" "00 off" "0x0 off" "0X0 off" "-0 off" "+0 off" " no  off"
+  "yes on" "true on" "with on" "on on" "enable on" "1 on" "2 on" "-1 on" "010 on" "08 on" "0x on"
+  "0.0 on" "n on" "f on" "nope on" "disabled on" "maybe on" " on"
+)
+for row in "${enabled_rows[@]}"; do
+  value="${row% *}"
+  state="${row##* }"
+  case="enabled [$value]"
+  root="$work/enabled"
+  rm -rf "$root"
+  put sources.list.d/a.sources "Enabled: $value
+Types: deb deb-src
+URIs: file:/srv/switched
+Suites: bookworm
+Components: main
+
+Types: deb
+URIs: file:/srv/always
+Suites: bookworm
+Components: main"
+  printed="$("$derive" --root "$root" --codename bookworm 2>"$work/err")"
+  status=$?
+  [ "$status" -eq 0 ] || fail "exit $status: $(cat "$work/err")"
+  if [ "$state" = off ]; then
+    # Not a source entry, and not the mirror: the entry comes from the other stanza.
+    [ "$(awk '/^URIs:/ {print $2}' <<<"$printed")" = "file:/srv/always" ] || fail "not read as off:"$'\n'"$printed"
+  else
+    # Its source entry exists: nothing to derive.
+    [ -z "$printed" ] || fail "not read as on:"$'\n'"$printed"
+  fi
+  if command -v apt-get >/dev/null; then
+    apt_state=off
+    apt_source_uris | grep -q "^file:/srv/switched/ bookworm$" && apt_state=on
+    [ "$apt_state" = "$state" ] || fail "apt reads it as $apt_state"
+  fi
+done
+echo "case enabled values: done"
+
 # Nothing in the script names a package host.
 if grep -nE '(https?|ftp)://' "$here/scripts/apt-source-entry.sh" "$here/scripts/setup-deps.sh"; then
   case=hosts
