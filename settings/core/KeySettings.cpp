@@ -101,11 +101,6 @@ bool BackUpDamagedFile(const std::wstring& path)
     return CopyFileW(path.c_str(), backup.c_str(), FALSE) != FALSE;
 }
 
-float ReadFraction(const Json::Value& section, const char* key, float def)
-{
-    return static_cast<float>(JsonDouble(section, key, def));
-}
-
 // "group<n>" with n written as "%d" writes it (no sign, no leading zero) and below limit.
 bool ParseGroupName(const std::string& name, int limit)
 {
@@ -537,14 +532,14 @@ bool GetScreenMapping(const std::string& model, ScreenMapping& out)
     const Json::Value& s = *device;
     out.screenNum = JsonInt(s, "ScreenNum", 0);
     out.rotateAngle = JsonInt(s, "RotateAngle", 0);
-    out.screenArea.left = ReadFraction(s, "ScreenMapAreaLeft", 0.0f);
-    out.screenArea.right = ReadFraction(s, "ScreenMapAreaRight", 1.0f);
-    out.screenArea.top = ReadFraction(s, "ScreenMapAreaTop", 0.0f);
-    out.screenArea.bottom = ReadFraction(s, "ScreenMapAreaBottom", 1.0f);
-    out.tabletArea.left = ReadFraction(s, "Left", 0.0f);
-    out.tabletArea.right = ReadFraction(s, "Right", 1.0f);
-    out.tabletArea.top = ReadFraction(s, "Top", 0.0f);
-    out.tabletArea.bottom = ReadFraction(s, "Bottom", 1.0f);
+    out.screenArea.left = JsonFloat(s, "ScreenMapAreaLeft", 0.0f);
+    out.screenArea.right = JsonFloat(s, "ScreenMapAreaRight", 1.0f);
+    out.screenArea.top = JsonFloat(s, "ScreenMapAreaTop", 0.0f);
+    out.screenArea.bottom = JsonFloat(s, "ScreenMapAreaBottom", 1.0f);
+    out.tabletArea.left = JsonFloat(s, "Left", 0.0f);
+    out.tabletArea.right = JsonFloat(s, "Right", 1.0f);
+    out.tabletArea.top = JsonFloat(s, "Top", 0.0f);
+    out.tabletArea.bottom = JsonFloat(s, "Bottom", 1.0f);
     return true;
 }
 
