@@ -119,10 +119,18 @@ TEST_F(OutOfRangeNumbersTest, TheDriversCommandLineTakesThemAsNoWindow)
             WithNumber("{\n   \"CfgWnd\" : NUMBER,\n   \"DataPath\" : \"C:\\\\data\"\n}", n.literal);
         Json::Value doc;
         ASSERT_TRUE(ParseCommandLineJsonText(L"PenCore.exe " + EncodeCommandLineJson(text), doc));
-        // Read as the driver's watchdog reads it: a 64-bit number, or no window.
-        const std::optional<int64_t> window = JsonToInt64(JsonMember(doc, "CfgWnd"));
-        const bool fits = std::string(n.what) == "2^31" || std::string(n.what) == "2^32";
-        EXPECT_EQ(fits, window.has_value());
-        EXPECT_EQ(fits ? std::stoll(n.literal) : 0, JsonInt64(doc, "CfgWnd", 0));
+        // The driver's own read: only a number a handle of this build holds names a window.
+        const std::string what = n.what;
+        const bool fits = sizeof(HWND) == 8 && (what == "2^31" || what == "2^32");
+        HWND window = nullptr;
+        EXPECT_NO_THROW(window = CfgWndFromCommandLine(doc));
+        EXPECT_EQ(fits ? reinterpret_cast<HWND>(static_cast<intptr_t>(std::stoll(n.literal))) : nullptr, window);
     }
+    // A window the settings program names is read as that window; without one there is none.
+    Json::Value doc;
+    doc["CfgWnd"] = static_cast<Json::Int64>(reinterpret_cast<intptr_t>(HWND_MESSAGE));
+    EXPECT_EQ(HWND_MESSAGE, CfgWndFromCommandLine(doc));
+    doc["CfgWnd"] = "1234";
+    EXPECT_EQ(nullptr, CfgWndFromCommandLine(doc));
+    EXPECT_EQ(nullptr, CfgWndFromCommandLine(Json::Value()));
 }
