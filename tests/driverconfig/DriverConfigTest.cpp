@@ -406,6 +406,7 @@ TEST_F(DriverConfigTest, SwitchScreenNumWrapsByTheMonitorCountAndSavesTheFile)
     ASSERT_TRUE(DeleteFileW(dir.File(L"EKeySetting.dt").c_str()));
     EXPECT_FALSE(config.SwitchScreenNum(L"NVX_NONE"));
     EXPECT_FALSE(config.SwitchScreenNum(L"NVX_NULL"));
+    EXPECT_NO_THROW(EXPECT_FALSE(config.SwitchScreenNum(L"NVX_NUMBER")));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(dir.File(L"EKeySetting.dt").c_str()));
 }
 
@@ -442,6 +443,7 @@ TEST_F(DriverConfigTest, AdvanceCurGroupIndexCyclesThroughThreeGroupsInTheApplic
     EXPECT_FALSE(config.AdvanceCurGroupIndex(0, group, kModel, L"D:\\Tools\\Sketch.exe"));
     EXPECT_FALSE(config.AdvanceCurGroupIndex(0, group, L"NVX_BAD", L""));
     EXPECT_FALSE(config.AdvanceCurGroupIndex(0, group, L"NVX_NONE", L""));
+    EXPECT_NO_THROW(EXPECT_FALSE(config.AdvanceCurGroupIndex(0, group, L"NVX_NUMBER", L"")));
     EXPECT_EQ(9, group);
     EXPECT_EQ(before, FileBytes());
     EXPECT_FALSE(config.GetSettingsDocument()["NVX_P106"]["Apps"][4].isMember("MKeys"));
