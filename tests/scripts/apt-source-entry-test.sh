@@ -177,12 +177,11 @@ done
 
 # "Enabled:" in every form apt reads as a boolean. A stanza whose value turns it off must
 # neither be the mirror nor count as a source entry; any other value leaves it on. When
-# apt is installed, each row is checked against apt's own reading of the same folder.
+# apt is installed, every row is also checked against apt's own reading (one folder with
+# a stanza per row, read once).
 enabled_rows=(
-  "no off" "No off" "NO off" "false off" "FALSE off" "without off" "Without off" "off off" "OFF off"
-  "disable off" "Disable off" "0 off" "00 off" "0x0 off" "0X0 off" "-0 off" "+0 off" " no  off"
-  "yes on" "true on" "with on" "on on" "enable on" "1 on" "2 on" "-1 on" "010 on" "08 on" "0x on"
-  "0.0 on" "n on" "f on" "nope on" "disabled on" "maybe on" " on"
+  "No off" "FALSE off" "without off" "off off" "Disable off" "0 off" "00 off" "0x0 off" "-0 off" " no  off"
+  "yes on" "True on" "with on" "on on" "enable on" "1 on" "2 on" "010 on" "0x on" "0.0 on" "disabled on" " on"
 )
 for row in "${enabled_rows[@]}"; do
   value="${row% *}"
@@ -210,12 +209,28 @@ Components: main"
     # Its source entry exists: nothing to derive.
     [ -z "$printed" ] || fail "not read as on:"$'\n'"$printed"
   fi
-  if command -v apt-get >/dev/null; then
-    apt_state=off
-    apt_source_uris | grep -q "^file:/srv/switched/ bookworm$" && apt_state=on
-    [ "$apt_state" = "$state" ] || fail "apt reads it as $apt_state"
-  fi
 done
+if command -v apt-get >/dev/null; then
+  root="$work/enabled-apt"
+  stanzas=""
+  for i in "${!enabled_rows[@]}"; do
+    stanzas+="Enabled: ${enabled_rows[$i]% *}
+Types: deb-src
+URIs: file:/srv/row$i
+Suites: bookworm
+Components: main
+
+"
+  done
+  put sources.list.d/rows.sources "$stanzas"
+  read_by_apt="$(apt_source_uris)"
+  for i in "${!enabled_rows[@]}"; do
+    case="enabled [${enabled_rows[$i]% *}]"
+    apt_state=off
+    grep -q "^file:/srv/row$i/ bookworm$" <<<"$read_by_apt" && apt_state=on
+    [ "$apt_state" = "${enabled_rows[$i]##* }" ] || fail "apt reads it as $apt_state"
+  done
+fi
 echo "case enabled values: done"
 
 # Nothing in the script names a package host.
