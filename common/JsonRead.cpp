@@ -1,5 +1,6 @@
 #include "common/JsonRead.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -65,6 +66,22 @@ std::optional<uint64_t> JsonToUInt64(const Json::Value& v)
     return std::nullopt;
 }
 
+std::optional<float> JsonToFloat(const Json::Value& v)
+{
+    switch (v.type()) {
+    case Json::intValue:
+    case Json::uintValue:
+    case Json::realValue: {
+        // Every 64-bit integer lies within the float range; a double may not.
+        const double d = v.asDouble();
+        if (std::isfinite(d) && std::fabs(d) <= static_cast<double>(FLT_MAX))
+            return static_cast<float>(d);
+        return std::nullopt;
+    }
+    default: return std::nullopt;
+    }
+}
+
 int JsonAsInt(const Json::Value& v, int def)
 {
     return JsonToInt(v).value_or(def);
@@ -85,11 +102,9 @@ uint64_t JsonAsUInt64(const Json::Value& v, uint64_t def)
     return JsonToUInt64(v).value_or(def);
 }
 
-double JsonAsDouble(const Json::Value& v, double def)
+float JsonAsFloat(const Json::Value& v, float def)
 {
-    if (v.isNumeric() && !v.isBool())
-        return v.asDouble();
-    return def;
+    return JsonToFloat(v).value_or(def);
 }
 
 bool JsonAsBool(const Json::Value& v, bool def)

@@ -4,7 +4,8 @@
 // as a signed 64-bit value, -1 read as unsigned, 1e300 read as any integer); everything
 // the suite reads from files and messages goes through these helpers, which give the
 // caller's default for a missing or mistyped member. A number outside the range of the
-// type asked for is a mistyped member, never an exception.
+// type asked for is a mistyped member, never an exception; so is a fraction that is not
+// finite or lies beyond the float range (1e300 held in a float is undefined).
 #include <json/json.h>
 #include <cstdint>
 #include <optional>
@@ -23,13 +24,16 @@ std::optional<int> JsonToInt(const Json::Value& v);
 std::optional<unsigned> JsonToUInt(const Json::Value& v);
 std::optional<int64_t> JsonToInt64(const Json::Value& v);
 std::optional<uint64_t> JsonToUInt64(const Json::Value& v);
+// The fraction read: any number (integer or not) that is finite and within the float
+// range, as a float; nothing for another type or a number beyond that range.
+std::optional<float> JsonToFloat(const Json::Value& v);
 
 // Values read as themselves (numbers that fit, booleans, strings); anything else gives def.
 int JsonAsInt(const Json::Value& v, int def = 0);
 unsigned JsonAsUInt(const Json::Value& v, unsigned def = 0);
 int64_t JsonAsInt64(const Json::Value& v, int64_t def = 0);
 uint64_t JsonAsUInt64(const Json::Value& v, uint64_t def = 0);
-double JsonAsDouble(const Json::Value& v, double def = 0.0);
+float JsonAsFloat(const Json::Value& v, float def = 0.0f);
 bool JsonAsBool(const Json::Value& v, bool def = false);
 std::string JsonAsString(const Json::Value& v, const std::string& def = std::string());
 
@@ -50,9 +54,9 @@ inline uint64_t JsonUInt64(const Json::Value& obj, const char* key, uint64_t def
 {
     return JsonAsUInt64(JsonMember(obj, key), def);
 }
-inline double JsonDouble(const Json::Value& obj, const char* key, double def = 0.0)
+inline float JsonFloat(const Json::Value& obj, const char* key, float def = 0.0f)
 {
-    return JsonAsDouble(JsonMember(obj, key), def);
+    return JsonAsFloat(JsonMember(obj, key), def);
 }
 inline bool JsonBool(const Json::Value& obj, const char* key, bool def = false)
 {

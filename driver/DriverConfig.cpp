@@ -48,22 +48,14 @@ const Json::Value* ObjectMember(const Json::Value& obj, const std::string& key)
     return ObjectMember(obj, key.c_str());
 }
 
-float MemberFloat(const Json::Value& obj, const char* key, float def)
-{
-    const Json::Value& v = JsonMember(obj, key);
-    if (!v.isNumeric() || v.isBool())
-        return def;
-    return static_cast<float>(JsonAsDouble(v, def));
-}
-
 AreaFractions ReadFractions(const Json::Value& section, const char* left, const char* top, const char* right,
                             const char* bottom)
 {
     AreaFractions f;
-    f.left = MemberFloat(section, left, 0.0f);
-    f.top = MemberFloat(section, top, 0.0f);
-    f.right = MemberFloat(section, right, 1.0f);
-    f.bottom = MemberFloat(section, bottom, 1.0f);
+    f.left = JsonFloat(section, left, 0.0f);
+    f.top = JsonFloat(section, top, 0.0f);
+    f.right = JsonFloat(section, right, 1.0f);
+    f.bottom = JsonFloat(section, bottom, 1.0f);
     return f;
 }
 

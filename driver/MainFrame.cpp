@@ -11,6 +11,7 @@
 #include "common/LogFile.h"
 #include "common/PenCoreWnd.h"
 
+#include <optional>
 #include <string>
 
 ZMainFrame::ZMainFrame(const MainFrameParts& parts) : parts_(parts), m_timer(this) {}
@@ -71,10 +72,8 @@ void ZMainFrame::OnTimer(UINT_PTR id, DWORD)
         return;
     parts_.monitor.Find();
 
-    if (!m_cfgWnd) {
-        int64_t value = JsonInt64(parts_.commandLine, "CfgWnd", 0);
-        m_cfgWnd = reinterpret_cast<HWND>(static_cast<intptr_t>(value));
-    }
+    if (!m_cfgWnd)
+        m_cfgWnd = CfgWndFromCommandLine(parts_.commandLine);
     if (!m_cfgWnd || !IsWindow(m_cfgWnd)) {
         g_LogFile.WriteLine(L"GetCfgWnd faile!");
         PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
@@ -87,6 +86,15 @@ void ZMainFrame::OnCmdMsg(std::wstring name, Json::Value* param)
         return;
     DWORD pid = static_cast<DWORD>(JsonAsUInt64(*param, 0));
     parts_.winTab.BringTopContextToFront(pid);
+}
+
+HWND CfgWndFromCommandLine(const Json::Value& commandLine)
+{
+    const std::optional<int64_t> value = JsonToInt64(JsonMember(commandLine, "CfgWnd"));
+    // A 32-bit driver's handles are 32 bits wide: a larger number names no window.
+    if (!value || static_cast<int64_t>(static_cast<intptr_t>(*value)) != *value)
+        return nullptr;
+    return reinterpret_cast<HWND>(static_cast<intptr_t>(*value));
 }
 
 bool ParseSettingsCommandText(const char* text, size_t size, int& cmd, Json::Value& param)

@@ -57,6 +57,11 @@ private:
     HWND m_cfgWnd = nullptr;
 };
 
+// The settings window named on the driver's command line: "CfgWnd", the window's handle
+// as a number. Null when the member is missing, is no integer, or is a number no handle
+// of this process can hold.
+HWND CfgWndFromCommandLine(const Json::Value& commandLine);
+
 // The main window's settings-command parse, exposed for the receive path's tests:
 // parses exactly `size` bytes of UTF-8 as JSON; false when they do not parse.
 bool ParseSettingsCommandText(const char* text, size_t size, int& cmd, Json::Value& param);

@@ -54,9 +54,16 @@ entries() {
       gsub(/\n/, " ", uris); gsub(/\n/, " ", suites); gsub(/\n/, " ", comps)
       printf "%s\037%s\037%s\037%s\037%s\n", kind, trim(uris), trim(suites), trim(comps), opts
     }
+    # "Enabled:" read as apt reads a boolean: no, false, without, off or disable in any
+    # letter case, or a whole number that C reads as 0 (0, 00, 0x0, -0), turn the stanza
+    # off; any other value, and none, leave it on.
+    function disabled(v) {
+      v = tolower(trim(v))
+      return v == "no" || v == "false" || v == "without" || v == "off" || v == "disable" || v ~ /^[+-]?(0x0+|0+)$/
+    }
     # deb822: one stanza ends at a blank line or at the end of its file.
     function flush(   n, t, i) {
-      if (have && tolower(trim(f["enabled"])) != "no") {
+      if (have && !disabled(f["enabled"])) {
         n = split(f["types"], t, /[ \t]+/)
         for (i = 1; i <= n; i++)
           if (t[i] != "")

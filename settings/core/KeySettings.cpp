@@ -101,9 +101,20 @@ bool BackUpDamagedFile(const std::wstring& path)
     return CopyFileW(path.c_str(), backup.c_str(), FALSE) != FALSE;
 }
 
-float ReadFraction(const Json::Value& section, const char* key, float def)
+// Each section that is neither an object nor null is replaced by the default document's
+// section of that model, or removed when the defaults have no object of that name.
+void ReplaceMistypedSections(Json::Value& document, const Json::Value& defaults)
 {
-    return static_cast<float>(JsonDouble(section, key, def));
+    for (const std::string& model : document.getMemberNames()) {
+        const Json::Value& section = document[model];
+        if (section.isObject() || section.isNull())
+            continue;
+        const Json::Value& fallback = JsonMember(defaults, model.c_str());
+        if (fallback.isObject())
+            document[model] = fallback;
+        else
+            document.removeMember(model);
+    }
 }
 
 // "group<n>" with n written as "%d" writes it (no sign, no leading zero) and below limit.
@@ -263,6 +274,16 @@ bool ImportKeySettings(const std::wstring& path)
     return true;
 }
 
+Json::Value ReadDefaultKeySettings(const std::wstring& archivePath)
+{
+    ByteBuffer bytes;
+    Json::Value document;
+    if (!ReadDataRsMember(archivePath, std::string(kKeySettingsMemberName), bytes) ||
+        !ParseJsonText(bytes.data, document, 1))
+        return Json::Value();
+    return document;
+}
+
 bool LoadKeySettings()
 {
     return LoadKeySettings(GetDataRsPath());
@@ -278,13 +299,27 @@ bool LoadKeySettings(const std::wstring& archivePath, const KeySettingsRetryWait
     const std::wstring path = GetKeySettingsPath();
 
     // 1. The user's own file; a file that exists is given a moment to become readable.
+    Json::Value document;
+    bool read = false;
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
-        if (ImportKeySettings(path))
-            return true;
-        if (!PathExists(path))
+        read = ReadKeySettingsFile(path, document) && document.isObject();
+        if (read || !PathExists(path))
             break;
         if (attempt + 1 < kReadAttempts && wait)
             wait(attempt + 1);
+    }
+    if (read) {
+        if (!IsKeySettingsDocument(document)) {
+            // Sections of a wrong type cost only themselves: the file is kept aside, each
+            // such section becomes its model's default (or goes, for a model without
+            // one), and every other section stays as it was.
+            if (!BackUpDamagedFile(path))
+                return false;
+            ReplaceMistypedSections(document, ReadDefaultKeySettings(archivePath));
+            WriteKeySettingsFile(path, document);  // a failed write: the next save tries again
+        }
+        UserKeySettings().swap(document);
+        return true;
     }
 
     // A file that still does not read is kept aside before it is replaced.
@@ -537,14 +572,14 @@ bool GetScreenMapping(const std::string& model, ScreenMapping& out)
     const Json::Value& s = *device;
     out.screenNum = JsonInt(s, "ScreenNum", 0);
     out.rotateAngle = JsonInt(s, "RotateAngle", 0);
-    out.screenArea.left = ReadFraction(s, "ScreenMapAreaLeft", 0.0f);
-    out.screenArea.right = ReadFraction(s, "ScreenMapAreaRight", 1.0f);
-    out.screenArea.top = ReadFraction(s, "ScreenMapAreaTop", 0.0f);
-    out.screenArea.bottom = ReadFraction(s, "ScreenMapAreaBottom", 1.0f);
-    out.tabletArea.left = ReadFraction(s, "Left", 0.0f);
-    out.tabletArea.right = ReadFraction(s, "Right", 1.0f);
-    out.tabletArea.top = ReadFraction(s, "Top", 0.0f);
-    out.tabletArea.bottom = ReadFraction(s, "Bottom", 1.0f);
+    out.screenArea.left = JsonFloat(s, "ScreenMapAreaLeft", 0.0f);
+    out.screenArea.right = JsonFloat(s, "ScreenMapAreaRight", 1.0f);
+    out.screenArea.top = JsonFloat(s, "ScreenMapAreaTop", 0.0f);
+    out.screenArea.bottom = JsonFloat(s, "ScreenMapAreaBottom", 1.0f);
+    out.tabletArea.left = JsonFloat(s, "Left", 0.0f);
+    out.tabletArea.right = JsonFloat(s, "Right", 1.0f);
+    out.tabletArea.top = JsonFloat(s, "Top", 0.0f);
+    out.tabletArea.bottom = JsonFloat(s, "Bottom", 1.0f);
     return true;
 }
 

@@ -113,18 +113,25 @@ Json::Value& UserKeySettings();
 // GetUserDataDir() + "\EKeySetting.dt".
 std::wstring GetKeySettingsPath();
 
-// Loads the user file. When it is missing, or still does not read as a settings
-// document after a short series of retries (the driver may be writing it), the
-// default "EKeySetting.dt" of the archive (GetDataRsPath(), or the given archive) is
-// written over it, byte for byte, and loaded. A file that exists but does not parse
-// is first copied aside as "EKeySetting.dt.<yyyymmdd-hhmmss>.bak" in the same folder;
-// when that copy fails, the file is left alone and the result is false.
+// Loads the user file. When it is missing, or still does not read as a JSON object
+// after a short series of retries (the driver may be writing it), the default
+// "EKeySetting.dt" of the archive (GetDataRsPath(), or the given archive) is written
+// over it, byte for byte, and loaded. An object some of whose sections are neither
+// objects nor null loses only those: each becomes the archive's default section of its
+// model, or is removed when the archive has none; every other section is kept, and the
+// result is written back. A file that exists but does not parse, or that loses a
+// section, is first copied aside as "EKeySetting.dt.<yyyymmdd-hhmmss>.bak" in the same
+// folder; when that copy fails, the file is left alone and the result is false.
 bool LoadKeySettings();
 bool LoadKeySettings(const std::wstring& archivePath);
 // The pause between two reads of a file that does not read yet (`attempt`: the number of
 // reads so far). LoadKeySettings waits 100 ms there; a caller may act instead.
 using KeySettingsRetryWait = std::function<void(int attempt)>;
 bool LoadKeySettings(const std::wstring& archivePath, const KeySettingsRetryWait& wait);
+
+// The archive's default key settings document; null when the archive or its member
+// cannot be read or does not parse.
+Json::Value ReadDefaultKeySettings(const std::wstring& archivePath);
 
 // Replaces the whole document by the file when it parses as a settings document (a
 // JSON object whose members are objects or null); otherwise nothing changes and the

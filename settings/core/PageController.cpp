@@ -209,10 +209,8 @@ bool SwitchDeviceConfig(const std::wstring& modelKey)
     DeviceKeySettings existing;
     if (GetKeySettings(model, -1, existing))
         return true;
-    ByteBuffer defaults;
-    Json::Value document;
-    if (ReadDataRsMember(GetDataRsPath(), kKeySettingsMemberName, defaults) &&
-        ParseJsonText(defaults.data, document, 1) && document.isObject() && document.isMember(model)) {
+    const Json::Value document = ReadDefaultKeySettings(GetDataRsPath());
+    if (document.isObject() && document.isMember(model)) {
         SetDeviceSettingsJson(model, JsonMember(document, model.c_str()));
         PostConfigChanged();
     }

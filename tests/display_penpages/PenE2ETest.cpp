@@ -396,7 +396,7 @@ TEST(PenE2E, WorkAreaChoicesMoveThePointer)
     PumpPending();
     MouseUp(host.GetHWND(), POINT{(area.left + area.right) / 2, grip.y});
     ASSERT_TRUE(WaitReloads(rig.link, reloads + 1));
-    const double left = JsonDouble(JsonMember(UserKeySettings(), "NVX_P106"), "ScreenMapAreaLeft");
+    const double left = JsonFloat(JsonMember(UserKeySettings(), "NVX_P106"), "ScreenMapAreaLeft");
     EXPECT_NEAR(0.5, left, 0.02);
     // The tablet's bottom-left corner is now the screen area's top-left.
     ExpectNear(DesktopUnits(1920 + 1280 * left, 0, bounds), TouchOnce(rig.link, "A", 0, kMaxY), "dragged area");

@@ -7,6 +7,7 @@
 #include "common/KeyLayout.h"
 #include "common/Util.h"
 #include "driver/DriverConfig.h"
+#include "support/OutOfRangeNumbers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,28 @@ TEST_F(DriverConfigTest, EveryAccessorGivesItsValueOrTheDefaultOfAMissingMemberO
         EXPECT_EQ(row.none, row.read(config, L"NVX_NUMBER"));
         // Model keys are matched exactly.
         EXPECT_EQ(row.none, row.read(config, L"nvx_p106"));
+    }
+}
+
+// Numbers beyond the float range in the stored areas are mistyped members: the edge's
+// default, never an infinity in the mapping. Numbers within it are read as they are.
+TEST_F(DriverConfigTest, AreaFractionsBeyondTheFloatRangeReadAsTheirDefaults)
+{
+    for (const OutOfRangeNumber& n : OutOfRangeNumbers()) {
+        SCOPED_TRACE(n.what);
+        std::string section;
+        for (const char* key : {"Left", "Top", "Right", "Bottom", "ScreenMapAreaLeft", "ScreenMapAreaTop",
+                                "ScreenMapAreaRight", "ScreenMapAreaBottom"})
+            section += std::string(section.empty() ? "" : ",") + "\"" + key + "\":" + n.literal;
+        ASSERT_TRUE(
+            WriteWholeFile(dir.File(L"EKeySetting.dt"), SettingsFileBytes("{\"NVX_P106\":{" + section + "}}")));
+        ASSERT_TRUE(config.LoadKeySettings());
+        const float number = n.beyondFloat ? 0.0f : std::stof(n.literal);
+        const std::string expected =
+            n.beyondFloat ? "0 0 1 1" : AreaText(true, AreaFractions{number, number, number, number});
+        AreaFractions tablet, screen;
+        EXPECT_EQ(expected, AreaText(config.GetTabletArea(kModel, tablet), tablet));
+        EXPECT_EQ(expected, AreaText(config.GetScreenMapArea(kModel, screen), screen));
     }
 }
 
@@ -383,6 +406,7 @@ TEST_F(DriverConfigTest, SwitchScreenNumWrapsByTheMonitorCountAndSavesTheFile)
     ASSERT_TRUE(DeleteFileW(dir.File(L"EKeySetting.dt").c_str()));
     EXPECT_FALSE(config.SwitchScreenNum(L"NVX_NONE"));
     EXPECT_FALSE(config.SwitchScreenNum(L"NVX_NULL"));
+    EXPECT_NO_THROW(EXPECT_FALSE(config.SwitchScreenNum(L"NVX_NUMBER")));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(dir.File(L"EKeySetting.dt").c_str()));
 }
 
@@ -419,6 +443,7 @@ TEST_F(DriverConfigTest, AdvanceCurGroupIndexCyclesThroughThreeGroupsInTheApplic
     EXPECT_FALSE(config.AdvanceCurGroupIndex(0, group, kModel, L"D:\\Tools\\Sketch.exe"));
     EXPECT_FALSE(config.AdvanceCurGroupIndex(0, group, L"NVX_BAD", L""));
     EXPECT_FALSE(config.AdvanceCurGroupIndex(0, group, L"NVX_NONE", L""));
+    EXPECT_NO_THROW(EXPECT_FALSE(config.AdvanceCurGroupIndex(0, group, L"NVX_NUMBER", L"")));
     EXPECT_EQ(9, group);
     EXPECT_EQ(before, FileBytes());
     EXPECT_FALSE(config.GetSettingsDocument()["NVX_P106"]["Apps"][4].isMember("MKeys"));

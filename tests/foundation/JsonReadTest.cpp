@@ -1,6 +1,10 @@
 #include "common/JsonRead.h"
+#include "support/OutOfRangeNumbers.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
 
 TEST(JsonRead, MissingOrMistypedMembersGiveTheDefault)
 {
@@ -16,8 +20,8 @@ TEST(JsonRead, MissingOrMistypedMembersGiveTheDefault)
     EXPECT_EQ(4294967295u, JsonUInt(doc, "big"));
     EXPECT_EQ(5u, JsonUInt(doc, "neg", 5));  // negative where unsigned belongs
     EXPECT_EQ(0, JsonInt(doc, "d"));         // a fraction is not an integer
-    EXPECT_DOUBLE_EQ(2.5, JsonDouble(doc, "d"));
-    EXPECT_DOUBLE_EQ(7.0, JsonDouble(doc, "n"));
+    EXPECT_DOUBLE_EQ(2.5, JsonFloat(doc, "d"));
+    EXPECT_DOUBLE_EQ(7.0, JsonFloat(doc, "n"));
     EXPECT_TRUE(JsonBool(doc, "b"));
     EXPECT_TRUE(JsonBool(doc, "n"));
     EXPECT_FALSE(JsonBool(doc, "s"));
@@ -108,7 +112,7 @@ TEST(JsonRead, OutOfRangeNumbersAreMistypedForEveryType)
             if (!c.isUInt64) {
                 EXPECT_EQ(5u, JsonUInt64(doc, "n", 5));
             }
-            JsonDouble(doc, "n");
+            JsonFloat(doc, "n");
             JsonBool(doc, "n");
         });
     }
@@ -119,4 +123,54 @@ TEST(JsonRead, OutOfRangeNumbersAreMistypedForEveryType)
     EXPECT_EQ(2147483647, JsonToInt(JsonMember(ends, "a")).value_or(0));
     EXPECT_EQ(18446744073709551615ull, JsonToUInt64(JsonMember(ends, "b")).value_or(0));
     EXPECT_EQ(INT64_MIN, JsonToInt64(JsonMember(ends, "c")).value_or(0));
+}
+
+// A fraction is any number that a float holds: integers and fractions within the float
+// range. Beyond it, or not finite, the member is mistyped and the default is read.
+TEST(JsonRead, FractionsOutsideTheFloatRangeAreMistyped)
+{
+    for (const OutOfRangeNumber& n : OutOfRangeNumbers()) {
+        SCOPED_TRACE(n.what);
+        Json::Value doc;
+        ASSERT_TRUE(Json::Reader().parse(WithNumber("{\"n\":NUMBER}", n.literal), doc));
+        EXPECT_NO_THROW({
+            EXPECT_EQ(!n.beyondFloat, JsonToFloat(JsonMember(doc, "n")).has_value());
+            if (n.beyondFloat) {
+                EXPECT_EQ(-5.0f, JsonFloat(doc, "n", -5.0f));
+            } else {
+                EXPECT_EQ(std::stof(n.literal), JsonFloat(doc, "n", -5.0f));
+            }
+        });
+    }
+    struct Case {
+        const char* literal;
+        bool isFloat;
+        float value;
+    } cases[] = {
+        {"0.25", true, 0.25f},
+        {"7", true, 7.0f},
+        {"-2", true, -2.0f},
+        {"3.4e38", true, 3.4e38f},
+        {"-3.4e38", true, -3.4e38f},
+        {"1e-50", true, 0.0f},  // below the smallest float: zero, still a number
+        {"true", false, 0.0f},
+        {"\"0.5\"", false, 0.0f},
+        {"null", false, 0.0f},
+        {"[0.5]", false, 0.0f},
+        {"{\"n\":0.5}", false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.literal);
+        Json::Value doc;
+        ASSERT_TRUE(Json::Reader().parse(std::string("{\"n\":") + c.literal + "}", doc));
+        const std::optional<float> read = JsonToFloat(JsonMember(doc, "n"));
+        EXPECT_EQ(c.isFloat, read.has_value());
+        EXPECT_EQ(c.isFloat ? c.value : 9.0f, JsonFloat(doc, "n", 9.0f));
+    }
+    // No text reads as an infinity or not-a-number, but a document built in memory may hold one.
+    for (double d : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_FALSE(JsonToFloat(Json::Value(d)).has_value());
+        EXPECT_EQ(0.5f, JsonAsFloat(Json::Value(d), 0.5f));
+    }
 }

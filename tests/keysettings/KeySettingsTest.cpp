@@ -199,7 +199,7 @@ TEST_F(KeySettingsTest, SavedBytesAreSortedCompactJsonAndOneNul)
 
 TEST_F(KeySettingsTest, DamagedFileIsKeptAsideAndReplaced)
 {
-    const std::string damaged[] = {"{\"NVX_P106\": {\"EnableHKey\": tr", "[1, 2]", "42", "{\"M\": 5}"};
+    const std::string damaged[] = {"{\"NVX_P106\": {\"EnableHKey\": tr", "[1, 2]", "42", "null"};
     for (const std::string& bytes : damaged) {
         RemoveTree(dataDir_);
         MakeDataDir();
@@ -211,6 +211,42 @@ TEST_F(KeySettingsTest, DamagedFileIsKeptAsideAndReplaced)
         ASSERT_EQ(1u, backups.size()) << bytes;
         EXPECT_EQ(bytes, ReadBytes(dataDir_ + L"\\" + backups[0])) << bytes;
         EXPECT_NE(nullptr, FindDeviceSection(kModel));
+    }
+}
+
+TEST_F(KeySettingsTest, AMistypedSectionCostsOnlyItself)
+{
+    const std::string user = R"({"EnableHKey":false,"Left":0.25,"MouseSpeed":4})";
+    const Json::Value defaults = Parse(DefaultBytes().c_str());
+    struct Case {
+        std::string file;      // the user's file (before its NUL)
+        std::string expected;  // the document after the start
+    } cases[] = {
+        // An unknown model's wrong section goes; the tablet's own section stays.
+        {R"({"NVX_W140":"x","NVX_P106":)" + user + "}", R"({"NVX_P106":)" + user + "}"},
+        // The tablet's wrong section becomes its default; the others stay as they were.
+        {R"({"NVX_P106":[1],"USER_A":)" + user + R"(,"ZZZ":5,"EMPTY":{},"NONE":null})",
+         R"({"EMPTY":{},"NONE":null,"NVX_P106":)" + Compact(defaults["NVX_P106"]) + R"(,"USER_A":)" + user + "}"},
+        {R"({"M":5})", "{}"},
+        {R"({"NVX_P106":true,"M":"x"})", R"({"NVX_P106":)" + Compact(defaults["NVX_P106"]) + "}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        RemoveTree(dataDir_);
+        MakeDataDir();
+        WriteBytes(file_, c.file + std::string(1, '\0'));
+        UserKeySettings() = Json::Value();
+        ASSERT_TRUE(LoadKeySettings(FixtureArchive()));
+        EXPECT_EQ(Compact(Parse(c.expected)), Compact(UserKeySettings()));
+        // The file holds the same document; the original is kept aside.
+        EXPECT_EQ(SerializeKeySettings(Parse(c.expected)), ReadBytes(file_));
+        std::vector<std::wstring> backups = ListFolder(dataDir_, L"EKeySetting.dt.*.bak");
+        ASSERT_EQ(1u, backups.size());
+        EXPECT_EQ(c.file + std::string(1, '\0'), ReadBytes(dataDir_ + L"\\" + backups[0]));
+        // The mended file loads as it is.
+        ASSERT_TRUE(LoadKeySettings(FixtureArchive()));
+        EXPECT_EQ(1u, ListFolder(dataDir_, L"EKeySetting.dt.*.bak").size());
+        EXPECT_EQ(Compact(Parse(c.expected)), Compact(UserKeySettings()));
     }
 }
 

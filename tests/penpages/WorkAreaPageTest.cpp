@@ -78,9 +78,9 @@ TEST_F(WorkAreaPageTest, ButtonsStoreTheTabletArea)
 
     work.Click(L"CButtonUI_ScreenRatio");
     Json::Value saved = SavedSection(kPenTablet);
-    EXPECT_NEAR(0.10938, JsonDouble(saved, "Left"), 1e-5);  // 1280 x 1024 on a 1.6 tablet
-    EXPECT_NEAR(0.89062, JsonDouble(saved, "Right"), 1e-5);
-    EXPECT_EQ(0.0, JsonDouble(saved, "Top", -1));
+    EXPECT_NEAR(0.10938, JsonFloat(saved, "Left"), 1e-5);  // 1280 x 1024 on a 1.6 tablet
+    EXPECT_NEAR(0.89062, JsonFloat(saved, "Right"), 1e-5);
+    EXPECT_EQ(0.0, JsonFloat(saved, "Top", -1));
     EXPECT_NEAR(0.10938f, work.mapping->Mapping().tabletArea.left, 1e-5f);
     EXPECT_EQ(1u, bus_.Count(BusEvent::kUIConfigChanged));
     const RECT work1 = work.mapping->Geometry().WorkBox();
@@ -89,8 +89,8 @@ TEST_F(WorkAreaPageTest, ButtonsStoreTheTabletArea)
 
     work.Click(L"CButtonUI_AllTablet");
     saved = SavedSection(kPenTablet);
-    EXPECT_EQ(0.0, JsonDouble(saved, "Left", -1));
-    EXPECT_EQ(1.0, JsonDouble(saved, "Right", -1));
+    EXPECT_EQ(0.0, JsonFloat(saved, "Left", -1));
+    EXPECT_EQ(1.0, JsonFloat(saved, "Right", -1));
     EXPECT_EQ(1, JsonInt(saved, "ScreenNum")) << "the screen stays";
     EXPECT_EQ(2u, bus_.Count(BusEvent::kUIConfigChanged));
 
@@ -127,10 +127,10 @@ TEST_F(WorkAreaPageTest, ScreenRatioOfAScreenAreaWithoutWidthStoresAWideArea)
         work.Click(L"CButtonUI_ScreenRatio");
         ASSERT_EQ(1u, bus_.Count(BusEvent::kUIConfigChanged));
         const Json::Value saved = SavedSection(kPenTablet);
-        EXPECT_EQ(0.0, JsonDouble(saved, "Left", -1));  // 16:9 on a 1.6 tablet
-        EXPECT_EQ(1.0, JsonDouble(saved, "Right", -1));
-        EXPECT_NEAR(0.04999, JsonDouble(saved, "Top", -1), 1e-5);
-        EXPECT_NEAR(0.95001, JsonDouble(saved, "Bottom", -1), 1e-5);
+        EXPECT_EQ(0.0, JsonFloat(saved, "Left", -1));  // 16:9 on a 1.6 tablet
+        EXPECT_EQ(1.0, JsonFloat(saved, "Right", -1));
+        EXPECT_NEAR(0.04999, JsonFloat(saved, "Top", -1), 1e-5);
+        EXPECT_NEAR(0.95001, JsonFloat(saved, "Bottom", -1), 1e-5);
         const RECT tablet = work.mapping->Geometry().TabletRect();
         EXPECT_GT(tablet.right - tablet.left, 100) << "the picture shows a wide area";
     }
@@ -177,14 +177,14 @@ TEST_F(WorkAreaPageTest, DraggingAnAreaIsStoredOnRelease)
     EXPECT_EQ(2u, bus_.Count(BusEvent::kTabletMapAreaChanged));
     EXPECT_EQ(0u, bus_.Count(BusEvent::kUIConfigChanged)) << "nothing stored while dragging";
     EXPECT_LT(work.mapping->Mapping().tabletArea.left, 0.2f);
-    EXPECT_NEAR(0.25, JsonDouble(StoredSection(kPenTablet), "Left"), 1e-6);
+    EXPECT_NEAR(0.25, JsonFloat(StoredSection(kPenTablet), "Left"), 1e-6);
 
     work.view.LButtonUp(start.x - 60, start.y);
     PumpPending();
     EXPECT_EQ(1u, bus_.Count(BusEvent::kUIConfigChanged));
-    const double left = JsonDouble(SavedSection(kPenTablet), "Left");
+    const double left = JsonFloat(SavedSection(kPenTablet), "Left");
     EXPECT_LT(left, 0.2);
-    EXPECT_NEAR(0.5, JsonDouble(SavedSection(kPenTablet), "Right") - left, 0.01) << "moved, not resized";
+    EXPECT_NEAR(0.5, JsonFloat(SavedSection(kPenTablet), "Right") - left, 0.01) << "moved, not resized";
 }
 
 // Clicking the other screen selects it with its whole area; the tablet area and the
@@ -206,8 +206,8 @@ TEST_F(WorkAreaPageTest, ChoosingAnotherScreen)
     work.view.Render();
     const Json::Value saved = SavedSection(kPenTablet);
     EXPECT_EQ(1, JsonInt(saved, "ScreenNum"));
-    EXPECT_EQ(0.0, JsonDouble(saved, "ScreenMapAreaLeft", -1));
-    EXPECT_NEAR(0.2, JsonDouble(saved, "Left"), 1e-6);
+    EXPECT_EQ(0.0, JsonFloat(saved, "ScreenMapAreaLeft", -1));
+    EXPECT_NEAR(0.2, JsonFloat(saved, "Left"), 1e-6);
     EXPECT_EQ(270, JsonInt(saved, "RotateAngle"));
     EXPECT_EQ(1, work.mapping->Geometry().SelectedScreen());
     const RECT screenArea = work.mapping->Geometry().ScreenRect();

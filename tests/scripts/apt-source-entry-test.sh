@@ -175,6 +175,64 @@ for case in $(declare -F | awk '{print $3}' | grep '^case_' | sed 's/^case_//');
   echo "case $case: done"
 done
 
+# "Enabled:" in every form apt reads as a boolean. A stanza whose value turns it off must
+# neither be the mirror nor count as a source entry; any other value leaves it on. When
+# apt is installed, every row is also checked against apt's own reading (one folder with
+# a stanza per row, read once).
+enabled_rows=(
+  "No off" "FALSE off" "without off" "off off" "Disable off" "0 off" "00 off" "0x0 off" "-0 off" " no  off"
+  "yes on" "True on" "with on" "on on" "enable on" "1 on" "2 on" "010 on" "0x on" "0.0 on" "disabled on" " on"
+)
+for row in "${enabled_rows[@]}"; do
+  value="${row% *}"
+  state="${row##* }"
+  case="enabled [$value]"
+  root="$work/enabled"
+  rm -rf "$root"
+  put sources.list.d/a.sources "Enabled: $value
+Types: deb deb-src
+URIs: file:/srv/switched
+Suites: bookworm
+Components: main
+
+Types: deb
+URIs: file:/srv/always
+Suites: bookworm
+Components: main"
+  printed="$("$derive" --root "$root" --codename bookworm 2>"$work/err")"
+  status=$?
+  [ "$status" -eq 0 ] || fail "exit $status: $(cat "$work/err")"
+  if [ "$state" = off ]; then
+    # Not a source entry, and not the mirror: the entry comes from the other stanza.
+    [ "$(awk '/^URIs:/ {print $2}' <<<"$printed")" = "file:/srv/always" ] || fail "not read as off:"$'\n'"$printed"
+  else
+    # Its source entry exists: nothing to derive.
+    [ -z "$printed" ] || fail "not read as on:"$'\n'"$printed"
+  fi
+done
+if command -v apt-get >/dev/null; then
+  root="$work/enabled-apt"
+  stanzas=""
+  for i in "${!enabled_rows[@]}"; do
+    stanzas+="Enabled: ${enabled_rows[$i]% *}
+Types: deb-src
+URIs: file:/srv/row$i
+Suites: bookworm
+Components: main
+
+"
+  done
+  put sources.list.d/rows.sources "$stanzas"
+  read_by_apt="$(apt_source_uris)"
+  for i in "${!enabled_rows[@]}"; do
+    case="enabled [${enabled_rows[$i]% *}]"
+    apt_state=off
+    grep -q "^file:/srv/row$i/ bookworm$" <<<"$read_by_apt" && apt_state=on
+    [ "$apt_state" = "${enabled_rows[$i]##* }" ] || fail "apt reads it as $apt_state"
+  done
+fi
+echo "case enabled values: done"
+
 # Nothing in the script names a package host.
 if grep -nE '(https?|ftp)://' "$here/scripts/apt-source-entry.sh" "$here/scripts/setup-deps.sh"; then
   case=hosts

@@ -1,11 +1,13 @@
 // Numbers beyond the integer types in the documents the settings program and the driver
-// receive or keep: the driver's messages, the settings commands, "Setting.json" and the
-// driver's command line. Each reader takes such a number as a member of the wrong type,
-// never as an exception.
+// receive or keep: the driver's messages, the settings commands, "Setting.json", the
+// key settings file and the driver's command line. Each reader takes such a number as a
+// member of the wrong type, never as an exception; the fraction readers take a number
+// beyond the float range so.
 #include "CoreTestSupport.h"
 
 #include "settings/core/AppSettings.h"
 #include "settings/core/DriverProtocol.h"
+#include "settings/core/KeySettings.h"
 
 #include "driver/MainFrame.h"
 #include "driver/SettingsChannel.h"
@@ -80,6 +82,35 @@ TEST_F(OutOfRangeNumbersTest, StoredSettingsTakeThemAsWrongTypes)
     }
 }
 
+TEST_F(OutOfRangeNumbersTest, StoredKeySettingsTakeThemAsWrongTypes)
+{
+    for (const OutOfRangeNumber& n : OutOfRangeNumbers()) {
+        SCOPED_TRACE(n.what);
+        // Every number of the screen mapping is this one.
+        std::string section = "{";
+        for (const char* key : {"ScreenNum", "RotateAngle", "ScreenMapAreaLeft", "ScreenMapAreaTop",
+                                "ScreenMapAreaRight", "ScreenMapAreaBottom", "Left", "Top", "Right", "Bottom"})
+            section += std::string(section.size() > 1 ? "," : "") + "\"" + key + "\":" + n.literal;
+        ASSERT_TRUE(WriteWholeFile(GetKeySettingsPath(), "{\"NVX_P106\":" + section + "}}" + std::string(1, '\0')));
+        ASSERT_TRUE(LoadKeySettings());
+        ScreenMapping mapping;
+        mapping.screenNum = mapping.rotateAngle = 7;
+        EXPECT_NO_THROW(ASSERT_TRUE(GetScreenMapping("NVX_P106", mapping)));
+        EXPECT_EQ(0, mapping.screenNum);
+        EXPECT_EQ(0, mapping.rotateAngle);
+        // A fraction beyond the float range is the default edge; any other number is itself.
+        const float number = n.beyondFloat ? 0.0f : static_cast<float>(std::stod(n.literal));
+        const MappingArea expected{n.beyondFloat ? 0.0f : number, n.beyondFloat ? 1.0f : number,
+                                   n.beyondFloat ? 0.0f : number, n.beyondFloat ? 1.0f : number};
+        for (const MappingArea& area : {mapping.screenArea, mapping.tabletArea}) {
+            EXPECT_EQ(expected.left, area.left);
+            EXPECT_EQ(expected.right, area.right);
+            EXPECT_EQ(expected.top, area.top);
+            EXPECT_EQ(expected.bottom, area.bottom);
+        }
+    }
+}
+
 TEST_F(OutOfRangeNumbersTest, TheDriversCommandLineTakesThemAsNoWindow)
 {
     for (const OutOfRangeNumber& n : OutOfRangeNumbers()) {
@@ -88,10 +119,18 @@ TEST_F(OutOfRangeNumbersTest, TheDriversCommandLineTakesThemAsNoWindow)
             WithNumber("{\n   \"CfgWnd\" : NUMBER,\n   \"DataPath\" : \"C:\\\\data\"\n}", n.literal);
         Json::Value doc;
         ASSERT_TRUE(ParseCommandLineJsonText(L"PenCore.exe " + EncodeCommandLineJson(text), doc));
-        // Read as the driver's watchdog reads it: a 64-bit number, or no window.
-        const std::optional<int64_t> window = JsonToInt64(JsonMember(doc, "CfgWnd"));
-        const bool fits = std::string(n.what) == "2^31" || std::string(n.what) == "2^32";
-        EXPECT_EQ(fits, window.has_value());
-        EXPECT_EQ(fits ? std::stoll(n.literal) : 0, JsonInt64(doc, "CfgWnd", 0));
+        // The driver's own read: only a number a handle of this build holds names a window.
+        const std::string what = n.what;
+        const bool fits = sizeof(HWND) == 8 && (what == "2^31" || what == "2^32");
+        HWND window = nullptr;
+        EXPECT_NO_THROW(window = CfgWndFromCommandLine(doc));
+        EXPECT_EQ(fits ? reinterpret_cast<HWND>(static_cast<intptr_t>(std::stoll(n.literal))) : nullptr, window);
     }
+    // A window the settings program names is read as that window; without one there is none.
+    Json::Value doc;
+    doc["CfgWnd"] = static_cast<Json::Int64>(reinterpret_cast<intptr_t>(HWND_MESSAGE));
+    EXPECT_EQ(HWND_MESSAGE, CfgWndFromCommandLine(doc));
+    doc["CfgWnd"] = "1234";
+    EXPECT_EQ(nullptr, CfgWndFromCommandLine(doc));
+    EXPECT_EQ(nullptr, CfgWndFromCommandLine(Json::Value()));
 }
