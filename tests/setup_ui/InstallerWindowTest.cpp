@@ -1,7 +1,7 @@
 // The installer's frame and pages: a real window that never maximises and is dragged by
 // its background, labels and ring but not by its buttons and the folder edit; the close
 // button on every page; the page flow of the welcome page's buttons; the folder page's
-// check of the folder; the folder browser; the progress page's messages; the licence option.
+// check of the folder (its form, and the folders on the disk); the folder browser; the progress page's messages; the licence option.
 #include "SetupUiFixture.h"
 
 #include "common/Util.h"
@@ -218,10 +218,23 @@ TEST_F(InstallerWindow, TheFolderPageRefusesWhatIsNoFullLocalFolderAndSaysWhy)
             absent = std::wstring(root) + L"Tools";
     }
     ASSERT_FALSE(absent.empty());
+    // A user's own folder above the installation folder, and an installation folder a user
+    // filled (Wine keeps no owners: the test file system reports the user's).
+    const wchar_t* const usersOwn = L"O:S-1-5-21-1004336348-1177238915-682003330-1001"
+                                    L"D:(A;OICI;FA;;;S-1-5-21-1004336348-1177238915-682003330-1001)";
+    const std::wstring below = world.dir.File(L"Users\\Tools");
+    CreateDirectoryChain(below);
+    world.files.ReportSecurity(world.dir.File(L"Users"), usersOwn);
+    const std::wstring filled = world.dir.File(L"Filled");
+    CreateDirectoryChain(filled + L"\\" + world.brand.GetProjectName());
+    ASSERT_TRUE(WriteWholeFile(filled + L"\\" + world.brand.GetProjectName() + L"\\version.dll", "the user's"));
+    world.files.ReportSecurity(filled + L"\\" + world.brand.GetProjectName(), usersOwn);
     struct Case {
         std::wstring typed;
         const wchar_t* reason;
     } const cases[] = {
+        {below, L"此路径中的文件夹可被非管理员更改，请选择其他文件夹。"},
+        {filled, L"安装文件夹中已有其他文件，请选择其他文件夹。"},
         {L"", L"请选择安装位置。"},
         {L"Tools\\Tablet", L"请输入完整的文件夹路径（以盘符开头）。"},
         {L"C:Tools", L"请输入完整的文件夹路径（以盘符开头）。"},
