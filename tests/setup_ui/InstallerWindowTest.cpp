@@ -10,6 +10,7 @@
 #include "support/Wait.h"
 
 #include <commctrl.h>
+#include <atomic>
 #include <shlobj.h>
 
 using namespace SetupUI;
@@ -242,6 +243,19 @@ TEST_F(InstallerWindow, TheFolderPageRefusesWhatIsNoFullLocalFolderAndSaysWhy)
         {absent, L"请选择本机硬盘上的文件夹。"},
         {L"C:\\" + std::wstring(MAX_PATH, L'a'), L"安装路径过长，请选择较短的路径。"},
     };
+    // Should a refused folder be installed into all the same, the message box of its failure
+    // (this test's payload installs nothing) is closed, and the checks below fail.
+    std::atomic<bool> checked{false};
+    BackgroundTask dismiss([&] {
+        while (!checked) {
+            if (HWND box = WaitForWindow(L"#32770", nullptr, 100))
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+    });
+    struct StopDismissing {
+        std::atomic<bool>& checked;
+        ~StopDismissing() { checked = true; }
+    } stopDismissing{checked};
     frame.Pages()->SelectItem(2);
     PumpPending();
     uikit::CControlUI* edit = Manager().FindControl(L"ZPage_CustomSet_CEditUI_InstallPath");
@@ -266,6 +280,8 @@ TEST_F(InstallerWindow, TheFolderPageRefusesWhatIsNoFullLocalFolderAndSaysWhy)
     EXPECT_TRUE(PumpUntil([&] { return Tab() == 2; }, 5000));
     EXPECT_EQ(reason->GetText(), L"请选择本机硬盘上的文件夹。");
     EXPECT_TRUE(world.installEngine.GetInstallDir().empty()) << "no installation began";
+    checked = true;
+    EXPECT_TRUE(dismiss.Join(5000));
 }
 
 TEST(InstallerFolderPage, ATakenFolderIsInstalledIntoInItsNormalisedForm)
