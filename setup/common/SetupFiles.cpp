@@ -74,17 +74,20 @@ bool ReadFileBytes(const std::wstring& path, std::vector<uint8_t>& bytes, uint64
 {
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return false;
+    return file && ReadOpenedFileBytes(file.Get(), bytes, maxBytes);
+}
+
+bool ReadOpenedFileBytes(HANDLE file, std::vector<uint8_t>& bytes, uint64_t maxBytes)
+{
     LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 || static_cast<uint64_t>(size.QuadPart) > maxBytes)
+    if (!GetFileSizeEx(file, &size) || size.QuadPart < 0 || static_cast<uint64_t>(size.QuadPart) > maxBytes)
         return false;
     bytes.assign(static_cast<size_t>(size.QuadPart), 0);
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD got = 0;
         DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
-        if (!ReadFile(file.Get(), bytes.data() + done, want, &got, nullptr) || got == 0)
+        if (!ReadFile(file, bytes.data() + done, want, &got, nullptr) || got == 0)
             return false;
         done += got;
     }

@@ -41,6 +41,8 @@ bool IsBelowFolder(const std::wstring& path, const std::wstring& folder);
 
 // Reads a whole file (at most maxBytes); false when it cannot be read.
 bool ReadFileBytes(const std::wstring& path, std::vector<uint8_t>& bytes, uint64_t maxBytes = 256u * 1024 * 1024);
+// The same, from a file opened for reading (from where it stands: its start when just opened).
+bool ReadOpenedFileBytes(HANDLE file, std::vector<uint8_t>& bytes, uint64_t maxBytes = 256u * 1024 * 1024);
 // True when both files can be read and hold the same bytes.
 bool SameFileContents(const std::wstring& a, const std::wstring& b);
 

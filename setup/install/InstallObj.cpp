@@ -2,6 +2,7 @@
 
 #include "setup/common/RunningSuite.h"
 #include "setup/common/SetupBrand.h"
+#include "setup/install/InstallFolder.h"
 
 #include <cstdio>
 
@@ -24,7 +25,13 @@ ZInstallObj::~ZInstallObj()
 
 RootCheck ZInstallObj::CheckRoot(const std::wstring& typed, std::wstring& root) const
 {
-    return CheckInstallRoot(typed, 1 + context_.brand.GetProjectName().size() + payloadDepth_, root);
+    std::wstring checked;
+    RootCheck check = CheckInstallRoot(typed, 1 + context_.brand.GetProjectName().size() + payloadDepth_, checked);
+    if (check == RootCheck::Accepted)
+        check = CheckInstallFolder(context_, checked + L"\\" + context_.brand.GetProjectName());
+    if (check == RootCheck::Accepted)
+        root = checked;
+    return check;
 }
 
 bool ZInstallObj::StartInstall(const std::wstring& root, HWND target)
@@ -64,9 +71,10 @@ void ZInstallObj::OnPackMsg(const CReqPack& request)
     HWND target = request.TargetWindow();
     const std::wstring& folder = request.text;
 
-    ExtractResult prepared = PrepareInstallFolder(context_, folder);
+    std::wstring preparedPath;
+    ExtractResult prepared = PrepareInstallFolder(context_, folder, preparedPath);
     if (prepared != ExtractResult::Done) {
-        Fail(target, prepared, folder);
+        Fail(target, prepared, preparedPath);
         return;
     }
 

@@ -1,8 +1,9 @@
 #pragma once
 // ZInstallObj: the installer's engine. The first StartInstall fixes the installation
 // folder (a checked root + "\\" + project name) and posts one InstallRequest; the worker then
-// makes sure the folder is no link (and, outside Program Files, that only administrators may
-// change it), removes the previous installation (and waits for its removal tools), waits for
+// prepares the folder (PrepareInstallFolder: no link, the folders above it and, outside
+// Program Files, the folder and all it holds such that only administrators may change
+// them), removes the previous installation (and waits for its removal tools), waits for
 // the suite's programs of the folder to end, unpacks the payload and writes the
 // registration, and tells the target window InstallDoneMsg, or InstallFailedMsg when the
 // folder or the payload failed (nothing is registered then; LastFailure says why).
@@ -48,7 +49,8 @@ public:
     void SetStepReport(InstallStepReport report) { stepReport_ = std::move(report); }
 
     // The folder the user typed or chose, as an installation root: Accepted with the
-    // normalised root, or the reason it is refused.
+    // normalised root, or the reason it is refused (its form, or the folders on the disk:
+    // CheckInstallFolder).
     RootCheck CheckRoot(const std::wstring& typed, std::wstring& root) const;
     // User-interface thread. Only the first call with a root that CheckRoot accepts as it
     // is starts an installation.

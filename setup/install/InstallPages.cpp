@@ -22,6 +22,11 @@ const wchar_t* const kWizardButtonHotImage = L"file='bk.png' corner='30,13,30,13
 
 constexpr int kFrameWidth = 690;
 
+// Why a folder is refused, on the folder page and, when found only while installing, in the
+// failure message.
+const wchar_t* const kFolderOpenToOthers = L"此路径中的文件夹可被非管理员更改，请选择其他文件夹。";
+const wchar_t* const kFolderHoldsOtherFiles = L"安装文件夹中已有其他文件，请选择其他文件夹。";
+
 uikit::CButtonUI* WizardButton(const std::wstring& name, const std::wstring& text)
 {
     uikit::CButtonUI* button = CreateButtonUI(name, text, 176, 28, 0xFFF8F8F8, 4);
@@ -226,6 +231,8 @@ void ZPage_CustomSet::ShowRefusal(SetupUtil::RootCheck check)
     case SetupUtil::RootCheck::NotFull: reason = L"请输入完整的文件夹路径（以盘符开头）。"; break;
     case SetupUtil::RootCheck::NotLocal: reason = L"请选择本机硬盘上的文件夹。"; break;
     case SetupUtil::RootCheck::TooLong: reason = L"安装路径过长，请选择较短的路径。"; break;
+    case SetupUtil::RootCheck::OthersMayChange: reason = kFolderOpenToOthers; break;
+    case SetupUtil::RootCheck::HoldsOtherFiles: reason = kFolderHoldsOtherFiles; break;
     }
     if (refusal_)
         refusal_->SetText(reason ? context_.language.Translate(reason) : std::wstring());
@@ -318,6 +325,8 @@ void ZPage_Installing::OnInstallMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         case SetupUtil::ExtractResult::FolderNotProtected:
             reason = L"无法设置安装文件夹的访问权限，安装已停止。";
             break;
+        case SetupUtil::ExtractResult::FolderOpenToOthers: reason = kFolderOpenToOthers; break;
+        case SetupUtil::ExtractResult::FolderHoldsOtherFiles: reason = kFolderHoldsOtherFiles; break;
         default: break;
         }
         std::wstring text = lang.Translate(L"安装失败");

@@ -13,6 +13,11 @@ enum class RootCheck {
     NotFull,   // relative, only a drive, or characters no folder name holds
     NotLocal,  // a network or device path, or a drive that is not a fixed disk of this machine
     TooLong,   // the installation's deepest file would not fit in MAX_PATH
+    // Found on the disk (the installation folder's own checks):
+    OthersMayChange,  // a folder above the installation folder that others than the
+                      // administrators own or may change (a user's own folder)
+    HoldsOtherFiles,  // the installation folder holds files, and is neither a previous
+                      // installation nor a folder only administrators may change
 };
 
 // typed: the text as the user left it (blanks at both ends are dropped). reserve: the

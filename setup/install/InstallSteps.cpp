@@ -36,21 +36,6 @@ std::wstring SettingsProgramPath(const SetupBrand& brand, const std::wstring& fo
     return folder + L"\\" + brand.GetProjectName() + L".exe";
 }
 
-ExtractResult PrepareInstallFolder(const SetupContext& context, const std::wstring& folder)
-{
-    if (IsLink(context.files, folder))
-        return ExtractResult::LinkFound;
-    if (IsBelowFolder(folder, context.places.programFilesDir))
-        return ExtractResult::Done;  // Program Files gives its own access list to what it holds
-    switch (MakeProtectedFolder(context.files, folder)) {
-    case FolderProtection::Protected: return ExtractResult::Done;
-    case FolderProtection::IsLink: return ExtractResult::LinkFound;
-    case FolderProtection::NotCreated:
-    case FolderProtection::AccessNotSet: break;
-    }
-    return ExtractResult::FolderNotProtected;
-}
-
 void RemoveLegacyInstallation(const SetupContext& context)
 {
     KillProcessesByName(L"Norvex Tablet.exe");

@@ -48,11 +48,6 @@ std::wstring UninstallKey(const SetupBrand& brand);
 // Installation folder + "\\" + project name + ".exe".
 std::wstring SettingsProgramPath(const SetupBrand& brand, const std::wstring& folder);
 
-// Before anything is written: the installation folder must not be a link to elsewhere
-// (LinkFound); outside Program Files it is created, or given, the access list of a folder
-// that only administrators may change (FolderNotProtected when that fails). Done otherwise.
-ExtractResult PrepareInstallFolder(const SetupContext& context, const std::wstring& folder);
-
 // Ends the programs of earlier releases and removes their autostart values and desktop link.
 void RemoveLegacyInstallation(const SetupContext& context);
 

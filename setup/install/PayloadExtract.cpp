@@ -3,11 +3,14 @@
 #include "common/Util.h"
 #include "setup/common/DiskObject.h"
 #include "setup/common/MemoryZip.h"
+#include "setup/common/ProtectedFolder.h"
 #include "setup/common/ScopedHandles.h"
 #include "setup/common/SetupFileSystem.h"
 #include "setup/common/SetupFiles.h"
 
 #include <algorithm>
+#include <cwctype>
+#include <map>
 #include <cstring>
 #include <vector>
 
@@ -24,67 +27,138 @@ std::wstring EntryPath(const std::wstring& folder, const std::string& entryName)
     return path;
 }
 
-}  // namespace
+// The installation folder and the folders below it that the payload reaches, each opened
+// once without following a link (and made when missing) and held until the unpacking ends:
+// a held folder cannot be renamed or removed, so no path through it leads elsewhere meanwhile.
+class PayloadFolders {
+public:
+    PayloadFolders(const SetupFileSystem& files, std::wstring installFolder)
+        : files_(files), installFolder_(std::move(installFolder))
+    {
+    }
+    // The folder `relative` below the installation folder ("" for the folder itself, "\\"
+    // separators) and those on the way to it. LinkFound or FolderFailed names the folder
+    // concerned in `at`.
+    ExtractResult Reach(const std::wstring& relative, std::wstring& at)
+    {
+        std::wstring path = installFolder_;
+        ExtractResult result = Hold(path, true, at);
+        for (size_t start = 0; result == ExtractResult::Done && start < relative.size();) {
+            size_t stop = std::min(relative.find(L'\\', start), relative.size());
+            path += L"\\" + relative.substr(start, stop - start);
+            start = stop + 1;
+            result = Hold(path, false, at);
+        }
+        return result;
+    }
+    const SetupFileSystem& Files() const { return files_; }
 
-bool WritePayloadItem(const std::wstring& installFolder, const uint8_t* data, size_t size, const std::string& entryName)
+private:
+    ExtractResult Hold(const std::wstring& path, bool installFolder, std::wstring& at)
+    {
+        std::wstring key = path;
+        for (wchar_t& c : key)
+            c = static_cast<wchar_t>(towlower(c));
+        if (held_.count(key))
+            return ExtractResult::Done;
+        at = path;
+        OpenedEntry folder = files_.Open(path, EntryUse::FolderLook);
+        if (folder.Kind() == EntryKind::Missing) {
+            // The installation folder with the folders above it; one below it in its place.
+            bool made = installFolder ? CreateDirectoryChain(path) : CreateDirectoryW(path.c_str(), nullptr) != FALSE;
+            if (made || GetLastError() == ERROR_ALREADY_EXISTS)
+                folder = files_.Open(path, EntryUse::FolderLook);
+        }
+        if (folder.Kind() == EntryKind::Link)
+            return ExtractResult::LinkFound;
+        if (folder.Kind() != EntryKind::Folder)
+            return ExtractResult::FolderFailed;
+        held_.emplace(key, std::move(folder));
+        return ExtractResult::Done;
+    }
+
+    const SetupFileSystem& files_;
+    std::wstring installFolder_;
+    std::map<std::wstring, OpenedEntry> held_;  // by the path in lower case
+};
+
+// The file holds exactly these bytes already (read through one opening of it).
+bool HoldsTheseBytes(const SetupFileSystem& files, const std::wstring& path, const uint8_t* data, size_t size)
 {
-    std::wstring path = EntryPath(installFolder, entryName);
-    std::wstring folder = CDiskObject::FolderPart(path);
-    std::wstring name = CDiskObject::FileNamePart(path);
-    CDiskObject disk;
-    disk.MakeFolderChain(folder);
+    OpenedEntry file = files.Open(path, EntryUse::FileRead);
+    std::vector<uint8_t> present;
+    return file.Kind() == EntryKind::File && ReadOpenedFileBytes(file.Handle(), present, size) &&
+           present.size() == size && (size == 0 || memcmp(present.data(), data, size) == 0);
+}
+
+// Writes one file into its folder (held open by the caller): an earlier file of that name is
+// deleted through its own opening, and the file made anew, so nothing of the earlier file's
+// owner or access list stays; a link in its place is never written through.
+ExtractResult WriteIntoFolder(const SetupFileSystem& files, const std::wstring& folder, const std::wstring& name,
+                              const uint8_t* data, size_t size)
+{
     std::wstring shortFolder = GetShortPath(folder);
     if (shortFolder.empty() || name.empty())
-        return false;  // never somewhere else than the entry's own folder
+        return ExtractResult::FileFailed;  // never somewhere else than the entry's own folder
     const std::wstring target = shortFolder + L"\\" + name;
-    // An earlier file of ours made read-only is replaced like any other.
-    DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        (attributes & FILE_ATTRIBUTE_READONLY))
-        SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-    if (!file) {
-        // A file held open (a program of the folder that still runs) that holds these very
-        // bytes already is as it should be.
-        std::vector<uint8_t> present;
-        return ReadFileBytes(target, present, size) && present.size() == size &&
-               (size == 0 || memcmp(present.data(), data, size) == 0);
+    {
+        OpenedEntry earlier = files.Open(target, EntryUse::FileReplace);
+        switch (earlier.Kind()) {
+        case EntryKind::Missing: break;
+        case EntryKind::Link: return ExtractResult::LinkFound;
+        case EntryKind::Folder: return ExtractResult::FileFailed;
+        case EntryKind::File:
+            if (DeleteOpenedFile(earlier))
+                break;
+            [[fallthrough]];
+        case EntryKind::Unreadable:
+            // A file held open (a program of the folder that still runs) that holds these very
+            // bytes already is as it should be.
+            earlier = OpenedEntry();
+            return HoldsTheseBytes(files, target, data, size) ? ExtractResult::Done : ExtractResult::FileFailed;
+        }
     }
+    LocalMemory owner = SecurityFromText(kAdministratorsOwnSecurity);
+    if (!owner)
+        return ExtractResult::FileFailed;
+    OpenedEntry file = files.CreateNewFile(target, owner.Get());
+    if (file.Kind() != EntryKind::File)
+        return ExtractResult::FileFailed;
     size_t done = 0;
     while (done < size) {
         DWORD put = 0;
         DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 24));
-        if (!WriteFile(file.Get(), data + done, chunk, &put, nullptr) || put == 0)
-            return false;
+        if (!WriteFile(file.Handle(), data + done, chunk, &put, nullptr) || put == 0)
+            return ExtractResult::FileFailed;
         done += put;
     }
-    return true;
+    return ExtractResult::Done;
 }
 
-std::wstring FirstLinkOnTheWay(const SetupFileSystem& files, const std::wstring& installFolder,
-                               const std::string& entryName)
+ExtractResult WriteEntry(PayloadFolders& folders, const std::wstring& installFolder, const uint8_t* data, size_t size,
+                         const std::string& entryName, std::wstring& failedPath)
 {
-    if (IsLink(files, installFolder))
-        return installFolder;
-    std::wstring path = installFolder;
-    std::wstring rest = Utf8ToWide(entryName);
-    size_t start = 0;
-    while (start < rest.size()) {
-        size_t stop = rest.find_first_of(L"/\\", start);
-        if (stop == std::wstring::npos)
-            stop = rest.size();
-        if (stop > start) {
-            path += L"\\" + rest.substr(start, stop - start);
-            DWORD attributes = files.Attributes(path);
-            if (attributes == INVALID_FILE_ATTRIBUTES)
-                return std::wstring();  // nothing further down exists yet
-            if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                return path;
-        }
-        start = stop + 1;
+    const std::wstring path = EntryPath(installFolder, entryName);
+    const std::wstring relative = path.substr(installFolder.size() + 1);
+    std::wstring at;
+    ExtractResult reached = folders.Reach(CDiskObject::FolderPart(relative), at);
+    if (reached == ExtractResult::LinkFound) {
+        failedPath = at;
+        return reached;
     }
-    return std::wstring();
+    failedPath = path;
+    if (reached != ExtractResult::Done)
+        return ExtractResult::FileFailed;
+    return WriteIntoFolder(folders.Files(), CDiskObject::FolderPart(path), CDiskObject::FileNamePart(path), data, size);
+}
+
+}  // namespace
+
+ExtractResult WritePayloadItem(const SetupFileSystem& files, const std::wstring& installFolder, const uint8_t* data,
+                               size_t size, const std::string& entryName, std::wstring& failedPath)
+{
+    PayloadFolders folders(files, installFolder);
+    return WriteEntry(folders, installFolder, data, size, entryName, failedPath);
 }
 
 size_t LongestPayloadPath(const PayloadBytes& payload)
@@ -113,21 +187,23 @@ ExtractResult ExtractPayload(const PayloadBytes& payload, const std::wstring& in
     if (!zip.Open(payload.data, payload.size))
         return ExtractResult::NoArchive;
     const uint64_t count = zip.EntryCount();
+    PayloadFolders folders(files, installFolder);
     uint64_t index = 0;
     for (bool more = zip.First(); more; more = zip.Next(), ++index) {
         ZipEntryInfo entry;
         if (!zip.CurrentInfo(entry) || !IsSafeEntryName(entry.name))
             return ExtractResult::DamagedEntry;
-        std::wstring link = FirstLinkOnTheWay(files, installFolder, entry.name);
-        if (!link.empty())
-            return fileFailure(link, ExtractResult::LinkFound);
         if (entry.isFolder) {
             std::string name = entry.name;
             size_t slash = name.find_last_of('/');
             if (slash != std::string::npos)
                 name.resize(slash);
-            std::wstring path = EntryPath(installFolder, name);
-            if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && !CreateDirectoryChain(path)) {
+            const std::wstring path = EntryPath(installFolder, name);
+            std::wstring at;
+            ExtractResult reached = folders.Reach(path.substr(installFolder.size() + 1), at);
+            if (reached == ExtractResult::LinkFound)
+                return fileFailure(at, ExtractResult::LinkFound);
+            if (reached != ExtractResult::Done) {
                 if (options.onFolderFailure)
                     options.onFolderFailure(path);
                 return ExtractResult::FolderFailed;
@@ -137,8 +213,10 @@ ExtractResult ExtractPayload(const PayloadBytes& payload, const std::wstring& in
         std::vector<uint8_t> bytes;
         if (!zip.ReadCurrent(bytes))
             return ExtractResult::DamagedEntry;
-        if (!WritePayloadItem(installFolder, bytes.data(), bytes.size(), entry.name))
-            return fileFailure(EntryPath(installFolder, entry.name), ExtractResult::FileFailed);
+        std::wstring failedPath;
+        ExtractResult written = WriteEntry(folders, installFolder, bytes.data(), bytes.size(), entry.name, failedPath);
+        if (written != ExtractResult::Done)
+            return fileFailure(failedPath, written);
         if (options.target)
             PostMessageW(options.target, InstallProgressMsg, static_cast<WPARAM>(index), static_cast<LPARAM>(count));
     }

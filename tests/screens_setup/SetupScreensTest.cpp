@@ -1,4 +1,4 @@
-// Pictures of the installer's five pages (and the folder page refusing a folder) and the
+// Pictures of the installer's five pages (and the folder page refusing folders) and the
 // uninstaller's three pages (with the progress page running, finished and failed), in
 // Chinese and in English.
 #include "SetupUiFixture.h"
@@ -38,6 +38,12 @@ TEST(SetupScreens, InstallerPages)
         view.Find(L"ZPage_CustomSet_CEditUI_InstallPath")->SetText(L"\\\\server\\share\\Tools");
         view.Find<Installer::ZPage_CustomSet>(L"ZPage2_CustomSet")->ShowRefusal(SetupUtil::RootCheck::NotLocal);
         EXPECT_TRUE(SaveScreen(L"install", std::wstring(L"page2-folder-refused") + lang.suffix, view.Picture()));
+        // ... a folder below a user's own folder, and an installation folder a user filled.
+        view.Find(L"ZPage_CustomSet_CEditUI_InstallPath")->SetText(L"C:\\Users\\Tools");
+        view.Find<Installer::ZPage_CustomSet>(L"ZPage2_CustomSet")->ShowRefusal(SetupUtil::RootCheck::OthersMayChange);
+        EXPECT_TRUE(SaveScreen(L"install", std::wstring(L"page2-folder-open-to-others") + lang.suffix, view.Picture()));
+        view.Find<Installer::ZPage_CustomSet>(L"ZPage2_CustomSet")->ShowRefusal(SetupUtil::RootCheck::HoldsOtherFiles);
+        EXPECT_TRUE(SaveScreen(L"install", std::wstring(L"page2-folder-holds-files") + lang.suffix, view.Picture()));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "setup/common/ProtectedFolder.h"
 #include "setup/common/SetupFiles.h"
 #include "setup/common/SetupShell.h"
+#include "setup/install/InstallFolder.h"
 #include "setup/install/InstallSteps.h"
 
 #include "support/PeerProcess.h"
@@ -435,13 +436,15 @@ struct InstallRun {
     bool failed = false;
     InstallFailure failure;
 };
-InstallRun RunInstallation(const SetupContext& context, const std::wstring& root, DWORD programWaitMs = 10000)
+InstallRun RunInstallation(const SetupContext& context, const std::wstring& root, DWORD programWaitMs = 10000,
+                           const InstallStepReport& report = {})
 {
     InstallRun run;
     EngineMessages sink;
     ZInstallObj engine(context, PayloadBytes{TestPayload().data(), TestPayload().size()});
     engine.Options().taskbarPin = false;
     engine.SetProgramWaitTimeout(programWaitMs);
+    engine.SetStepReport(report);
     engine.SetFolderFailureReport(nullptr);
     if (!engine.StartInstall(root, sink.Window()))
         return run;
@@ -538,29 +541,163 @@ TEST_F(EngineFixture, AFileThatCannotBeWrittenStopsTheInstallationAndTheNextRunC
               folder + L"\\" + brand.GetProjectName() + L".exe");
 }
 
-TEST_F(EngineFixture, AFolderOutsideProgramFilesIsOneOnlyAdministratorsMayChange)
+TEST_F(EngineFixture, AFolderOutsideProgramFilesAndAllItHoldsAreTheAdministratorsBeforeAnyWork)
 {
-    // A new folder below a root of the user's, and one that was there before (a user may
-    // have made it); Wine keeps no access lists, so what reaches the system is recorded.
-    const std::wstring made = dir.File(L"Tools");
+    // A new folder below folders that are made too, and one that was there before with what
+    // a killed installation or an administrator left in it. Wine keeps no access lists, so
+    // what reaches the system is recorded; a real Windows run adds the lists themselves.
+    const std::wstring made = dir.File(L"Tools\\Sub");
     const std::wstring existing = dir.File(L"Apps");
-    CreateDirectoryChain(existing + L"\\" + brand.GetProjectName());
-    ASSERT_TRUE(WriteWholeFile(existing + L"\\" + brand.GetProjectName() + L"\\planted.bat", "@echo planted"));
+    const std::wstring existingFolder = existing + L"\\" + brand.GetProjectName();
+    const std::vector<std::wstring> left = {L"planted.bat", L"lib", L"lib\\planted.dll", L"PenCore.exe"};
+    CreateDirectoryChain(existingFolder + L"\\lib");
+    for (const std::wstring& f : left) {
+        if (f != L"lib")
+            ASSERT_TRUE(WriteWholeFile(existingFolder + L"\\" + f, "left"));
+    }
     for (const std::wstring& root : {made, existing}) {
         const std::wstring folder = root + L"\\" + brand.GetProjectName();
         const size_t before = files.SecuredFolders().size();
+        const size_t madeBefore = files.MadeFiles().size();
+        std::vector<TestFiles::Secured> beforeAnyWork;
         ToolEnvironment tools(log);
-        InstallRun run = RunInstallation(context, root);
+        InstallRun run = RunInstallation(context, root, 10000, [&](InstallStep step) {
+            if (step == InstallStep::PreviousInstallationRemoved)
+                beforeAnyWork = files.SecuredFolders();
+        });
         ASSERT_TRUE(run.done) << WideToUtf8(root);
-        std::vector<TestFiles::Secured> secured = files.SecuredFolders();
-        ASSERT_GT(secured.size(), before);
-        EXPECT_EQ(secured[before].folder, folder) << "before anything is written into it";
-        EXPECT_EQ(secured[before].created, root == made);
-        AccessList list = ReadAccessList(secured[before].security);
-        EXPECT_TRUE(list.valid && list.isProtected && list.owner == L"Administrators") << WideToUtf8(secured[before].security);
+        ASSERT_GE(beforeAnyWork.size(), before);
+        std::vector<TestFiles::Secured> secured(beforeAnyWork.begin() + before, beforeAnyWork.end());
+        std::vector<std::wstring> expected;
+        if (root == made)
+            expected = {dir.File(L"Tools"), made, folder};  // each made with the list
+        else
+            expected = {folder, folder + L"\\planted.bat", folder + L"\\lib", folder + L"\\lib\\planted.dll",
+                        folder + L"\\PenCore.exe"};
+        ASSERT_EQ(secured.size(), expected.size()) << WideToUtf8(root);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const TestFiles::Secured& s = secured[i];
+            EXPECT_TRUE(std::find_if(secured.begin(), secured.end(), [&](const TestFiles::Secured& x) {
+                            return _wcsicmp(x.folder.c_str(), expected[i].c_str()) == 0;
+                        }) != secured.end())
+                << WideToUtf8(expected[i]);
+            EXPECT_EQ(s.created, root == made) << WideToUtf8(s.folder);
+            AccessList list = ReadAccessList(s.security);
+            EXPECT_TRUE(list.valid && list.owner == L"Administrators") << WideToUtf8(s.security);
+            const bool top = _wcsicmp(s.folder.c_str(), folder.c_str()) == 0 || root == made;
+            EXPECT_EQ(list.isProtected, top) << WideToUtf8(s.folder) << ": " << WideToUtf8(s.security);
+        }
+        // Every payload file is made anew, owned by the administrators.
+        std::vector<TestFiles::Secured> newFiles = files.MadeFiles();
+        size_t payloadFiles = 0;
+        for (const ZipItem& item : ReadZip(TestPayload()))
+            payloadFiles += item.folder ? 0 : 1;
+        EXPECT_EQ(newFiles.size() - madeBefore, payloadFiles);
+        for (size_t i = madeBefore; i < newFiles.size(); ++i)
+            EXPECT_EQ(newFiles[i].security, L"O:BA") << WideToUtf8(newFiles[i].folder);
         for (const FileItem& f : InstalledPayloadFiles())
             EXPECT_TRUE(ReadWholeFile(folder + L"\\" + f.path) == f.bytes) << WideToUtf8(f.path);
     }
+    EXPECT_EQ(ReadWholeFile(existingFolder + L"\\planted.bat"), "left") << "what is not ours stays, the administrators'";
+}
+
+TEST_F(EngineFixture, AFolderThatHoldsOthersFilesIsRefusedBeforeAnyWorkUnlessItIsThePreviousInstallation)
+{
+    // A user made the folder and left files in it (a batch file, a library beside our
+    // programs): the access list would take the user's write access, but not what the user
+    // put there. Wine keeps no owners: the test file system reports the user's.
+    const wchar_t* const usersOwn = L"O:S-1-5-21-1004336348-1177238915-682003330-1001"
+                                    L"D:(A;OICI;FA;;;S-1-5-21-1004336348-1177238915-682003330-1001)";
+    enum class Kind { Holding, Empty, RegisteredPath, RegisteredEntry };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool taken;
+    } const cases[] = {
+        {"holds files", Kind::Holding, false},
+        {"empty", Kind::Empty, true},
+        {"the registered installation path", Kind::RegisteredPath, true},
+        {"the uninstall entry's folder", Kind::RegisteredEntry, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::wstring root = dir.File(L"Users" + std::to_wstring(n++));
+        const std::wstring folder = root + L"\\" + brand.GetProjectName();
+        CreateDirectoryChain(folder);
+        if (c.kind != Kind::Empty)
+            ASSERT_TRUE(WriteWholeFile(folder + L"\\version.dll", "the user's"));
+        TestFiles users;
+        users.ReportSecurity(folder, usersOwn);
+        SetupContext usersContext{brand, registry, places, users};
+        if (c.kind == Kind::RegisteredPath)
+            ASSERT_TRUE(registry.SetRegString(InstallPathKeyName(), L"InstallPath", folder));
+        if (c.kind == Kind::RegisteredEntry) {
+            RegistryKey entry;
+            ASSERT_TRUE(registry.CreateKey(HKEY_LOCAL_MACHINE, UninstallKeyName(), RegView::Default, entry));
+            WriteRegString(entry.Get(), L"InstallPath", folder);
+        }
+
+        // The folder page says so; the engine takes no such root.
+        ZInstallObj engine(usersContext, PayloadBytes{TestPayload().data(), TestPayload().size()});
+        std::wstring checked;
+        EXPECT_EQ(engine.CheckRoot(root, checked), c.taken ? RootCheck::Accepted : RootCheck::HoldsOtherFiles)
+            << c.name;
+        // Should it change between the page and the work, the work does not begin either.
+        std::wstring at;
+        EXPECT_EQ(PrepareInstallFolder(usersContext, folder, at),
+                  c.taken ? ExtractResult::Done : ExtractResult::FolderHoldsOtherFiles)
+            << c.name;
+        std::vector<TestFiles::Secured> secured = users.SecuredFolders();
+        if (c.taken) {
+            ASSERT_FALSE(secured.empty()) << c.name;
+            EXPECT_EQ(secured[0].folder, folder) << c.name;
+            EXPECT_EQ(secured.size(), c.kind == Kind::Empty ? 1u : 2u) << c.name << ": the folder and what it holds";
+        } else {
+            EXPECT_EQ(at, folder) << c.name;
+            EXPECT_TRUE(secured.empty()) << c.name << ": the user's folder is left as it was";
+            EXPECT_EQ(ReadWholeFile(folder + L"\\version.dll"), "the user's") << c.name;
+            EngineMessages sink;
+            EXPECT_FALSE(engine.StartInstall(root, sink.Window())) << c.name;
+            EXPECT_TRUE(engine.GetInstallDir().empty()) << c.name;
+        }
+        DeleteKeyInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), KEY_WOW64_32KEY);
+        DeleteKeyInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), KEY_WOW64_64KEY);
+    }
+}
+
+TEST_F(EngineFixture, AFolderAboveThatOthersMayChangeIsRefusedBeforeAnyWork)
+{
+    // A user's own folder above the installation folder could be renamed and another put in
+    // its place. Wine keeps no owners: the test file system reports the user's. Program
+    // Files and the drive's root are taken as they are.
+    const wchar_t* const usersOwn = L"O:S-1-5-21-1004336348-1177238915-682003330-1001"
+                                    L"D:(A;OICI;FA;;;S-1-5-21-1004336348-1177238915-682003330-1001)";
+    const std::wstring users = dir.File(L"Users");
+    const std::wstring root = users + L"\\Tools";
+    CreateDirectoryChain(root);
+    files.ReportSecurity(users, usersOwn);
+    ZInstallObj engine(context, PayloadBytes{TestPayload().data(), TestPayload().size()});
+    std::wstring checked;
+    EXPECT_EQ(engine.CheckRoot(root, checked), RootCheck::OthersMayChange);
+    EXPECT_EQ(engine.CheckRoot(root + L"\\Not\\There\\Yet", checked), RootCheck::OthersMayChange);
+    EngineMessages sink;
+    EXPECT_FALSE(engine.StartInstall(root, sink.Window()));
+
+    // Should it change between the page and the work, the work does not begin either.
+    std::wstring at;
+    const std::wstring deeper = root + L"\\Sub\\" + brand.GetProjectName();
+    EXPECT_EQ(PrepareInstallFolder(context, deeper, at), ExtractResult::FolderOpenToOthers);
+    EXPECT_EQ(at, users);
+    EXPECT_EQ(GetFileAttributesW((root + L"\\Sub").c_str()), INVALID_FILE_ATTRIBUTES) << "nothing was made";
+    EXPECT_TRUE(files.SecuredFolders().empty());
+
+    files.ReportSecurity(places.programFilesDir, usersOwn);
+    const std::wstring drive = dir.Path().substr(0, 2);
+    files.ReportSecurity(drive + L"\\", usersOwn);
+    EXPECT_EQ(engine.CheckRoot(places.programFilesDir, checked), RootCheck::Accepted);
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    EXPECT_EQ(folder, places.programFilesDir + L"\\" + brand.GetProjectName());
 }
 
 TEST_F(EngineFixture, AFolderThatCannotBeProtectedStopsTheInstallationBeforeAnyWork)
@@ -587,7 +724,7 @@ TEST_F(EngineFixture, AFolderThatCannotBeProtectedStopsTheInstallationBeforeAnyW
         InstallRun run = RunInstallation(lockedContext, root);
         EXPECT_FALSE(run.done) << c.name;
         EXPECT_EQ(run.failure.result, ExtractResult::FolderNotProtected) << c.name;
-        EXPECT_EQ(run.failure.path, folder) << c.name;
+        EXPECT_EQ(run.failure.path, c.folderExists ? folder : root) << c.name << ": the first one not made";
         EXPECT_TRUE(ListFiles(root).empty()) << c.name;
         // The previous installation was not touched: no removal tool ran, its entries stay.
         EXPECT_EQ(ReadToolRecords(log).size(), records) << c.name;
@@ -615,6 +752,8 @@ TEST_F(EngineFixture, ALinkIsNeverWrittenThrough)
         {"a file inside the installation", places.DefaultInstallRoot(), folder + L"\\data.rs", true},
         {"the installation folder, outside Program Files", dir.File(L"Tools"),
          dir.File(L"Tools\\") + brand.GetProjectName(), false},
+        {"an entry left in a folder outside Program Files", dir.File(L"Kept"),
+         dir.File(L"Kept\\") + brand.GetProjectName() + L"\\sub", false},
     };
     for (const Case& c : cases) {
         const std::wstring installFolder = c.root + L"\\" + brand.GetProjectName();
@@ -645,6 +784,51 @@ TEST_F(EngineFixture, ALinkIsNeverWrittenThrough)
         } else {
             EXPECT_EQ(ReadWholeFile(c.link), "elsewhere") << c.name;
         }
-        EXPECT_TRUE(linked.SecuredFolders().empty()) << c.name << ": a link is never given an access list";
+        for (const TestFiles::Secured& f : linked.SecuredFolders()) {
+            EXPECT_FALSE(_wcsicmp(f.folder.c_str(), c.link.c_str()) == 0 || IsBelowFolder(f.folder, c.link))
+                << c.name << ": a link is never given an access list, nor what is below it";
+        }
     }
+}
+
+TEST_F(EngineFixture, APayloadFileIsNeverWrittenThroughASecondNameOfAFileElsewhere)
+{
+    // A file of the installation replaced by a second name (a hard link) of a file elsewhere:
+    // it looks like a plain file, but writing it would write the other one. Wine makes such
+    // links; a real Windows run adds the other kinds (junctions, symbolic links).
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    const std::wstring elsewhere = dir.File(L"elsewhere.rs");
+    ASSERT_TRUE(WriteWholeFile(elsewhere, "someone else's"));
+    const std::wstring target = folder + L"\\data.rs";
+    ASSERT_TRUE(DeleteFileW(target.c_str()));
+    ASSERT_TRUE(CreateHardLinkW(target.c_str(), elsewhere.c_str(), nullptr));
+    ToolEnvironment tools(log);
+    InstallRun run = RunInstallation(context, places.DefaultInstallRoot());
+    EXPECT_FALSE(run.done);
+    EXPECT_EQ(run.failure.result, ExtractResult::LinkFound);
+    EXPECT_TRUE(SamePath(run.failure.path, target)) << WideToUtf8(run.failure.path);
+    EXPECT_EQ(ReadWholeFile(elsewhere), "someone else's");
+}
+
+TEST_F(EngineFixture, EachFolderOnTheWayIsOpenedOnceAndWrittenThroughThatOpening)
+{
+    // A link put in a folder's place right after it was first looked at: whatever looks at
+    // it again by name (a check for each file, then the write by name) finds the link. A
+    // real Windows run adds: a folder held open cannot be renamed or replaced at all.
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    const std::vector<std::wstring> swapped = {folder + L"\\driver\\HID\\amd64", folder + L"\\AD",
+                                               folder + L"\\driver"};
+    TestFiles watched;
+    for (const std::wstring& f : swapped)
+        watched.SwapInLinkAfterFirstLook(f);
+    SetupContext watchedContext{brand, registry, places, watched};
+    ToolEnvironment tools(log);
+    InstallRun run = RunInstallation(watchedContext, places.DefaultInstallRoot());
+    ASSERT_TRUE(run.done) << WideToUtf8(run.failure.path);
+    for (const std::wstring& f : swapped)
+        EXPECT_EQ(watched.Looks(f), 1) << WideToUtf8(f);
+    for (const FileItem& f : InstalledPayloadFiles())
+        EXPECT_TRUE(ReadWholeFile(folder + L"\\" + f.path) == f.bytes) << WideToUtf8(f.path);
 }

@@ -6,6 +6,7 @@
 #include "common/Util.h"
 #include "setup/common/MemoryZip.h"
 #include "setup/common/SetupFileSystem.h"
+#include "setup/common/SetupFiles.h"
 #include "setup/install/PayloadExtract.h"
 
 using namespace SetupUtil;
@@ -142,9 +143,50 @@ TEST(Payload, AFileIsNeverWrittenOutsideItsOwnFolder)
     TempDir dir(L"payload_item");
     ASSERT_TRUE(WriteWholeFile(dir.File(L"blocker"), "file"));
     std::string bytes = "x";
-    EXPECT_FALSE(
-        WritePayloadItem(dir.File(L"blocker"), reinterpret_cast<const uint8_t*>(bytes.data()), 1, "sub/a.txt"));
+    SystemFiles files;
+    std::wstring failed;
+    EXPECT_EQ(WritePayloadItem(files, dir.File(L"blocker"), reinterpret_cast<const uint8_t*>(bytes.data()), 1,
+                               "sub/a.txt", failed),
+              ExtractResult::FileFailed);
+    EXPECT_EQ(failed, dir.File(L"blocker\\sub\\a.txt"));
     EXPECT_TRUE(ListFiles(dir.Path()).size() == 1);
-    EXPECT_TRUE(WritePayloadItem(dir.File(L"ok"), reinterpret_cast<const uint8_t*>(bytes.data()), 1, "sub/a.txt"));
+    EXPECT_EQ(WritePayloadItem(files, dir.File(L"ok"), reinterpret_cast<const uint8_t*>(bytes.data()), 1,
+                               "sub/a.txt", failed),
+              ExtractResult::Done);
     EXPECT_EQ(ReadWholeFile(dir.File(L"ok\\sub\\a.txt")), "x");
+}
+
+TEST(Payload, AnEarlierFileIsReplacedByANewOneAndASecondNameIsNeverWrittenThrough)
+{
+    // Wine keeps no owners or lists on files, but it keeps files: an earlier file is gone
+    // once it is replaced (the new one is made where nothing is), and a file with a second
+    // name elsewhere (a hard link) is seen as such. A real Windows run adds: the new file's
+    // owner and the list it inherits from its folder, with nothing kept of the earlier one's.
+    TempDir dir(L"payload_replace");
+    const std::wstring folder = dir.File(L"NorvexTablet");
+    CreateDirectoryChain(folder + L"\\sub");
+    const std::wstring earlier = folder + L"\\sub\\a.dll";
+    ASSERT_TRUE(WriteWholeFile(earlier, "an earlier, longer file"));
+    ASSERT_TRUE(SetFileAttributesW(earlier.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    const std::wstring elsewhere = dir.File(L"elsewhere.dll");
+    ASSERT_TRUE(WriteWholeFile(elsewhere, "someone else's"));
+    const std::wstring secondName = folder + L"\\b.dll";
+    ASSERT_TRUE(CreateHardLinkW(secondName.c_str(), elsewhere.c_str(), nullptr));
+
+    TestFiles files;
+    const std::string bytes = "ours";
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    std::wstring failed;
+    ASSERT_EQ(WritePayloadItem(files, folder, data, bytes.size(), "sub/a.dll", failed), ExtractResult::Done);
+    EXPECT_EQ(ReadWholeFile(earlier), "ours");
+    EXPECT_EQ(GetFileAttributesW(earlier.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
+    std::vector<TestFiles::Secured> made = files.MadeFiles();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(_wcsicmp(GetLongPath(made[0].folder).c_str(), earlier.c_str()), 0) << WideToUtf8(made[0].folder);
+    EXPECT_EQ(made[0].security, L"O:BA") << "owned by the administrators, its list is its folder's";
+
+    EXPECT_EQ(WritePayloadItem(files, folder, data, bytes.size(), "b.dll", failed), ExtractResult::LinkFound);
+    EXPECT_EQ(failed, secondName);
+    EXPECT_EQ(ReadWholeFile(elsewhere), "someone else's");
+    EXPECT_EQ(files.MadeFiles().size(), 1u);
 }

@@ -3,6 +3,7 @@
 #include "common/Handles.h"
 #include "common/Util.h"
 #include "setup/common/MemoryZip.h"
+#include "setup/common/ProtectedFolder.h"
 #include "setup/common/ScopedHandles.h"
 #include "setup/common/SetupFiles.h"
 #include "setup/install/InstallObj.h"
@@ -108,36 +109,89 @@ std::wstring AccountName(PSID sid)
 
 }  // namespace
 
+std::wstring TestFiles::Key(const std::wstring& path)
+{
+    return LowerPath(GetLongPath(path));
+}
+
+bool TestFiles::LookIsLink(const std::wstring& key) const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    int looks = ++looks_[key];
+    return links_.count(key) || (swapped_.count(key) && looks > 1);
+}
+
 DWORD TestFiles::Attributes(const std::wstring& path) const
 {
     DWORD attributes = SystemFiles::Attributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return attributes;
-    std::lock_guard<std::mutex> hold(lock_);
-    if (links_.count(LowerPath(path)))
+    const std::wstring key = Key(path);
+    if (LookIsLink(key))
         attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-    if (unarchived_.count(LowerPath(path)))
+    std::lock_guard<std::mutex> hold(lock_);
+    if (unarchived_.count(key))
         attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE);
     return attributes;
 }
 
+OpenedEntry TestFiles::Open(const std::wstring& path, EntryUse use) const
+{
+    OpenedEntry entry = SystemFiles::Open(path, use);
+    if (entry.Kind() == EntryKind::Missing)
+        return entry;
+    if (LookIsLink(Key(path)))
+        return OpenedEntry(entry.Path(), EntryKind::Link, entry.ReleaseHandle());
+    return entry;
+}
+
 bool TestFiles::CreateFolder(const std::wstring& folder, PSECURITY_DESCRIPTOR security) const
 {
-    Record(folder, security, true);
+    Record(secured_, folder, security, true, EntryKind::Folder);
     if (refuseCreation_) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    return SystemFiles::CreateFolder(folder, security);
+    if (!SystemFiles::CreateFolder(folder, security))
+        return false;
+    Keep(folder, security);
+    return true;
 }
 
-DWORD TestFiles::SetFolderSecurity(const std::wstring& folder, PSECURITY_DESCRIPTOR security) const
+OpenedEntry TestFiles::CreateNewFile(const std::wstring& path, PSECURITY_DESCRIPTOR security) const
 {
-    Record(folder, security, false);
-    return securityError_ != ERROR_SUCCESS ? securityError_ : SystemFiles::SetFolderSecurity(folder, security);
+    Record(madeFiles_, path, security, true, EntryKind::File);
+    return SystemFiles::CreateNewFile(path, security);
 }
 
-void TestFiles::Record(const std::wstring& folder, PSECURITY_DESCRIPTOR security, bool created) const
+LocalMemory TestFiles::Security(const OpenedEntry& entry) const
+{
+    std::wstring sddl = kProtectedFolderSecurity;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        auto found = security_.find(Key(entry.Path()));
+        if (found != security_.end())
+            sddl = found->second;
+    }
+    return SecurityFromText(sddl.c_str());
+}
+
+DWORD TestFiles::SetSecurity(const OpenedEntry& entry, PSECURITY_DESCRIPTOR security) const
+{
+    Record(secured_, entry.Path(), security, false, entry.Kind());
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (securityError_ != ERROR_SUCCESS && (refusedEntry_.empty() || refusedEntry_ == Key(entry.Path())))
+            return securityError_;
+    }
+    DWORD error = SystemFiles::SetSecurity(entry, security);
+    if (error == ERROR_SUCCESS)
+        Keep(entry.Path(), security);
+    return error;
+}
+
+void TestFiles::Record(std::vector<Secured>& list, const std::wstring& path, PSECURITY_DESCRIPTOR security,
+                       bool created, EntryKind kind) const
 {
     LPWSTR text = nullptr;
     std::wstring sddl;
@@ -147,25 +201,68 @@ void TestFiles::Record(const std::wstring& folder, PSECURITY_DESCRIPTOR security
         sddl = text;
     LocalFree(text);
     std::lock_guard<std::mutex> hold(lock_);
-    secured_.push_back({folder, sddl, created});
+    list.push_back({path, sddl, created, kind});
+}
+
+void TestFiles::Keep(const std::wstring& path, PSECURITY_DESCRIPTOR security) const
+{
+    LPWSTR text = nullptr;
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            security, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text, nullptr))
+        return;
+    std::lock_guard<std::mutex> hold(lock_);
+    security_[Key(path)] = text;
+    LocalFree(text);
 }
 
 void TestFiles::ReportAsLink(const std::wstring& path)
 {
     std::lock_guard<std::mutex> hold(lock_);
-    links_.insert(LowerPath(path));
+    links_.insert(Key(path));
+}
+
+void TestFiles::SwapInLinkAfterFirstLook(const std::wstring& path)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    swapped_.insert(Key(path));
 }
 
 void TestFiles::ReportWithoutArchiveFlag(const std::wstring& path)
 {
     std::lock_guard<std::mutex> hold(lock_);
-    unarchived_.insert(LowerPath(path));
+    unarchived_.insert(Key(path));
+}
+
+void TestFiles::ReportSecurity(const std::wstring& path, const std::wstring& sddl)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    security_[Key(path)] = sddl;
+}
+
+void TestFiles::RefuseAccessLists(DWORD error, const std::wstring& path)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    securityError_ = error;
+    refusedEntry_ = path.empty() ? std::wstring() : Key(path);
 }
 
 std::vector<TestFiles::Secured> TestFiles::SecuredFolders() const
 {
     std::lock_guard<std::mutex> hold(lock_);
     return secured_;
+}
+
+std::vector<TestFiles::Secured> TestFiles::MadeFiles() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return madeFiles_;
+}
+
+int TestFiles::Looks(const std::wstring& path) const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    auto found = looks_.find(Key(path));
+    return found == looks_.end() ? 0 : found->second;
 }
 
 AccessList ReadAccessList(const std::wstring& sddl)

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -28,37 +29,65 @@ SetupUtil::SetupPlaces MakeTestPlaces(const std::wstring& root);
 
 // The file system as it is, but for what a test makes it say where this system cannot show
 // it (Wine reports every file as archived, makes no links and keeps no access lists on
-// files): paths reported as links, files reported without the archive flag, folders that
-// cannot be made or given an access list. Every folder made or given an access list is
-// recorded with the descriptor's text (SDDL). Paths are compared without regard to case.
+// files): paths reported as links (or as becoming links right after they were first
+// looked at), files reported without the archive flag, owners and access lists, folders
+// that cannot be made and entries that cannot be given an access list. An entry reports the
+// owner and access list last given to it, or one the test set, or else the protected
+// folder's (only administrators may change it, as a machine's own folders). Every folder
+// made and every entry given an access list is recorded with the descriptor's text (SDDL),
+// and every file made. Paths are compared without regard to case, short forms as long ones.
 class TestFiles : public SetupUtil::SystemFiles {
 public:
     DWORD Attributes(const std::wstring& path) const override;
+    SetupUtil::OpenedEntry Open(const std::wstring& path, SetupUtil::EntryUse use) const override;
     bool CreateFolder(const std::wstring& folder, PSECURITY_DESCRIPTOR security) const override;
-    DWORD SetFolderSecurity(const std::wstring& folder, PSECURITY_DESCRIPTOR security) const override;
+    SetupUtil::OpenedEntry CreateNewFile(const std::wstring& path, PSECURITY_DESCRIPTOR security) const override;
+    SetupUtil::LocalMemory Security(const SetupUtil::OpenedEntry& entry) const override;
+    DWORD SetSecurity(const SetupUtil::OpenedEntry& entry, PSECURITY_DESCRIPTOR security) const override;
 
     void ReportAsLink(const std::wstring& path);
+    // A link takes the entry's place right after it was first looked at (opened, or its
+    // attributes read): what that look opened stays what it was, every later look finds the link.
+    void SwapInLinkAfterFirstLook(const std::wstring& path);
     void ReportWithoutArchiveFlag(const std::wstring& path);
+    // The owner and access list the entry has (SDDL) until it is given another.
+    void ReportSecurity(const std::wstring& path, const std::wstring& sddl);
     // CreateFolder fails (ERROR_ACCESS_DENIED) without making anything.
     void RefuseFolderCreation() { refuseCreation_ = true; }
-    // SetFolderSecurity answers this error without changing anything.
-    void RefuseAccessLists(DWORD error) { securityError_ = error; }
+    // SetSecurity answers this error without changing anything (for every entry, or only
+    // for `path` when one is given).
+    void RefuseAccessLists(DWORD error, const std::wstring& path = std::wstring());
 
     struct Secured {
-        std::wstring folder;
+        std::wstring folder;    // the folder, or the file, concerned
         std::wstring security;  // SDDL of owner and access list
-        bool created;           // CreateFolder (else SetFolderSecurity)
+        bool created;           // CreateFolder (else SetSecurity)
+        SetupUtil::EntryKind kind = SetupUtil::EntryKind::Folder;  // what SetSecurity was given
     };
+    // Every folder made and every entry given an access list, in order.
     std::vector<Secured> SecuredFolders() const;
+    // Every file made by CreateNewFile (its owner's SDDL), in order.
+    std::vector<Secured> MadeFiles() const;
+    // How often the entry was looked at (opened, or its attributes read).
+    int Looks(const std::wstring& path) const;
 
 private:
-    void Record(const std::wstring& folder, PSECURITY_DESCRIPTOR security, bool created) const;
+    static std::wstring Key(const std::wstring& path);
+    void Record(std::vector<Secured>& list, const std::wstring& path, PSECURITY_DESCRIPTOR security, bool created,
+                SetupUtil::EntryKind kind) const;
+    // What an entry was given is what it reports from now on.
+    void Keep(const std::wstring& path, PSECURITY_DESCRIPTOR security) const;
+    // Counts a look; whether the entry is a link now.
+    bool LookIsLink(const std::wstring& key) const;
 
-    std::set<std::wstring> links_, unarchived_;  // lower case
+    std::set<std::wstring> links_, swapped_, unarchived_;  // keys
     bool refuseCreation_ = false;
     DWORD securityError_ = ERROR_SUCCESS;
+    std::wstring refusedEntry_;  // key; empty: every entry
     mutable std::mutex lock_;
-    mutable std::vector<Secured> secured_;
+    mutable std::map<std::wstring, std::wstring> security_;  // key -> SDDL
+    mutable std::map<std::wstring, int> looks_;
+    mutable std::vector<Secured> secured_, madeFiles_;
 };
 
 // What an access list grants, read from a descriptor's text (SDDL).

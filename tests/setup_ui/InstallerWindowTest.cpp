@@ -1,7 +1,7 @@
 // The installer's frame and pages: a real window that never maximises and is dragged by
 // its background, labels and ring but not by its buttons and the folder edit; the close
 // button on every page; the page flow of the welcome page's buttons; the folder page's
-// check of the folder; the folder browser; the progress page's messages; the licence option.
+// check of the folder (its form, and the folders on the disk); the folder browser; the progress page's messages; the licence option.
 #include "SetupUiFixture.h"
 
 #include "common/Util.h"
@@ -10,6 +10,7 @@
 #include "support/Wait.h"
 
 #include <commctrl.h>
+#include <atomic>
 #include <shlobj.h>
 
 using namespace SetupUI;
@@ -218,10 +219,23 @@ TEST_F(InstallerWindow, TheFolderPageRefusesWhatIsNoFullLocalFolderAndSaysWhy)
             absent = std::wstring(root) + L"Tools";
     }
     ASSERT_FALSE(absent.empty());
+    // A user's own folder above the installation folder, and an installation folder a user
+    // filled (Wine keeps no owners: the test file system reports the user's).
+    const wchar_t* const usersOwn = L"O:S-1-5-21-1004336348-1177238915-682003330-1001"
+                                    L"D:(A;OICI;FA;;;S-1-5-21-1004336348-1177238915-682003330-1001)";
+    const std::wstring below = world.dir.File(L"Users\\Tools");
+    CreateDirectoryChain(below);
+    world.files.ReportSecurity(world.dir.File(L"Users"), usersOwn);
+    const std::wstring filled = world.dir.File(L"Filled");
+    CreateDirectoryChain(filled + L"\\" + world.brand.GetProjectName());
+    ASSERT_TRUE(WriteWholeFile(filled + L"\\" + world.brand.GetProjectName() + L"\\version.dll", "the user's"));
+    world.files.ReportSecurity(filled + L"\\" + world.brand.GetProjectName(), usersOwn);
     struct Case {
         std::wstring typed;
         const wchar_t* reason;
     } const cases[] = {
+        {below, L"此路径中的文件夹可被非管理员更改，请选择其他文件夹。"},
+        {filled, L"安装文件夹中已有其他文件，请选择其他文件夹。"},
         {L"", L"请选择安装位置。"},
         {L"Tools\\Tablet", L"请输入完整的文件夹路径（以盘符开头）。"},
         {L"C:Tools", L"请输入完整的文件夹路径（以盘符开头）。"},
@@ -229,6 +243,19 @@ TEST_F(InstallerWindow, TheFolderPageRefusesWhatIsNoFullLocalFolderAndSaysWhy)
         {absent, L"请选择本机硬盘上的文件夹。"},
         {L"C:\\" + std::wstring(MAX_PATH, L'a'), L"安装路径过长，请选择较短的路径。"},
     };
+    // Should a refused folder be installed into all the same, the message box of its failure
+    // (this test's payload installs nothing) is closed, and the checks below fail.
+    std::atomic<bool> checked{false};
+    BackgroundTask dismiss([&] {
+        while (!checked) {
+            if (HWND box = WaitForWindow(L"#32770", nullptr, 100))
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+    });
+    struct StopDismissing {
+        std::atomic<bool>& checked;
+        ~StopDismissing() { checked = true; }
+    } stopDismissing{checked};
     frame.Pages()->SelectItem(2);
     PumpPending();
     uikit::CControlUI* edit = Manager().FindControl(L"ZPage_CustomSet_CEditUI_InstallPath");
@@ -253,6 +280,8 @@ TEST_F(InstallerWindow, TheFolderPageRefusesWhatIsNoFullLocalFolderAndSaysWhy)
     EXPECT_TRUE(PumpUntil([&] { return Tab() == 2; }, 5000));
     EXPECT_EQ(reason->GetText(), L"请选择本机硬盘上的文件夹。");
     EXPECT_TRUE(world.installEngine.GetInstallDir().empty()) << "no installation began";
+    checked = true;
+    EXPECT_TRUE(dismiss.Join(5000));
 }
 
 TEST(InstallerFolderPage, ATakenFolderIsInstalledIntoInItsNormalisedForm)

@@ -6,7 +6,7 @@
 
 #include "setup/common/SetupBrand.h"
 #include "setup/common/SetupContext.h"
-#include "setup/common/SetupFileSystem.h"
+#include "SetupTestSupport.h"
 #include "setup/common/SetupLanguage.h"
 #include "setup/common/SetupPlaces.h"
 #include "setup/common/SetupRegistry.h"
@@ -29,7 +29,7 @@ struct SetupUiWorld {
     SetupUtil::SetupLanguage language;
     SetupUtil::SetupPlaces places;
     SetupUtil::SetupRegistry registry{true};
-    SetupUtil::SystemFiles files;
+    TestFiles files;  // the system's, with the owners and lists Wine does not keep
     SetupUtil::SetupContext context{brand, registry, places, files};
     SetupUtil::ZInstallObj installEngine{context, SetupUtil::PayloadBytes{}};
     SetupUtil::ZUninstallObj uninstallEngine{context};
