@@ -23,6 +23,7 @@ std::wstring GetFileVersionString(const std::wstring& path, bool fileVersion);
 
 // ---- paths and files --------------------------------------------------------
 bool IsDirectory(const std::wstring& path);
+// Something is there and it is not a folder, whatever its other attributes.
 bool IsFile(const std::wstring& path);
 bool CreateDirectoryChain(const std::wstring& path);
 std::wstring GetFileNameOfPath(const std::wstring& path);

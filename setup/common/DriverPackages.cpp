@@ -13,7 +13,7 @@
 namespace SetupUtil {
 namespace {
 
-// The tool's short path when it exists as a file, else empty.
+// The tool's short path when it exists as a file (whatever its attributes), else empty.
 std::wstring ExistingTool(const std::wstring& path)
 {
     std::wstring shortPath = GetShortPath(path);

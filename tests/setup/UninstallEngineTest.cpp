@@ -7,6 +7,7 @@
 #include "setup/install/InstallSteps.h"
 #include "setup/uninstall/UninstallEntry.h"
 #include "setup/uninstall/UninstallObj.h"
+#include "support/ArchiveFlag.h"
 
 #include <optional>
 
@@ -94,6 +95,30 @@ TEST_F(UninstallTest, RemovesTheInstallationWithProgressAndLeavesThePenSettings)
     EXPECT_EQ(tools[0].args, L"/U PenCore.inf /S");
     EXPECT_EQ(tools[1].args, L"remove norvex\\tablethid");
     EXPECT_EQ(tools[2].exe, L"DIFxCmd.exe");
+}
+
+TEST_F(UninstallTest, DriverToolsABackupHasSavedAreRunAllTheSame)
+{
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    DeleteFileW(log.c_str());
+    // A backup program cleared the archive attribute of everything it saved.
+    DriverLayout layout{folder, places.ArchFolder()};
+    ArchiveFlagCleared backup;
+    for (const std::wstring& tool : {layout.UninstallBatch(), layout.DeviceConsole(), layout.PackageTool()}) {
+        ASSERT_TRUE(backup.Clear(tool));
+        ASSERT_TRUE(ArchiveFlagCleared::LooksCleared(tool)) << WideToUtf8(tool);
+    }
+    {
+        ToolEnvironment tools(log);
+        Uninstall(brand);
+    }
+    std::vector<ToolRecord> tools = InLaunchOrder(Tools());
+    ASSERT_EQ(tools.size(), 3u) << "every removal tool ran";
+    EXPECT_EQ(tools[0].args, L"/U PenCore.inf /S");
+    EXPECT_EQ(tools[1].args, L"remove norvex\\tablethid");
+    EXPECT_EQ(tools[2].exe, L"DIFxCmd.exe");
+    EXPECT_FALSE(Exists(folder));
 }
 
 TEST_F(UninstallTest, TheRunValueStaysWhenItNoLongerPointsIntoTheFolder)
