@@ -152,9 +152,11 @@ void RegisterInstallation(const SetupContext& context, const std::wstring& folde
     }
 
     if (options.startAtLogon) {
+        // Quoted: with a blank in the folder Windows would otherwise try the shorter names
+        // first ("C:\Program.exe").
         RegistryKey run;
         if (context.registry.CreateKey(HKEY_LOCAL_MACHINE, kRunKey, RegView::Default, run))
-            WriteRegString(run.Get(), brand.GetProjectName(), target);
+            WriteRegString(run.Get(), brand.GetProjectName(), L"\"" + target + L"\"");
         Report(report, InstallStep::RunValueWritten);
     }
 }

@@ -118,7 +118,8 @@ TEST_F(EngineFixture, InstallationWritesFilesEntriesShortcutsAndRunsTheDriverToo
 
     RegValue run = ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY);
     EXPECT_EQ(run.type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(run.Text(), folder + L"\\" + brand.GetProjectName() + L".exe");
+    // Quoted: the folder holds blanks ("Program Files").
+    EXPECT_EQ(run.Text(), L"\"" + folder + L"\\" + brand.GetProjectName() + L".exe\"");
 
     // The installation path and the pen settings in the 64-bit view.
     RegValue path = ReadValueInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), L"InstallPath", KEY_WOW64_64KEY);
@@ -535,7 +536,7 @@ TEST_F(EngineFixture, AFileThatCannotBeWrittenStopsTheInstallationAndTheNextRunC
     EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), L"InstallPath", KEY_WOW64_32KEY).Text(), entryPath);
     EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), L"InstallPath", KEY_WOW64_64KEY).Text(), folder);
     EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).Text(),
-              folder + L"\\" + brand.GetProjectName() + L".exe");
+              L"\"" + folder + L"\\" + brand.GetProjectName() + L".exe\"");
 }
 
 TEST_F(EngineFixture, AFolderOutsideProgramFilesIsOneOnlyAdministratorsMayChange)

@@ -121,6 +121,26 @@ TEST_F(UninstallTest, DriverToolsABackupHasSavedAreRunAllTheSame)
     EXPECT_FALSE(Exists(folder));
 }
 
+TEST_F(UninstallTest, TheRunValueOfTheFolderGoesQuotedOrBare)
+{
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    const std::wstring program = folder + L"\\" + brand.GetProjectName() + L".exe";
+    ASSERT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).Text(),
+              L"\"" + program + L"\"");
+    Uninstall(brand);
+    EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).found);
+
+    // As an earlier release wrote it.
+    ASSERT_TRUE(Install(folder));
+    RegistryKey run;
+    ASSERT_TRUE(registry.OpenKey(HKEY_LOCAL_MACHINE, kRunKey, RegView::Default, run));
+    ASSERT_TRUE(WriteRegString(run.Get(), brand.GetProjectName(), program));
+    run.Reset();
+    Uninstall(brand);
+    EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).found);
+}
+
 TEST_F(UninstallTest, TheRunValueStaysWhenItNoLongerPointsIntoTheFolder)
 {
     std::wstring folder;

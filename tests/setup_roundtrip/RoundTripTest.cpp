@@ -266,7 +266,7 @@ TEST_F(SetupRoundTrip, InstallReinstallAnotherBrandsRefusalAndUninstall)
         {L"uninstall|DisplayIcon", L"sz:" + folder + L"\\NorvexTablet.exe"},
         {L"uninstall|UninstallString", L"sz:\"" + folder + L"\\Uninstall.exe\""},
         {L"uninstall|EstimatedSize", L"dword:" + std::to_wstring((unpacked + 1023) / 1024)},
-        {L"run|NorvexTablet", L"sz:" + folder + L"\\NorvexTablet.exe"},
+        {L"run|NorvexTablet", L"sz:\"" + folder + L"\\NorvexTablet.exe\""},
         {L"path|InstallPath", L"sz:" + folder},
     };
     for (const auto& [name, value] : values)
