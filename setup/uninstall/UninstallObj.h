@@ -44,6 +44,8 @@ public:
 
     // User-interface thread: every call posts one request.
     bool StartUninstall(const std::wstring& displayName, bool cleanUserData, HWND target);
+    // Waits for a removal that is still running to end, and stops the worker.
+    void Stop() { StopWorker(); }
     // The folder the removal worked on (empty before, and when the entry was refused);
     // read after UninstallDoneMsg.
     std::wstring GetInstallDir() const;

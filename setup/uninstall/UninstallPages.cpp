@@ -3,7 +3,6 @@
 #include "setup/common/DiskObject.h"
 #include "setup/common/SetupLanguage.h"
 #include "setup/common/ui/SetupControls.h"
-#include "setup/uninstall/Relaunch.h"
 #include "setup/uninstall/UninstallObj.h"
 
 #include <algorithm>
@@ -242,7 +241,6 @@ void ZPage3::FinishUninstall()
         disk.DeleteFolderAndContents(folder);
     }
     PostQuitMessage(0);
-    SetupUtil::DeleteSelf(context_.tempDir);
 }
 
 }  // namespace Uninstaller

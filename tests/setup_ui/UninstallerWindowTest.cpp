@@ -1,5 +1,6 @@
 // The uninstaller's frame and pages: the ownership test when the window opens, the keys and
-// buttons of the first pages, the progress page's messages, and a refused folder.
+// buttons of the first pages, the progress page's messages, and a refused folder; and the
+// real program's private copy that refuses the entry goes with its folder.
 #include "SetupUiFixture.h"
 
 #include "SetupTestSupport.h"
@@ -7,7 +8,9 @@
 #include "setup/common/ScopedHandles.h"
 #include "setup/common/ui/SetupControls.h"
 #include "setup/install/InstallSteps.h"
+#include "setup/uninstall/Relaunch.h"
 #include "support/Input.h"
+#include "support/PeerProcess.h"
 #include "support/Wait.h"
 
 using namespace SetupUI;
@@ -210,4 +213,50 @@ TEST_F(RefusedFolderWindow, ARefusedFolderRemovesNothingAndTheWindowSaysSo)
                   .Text(),
               world.brand.GetDisplayName())
         << "the entry stays";
+}
+
+namespace {
+
+// TMP and TEMP name another folder for the programs started while it lives.
+class TemporaryFolderOfChildren {
+public:
+    explicit TemporaryFolderOfChildren(const std::wstring& folder)
+    {
+        for (const wchar_t* name : {L"TMP", L"TEMP"}) {
+            wchar_t old[MAX_PATH] = {};
+            DWORD n = GetEnvironmentVariableW(name, old, MAX_PATH);
+            saved_.push_back(n > 0 && n < MAX_PATH ? std::wstring(old, n) : std::wstring());
+            SetEnvironmentVariableW(name, folder.c_str());
+        }
+    }
+    ~TemporaryFolderOfChildren()
+    {
+        SetEnvironmentVariableW(L"TMP", saved_[0].empty() ? nullptr : saved_[0].c_str());
+        SetEnvironmentVariableW(L"TEMP", saved_[1].empty() ? nullptr : saved_[1].c_str());
+    }
+
+private:
+    std::vector<std::wstring> saved_;
+};
+
+}  // namespace
+
+TEST(UninstallerProgram, ACopyThatRefusesTheEntryLeavesNoFolder)
+{
+    // The real program of another brand, run as a private copy: it finds the installation
+    // foreign (or none), closes at once, and its copy goes all the same.
+    TempDir dir(L"copy_refused");
+    const std::wstring temp = dir.File(L"Temp");
+    CreateDirectoryChain(temp);
+    const std::wstring folder = SetupUtil::CreatePrivateFolder(temp);
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(CopyFileW(PeerExePath(L"UninstallOtherBrand").c_str(), (folder + L"\\Uninstall.exe").c_str(), FALSE));
+    PeerProcess copy;
+    {
+        TemporaryFolderOfChildren children(temp);
+        ASSERT_TRUE(copy.Start(folder + L"\\Uninstall.exe", L""));
+    }
+    ASSERT_TRUE(copy.WaitExit(60000)) << "the copy closes at once";
+    EXPECT_TRUE(PumpUntil([&] { return GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES; }, 120000))
+        << "the private folder stays";
 }
