@@ -15,6 +15,8 @@
 
 #include "support/PeerProcess.h"
 
+#include <winternl.h>
+
 #include <functional>
 #include <mutex>
 #include <regex>
@@ -29,6 +31,22 @@ uint64_t ProcessExitTime(HANDLE process)
     if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
         return 0;
     return (static_cast<uint64_t>(exited.dwHighDateTime) << 32) | exited.dwLowDateTime;
+}
+
+// Open handles of a kernel object (every process's).
+ULONG HandleCount(HANDLE object)
+{
+    struct BasicInformation {
+        ULONG Attributes;
+        ACCESS_MASK GrantedAccess;
+        ULONG HandleCount;
+        ULONG PointerCount;
+        ULONG Reserved[10];
+    } info = {};
+    ULONG length = 0;
+    if (NtQueryObject(object, ObjectBasicInformation, &info, sizeof(info), &length) != 0)
+        return 0;
+    return info.HandleCount;
 }
 
 uint64_t NowAsFileTime()
@@ -471,28 +489,58 @@ TEST_F(EngineFixture, TheDriverAndTheNoticeProgramOfTheFolderAreWaitedForBeforeT
     ASSERT_TRUE(Install(folder));
     const std::vector<FileItem> first = WithoutRecords(ListFiles(folder));
 
-    // The suite's programs of the folder end a moment after the settings program (as the real
-    // ones do on their next tick); a driver of another folder never ends and is not waited for.
+    // The suite's programs of the folder run on until the test ends them; a driver of
+    // another folder never ends and is not waited for.
     struct Running {
         std::wstring program;
-        const wchar_t* args;
         PeerProcess process;
-    } running[] = {{folder + L"\\PenCore.exe", L"--timeout 1500", {}},
-                   {folder + L"\\PromoView.exe", L"--timeout 2500", {}},
-                   {dir.File(L"elsewhere\\PenCore.exe"), L"--timeout 600000", {}}};
+        ULONG handles = 0;  // open handles of the process object before the installation
+    } running[] = {{folder + L"\\PenCore.exe", {}}, {folder + L"\\PromoView.exe", {}},
+                   {dir.File(L"elsewhere\\PenCore.exe"), {}}};
     CreateDirectoryChain(dir.File(L"elsewhere"));
     for (Running& r : running) {
         ASSERT_TRUE(CopyFileW(PeerExePath(L"peer_sleeper").c_str(), r.program.c_str(), FALSE));
-        ASSERT_TRUE(r.process.Start(r.program, r.args, UniqueName(L"suite")));
+        ASSERT_TRUE(r.process.Start(r.program, L"--timeout 600000", UniqueName(L"suite")));
+        r.handles = HandleCount(r.process.Handle());
+        ASSERT_GT(r.handles, 0u);
     }
+    // Every file of the folder but the WinTab records (the previous installation's removal
+    // takes those first), and when it was written.
+    std::vector<std::pair<std::wstring, uint64_t>> written;
+    for (const FileItem& f : WithoutRecords(ListFiles(folder)))
+        written.emplace_back(folder + L"\\" + f.path, WriteTime(folder + L"\\" + f.path));
     ToolEnvironment tools(log);
-    InstallRun run = RunInstallation(context, places.DefaultInstallRoot(), 120000);
-    ASSERT_TRUE(run.done) << "written once they ended, well before the wait's time-out";
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(running[i].process.WaitExit(0)) << WideToUtf8(running[i].program);
-        EXPECT_LE(ProcessExitTime(running[i].process.Handle()), WriteTime(running[i].program))
-            << WideToUtf8(running[i].program);
-    }
+    EngineMessages sink;
+    ZInstallObj engine(context, PayloadBytes{TestPayload().data(), TestPayload().size()});
+    engine.Options().taskbarPin = false;
+    engine.SetProgramWaitTimeout(600000);
+    ASSERT_TRUE(engine.StartInstall(places.DefaultInstallRoot(), sink.Window()));
+
+    // The installer holds each of the folder's programs open while it waits for it to end:
+    // once it holds both, it is waiting, and nothing of the folder may have been written.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return HandleCount(running[0].process.Handle()) > running[0].handles &&
+                   HandleCount(running[1].process.Handle()) > running[1].handles;
+        },
+        120000))
+        << "the installer waits for the programs of the folder";
+    EXPECT_EQ(HandleCount(running[2].process.Handle()), running[2].handles) << "not for the other folder's driver";
+    PumpPending();
+    EXPECT_TRUE(sink.Of(InstallProgressMsg).empty()) << "nothing unpacked yet";
+    EXPECT_TRUE(sink.Of(InstallDoneMsg).empty() && sink.Of(InstallFailedMsg).empty());
+    for (const auto& [path, time] : written)
+        EXPECT_EQ(WriteTime(path), time) << WideToUtf8(path) << " written while the programs ran";
+
+    running[0].process.Kill();
+    running[1].process.Kill();
+    ASSERT_TRUE(PumpUntil([&] { return sink.Count(InstallDoneMsg) + sink.Count(InstallFailedMsg) > 0; }, 120000));
+    ASSERT_EQ(sink.Count(InstallDoneMsg), 1u) << "written once they ended, long before the wait's time-out";
+    engine.InstallDrivers();
+    const uint64_t ended =
+        std::max(ProcessExitTime(running[0].process.Handle()), ProcessExitTime(running[1].process.Handle()));
+    for (const auto& [path, time] : written)
+        EXPECT_LE(ended, WriteTime(path)) << WideToUtf8(path);
     EXPECT_FALSE(running[2].process.WaitExit(0)) << "the other folder's driver still runs";
     running[2].process.Kill();
     std::vector<FileItem> second = WithoutRecords(ListFiles(folder));
