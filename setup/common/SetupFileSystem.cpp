@@ -29,6 +29,19 @@ DWORD SystemFiles::SetFolderSecurity(const std::wstring& folder, PSECURITY_DESCR
                                  owner, nullptr, dacl, nullptr);
 }
 
+bool SystemFiles::CopyOver(const std::wstring& source, const std::wstring& target) const
+{
+    return CopyFileW(source.c_str(), target.c_str(), FALSE) != FALSE;
+}
+
+bool SystemFiles::MoveAtRestart(const std::wstring& source, const std::wstring& target) const
+{
+    if (target.empty())
+        return MoveFileExW(source.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+    return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) !=
+           FALSE;
+}
+
 bool IsPlainFile(const SetupFileSystem& files, const std::wstring& path)
 {
     DWORD attributes = files.Attributes(path);

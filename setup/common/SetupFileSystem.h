@@ -1,9 +1,9 @@
 #pragma once
 // The file-system calls of the setup steps whose answers decide what a step does: what a
-// path is (nothing, a file, a folder, a link), and a folder made or given an access list.
-// The programs use SystemFiles; tests derive from it where their system cannot give the
-// answer a real machine gives (Wine reports every file as archived, makes no links and
-// keeps no access lists on files).
+// path is (nothing, a file, a folder, a link), a folder made or given an access list, and a
+// system file replaced now or when Windows starts next. The programs use SystemFiles; tests
+// derive from it where their system cannot give the answer a real machine gives (Wine
+// makes no links, keeps no access lists on files and lets no loaded library hold its file).
 #include <windows.h>
 
 #include <string>
@@ -22,6 +22,13 @@ public:
     // Gives an existing folder the descriptor's owner and access list, not inherited from the
     // folders above; the system's error code (ERROR_SUCCESS when it took).
     virtual DWORD SetFolderSecurity(const std::wstring& folder, PSECURITY_DESCRIPTOR security) const = 0;
+    // Copies source over target (created or replaced); false, with the reason in
+    // GetLastError, when target could not be written (a program may have it loaded).
+    virtual bool CopyOver(const std::wstring& source, const std::wstring& target) const = 0;
+    // Has Windows move source over target when it starts next (with an empty target:
+    // delete source then, a file or a folder that is empty by then); false, with the
+    // reason in GetLastError, when that could not be arranged.
+    virtual bool MoveAtRestart(const std::wstring& source, const std::wstring& target) const = 0;
 };
 
 class SystemFiles : public SetupFileSystem {
@@ -29,6 +36,8 @@ public:
     DWORD Attributes(const std::wstring& path) const override;
     bool CreateFolder(const std::wstring& folder, PSECURITY_DESCRIPTOR security) const override;
     DWORD SetFolderSecurity(const std::wstring& folder, PSECURITY_DESCRIPTOR security) const override;
+    bool CopyOver(const std::wstring& source, const std::wstring& target) const override;
+    bool MoveAtRestart(const std::wstring& source, const std::wstring& target) const override;
 };
 
 // Something is there and it is not a folder, whatever its other attributes.

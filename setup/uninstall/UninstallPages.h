@@ -33,11 +33,11 @@ public:
     ~ZPage3() override;
     void DoInit() override;
     void Notify(uikit::TNotifyUI& msg) override;
-    // Progress (done in wParam, total in lParam) and completion of the removal, or its
-    // refusal (the entry's folder was refused and nothing was removed).
+    // Progress (done in wParam, total in lParam) and completion of the removal (how it
+    // ended in wParam), or its refusal (why in wParam; nothing was removed).
     void OnUninstallMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
-    // Deletes what the removal left of the folder and ends the window; the program then
-    // ends with its private copy.
+    // Deletes what the removal left of the folder (but what must stay until Windows starts
+    // next) and ends the window; the program then ends with its private copy.
     void FinishUninstall();
 
 private:

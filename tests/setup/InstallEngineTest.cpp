@@ -293,7 +293,7 @@ TEST_F(EngineFixture, ARemovalToolThatNeverEndsHoldsTheInstallationOnlyUntilTheT
         EXPECT_TRUE(second[i].path == first[i].path && second[i].bytes == first[i].bytes) << WideToUtf8(first[i].path);
     {
         ToolEnvironment tools(log);
-        engine.InstallDrivers();
+        ASSERT_TRUE(engine.InstallDrivers());
         ASSERT_TRUE(WaitForToolRecords(4));  // the two removal tools that ended, the two of the driver step
     }
     std::vector<ToolRecord> records = InLaunchOrder(Tools());
@@ -372,7 +372,7 @@ TEST_F(EngineFixture, EachStepIsReportedOnceItsEffectIsThereAndBeforeTheNextOneB
     });
     ASSERT_TRUE(engine.StartInstall(places.DefaultInstallRoot(), sink.Window()));
     ASSERT_TRUE(sink.WaitFor(InstallDoneMsg, 60000));
-    engine.InstallDrivers();
+    ASSERT_TRUE(engine.InstallDrivers());
     ASSERT_TRUE(WaitForToolRecords(2));
 
     std::lock_guard<std::mutex> hold(lock);
@@ -536,7 +536,7 @@ TEST_F(EngineFixture, TheDriverAndTheNoticeProgramOfTheFolderAreWaitedForBeforeT
     running[1].process.Kill();
     ASSERT_TRUE(PumpUntil([&] { return sink.Count(InstallDoneMsg) + sink.Count(InstallFailedMsg) > 0; }, 120000));
     ASSERT_EQ(sink.Count(InstallDoneMsg), 1u) << "written once they ended, long before the wait's time-out";
-    engine.InstallDrivers();
+    ASSERT_TRUE(engine.InstallDrivers());
     const uint64_t ended =
         std::max(ProcessExitTime(running[0].process.Handle()), ProcessExitTime(running[1].process.Handle()));
     for (const auto& [path, time] : written)
@@ -547,6 +547,62 @@ TEST_F(EngineFixture, TheDriverAndTheNoticeProgramOfTheFolderAreWaitedForBeforeT
     ASSERT_EQ(second.size(), first.size());
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_TRUE(second[i].path == first[i].path && second[i].bytes == first[i].bytes) << WideToUtf8(first[i].path);
+}
+
+TEST_F(EngineFixture, AWinTabLibraryThatCannotBePlacedStopsTheDriverStepAndIsNamed)
+{
+    // The system's file is loaded by a drawing program (Wine lets no loaded library hold
+    // its file: the test file system refuses the copy as Windows would), or the records'
+    // folder cannot be made one only administrators may change (Wine keeps no access lists:
+    // the test file system refuses its creation).
+    const std::wstring system32 = places.windowsDir + L"\\System32\\wintab32.dll";
+    const std::wstring folder = places.DefaultInstallRoot() + L"\\" + brand.GetProjectName();
+    struct Case {
+        const char* name;
+        bool inUse;
+        ExtractResult result;
+        std::wstring path;
+    } const cases[] = {{"system file in use", true, ExtractResult::FileFailed, system32},
+                       {"records not protected", false, ExtractResult::FolderNotProtected, folder + L"\\WinTab"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteWholeFile(system32, "vendor x64"));
+        RemoveTree(folder);
+        DeleteKeyInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), KEY_WOW64_64KEY);
+        TestFiles here;
+        if (c.inUse)
+            here.HoldInUse(system32);
+        else
+            here.RefuseFolderCreation();
+        SetupContext ctx{brand, registry, places, here};
+        std::vector<InstallStep> steps;
+        std::mutex lock;
+        ToolEnvironment tools(log);
+        EngineMessages sink;
+        ZInstallObj engine(ctx, PayloadBytes{TestPayload().data(), TestPayload().size()});
+        engine.Options().taskbarPin = false;
+        engine.SetStepReport([&](InstallStep step) {
+            std::lock_guard<std::mutex> hold(lock);
+            steps.push_back(step);
+        });
+        ASSERT_TRUE(engine.StartInstall(places.DefaultInstallRoot(), sink.Window()));
+        ASSERT_TRUE(sink.WaitFor(InstallDoneMsg, 60000));
+        EXPECT_FALSE(engine.InstallDrivers()) << "the installation stops";
+        const InstallFailure failure = engine.LastFailure();
+        EXPECT_EQ(failure.result, c.result);
+        EXPECT_EQ(_wcsicmp(GetLongPath(failure.path).c_str(), c.path.c_str()), 0) << WideToUtf8(failure.path);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ASSERT_FALSE(steps.empty());
+            EXPECT_EQ(steps.back(), InstallStep::DriverPackageStarted) << "nothing after the WinTab library";
+        }
+        EXPECT_EQ(ReadWholeFile(system32), "vendor x64");
+        EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), L"InstallPath", KEY_WOW64_64KEY).found);
+        EXPECT_TRUE(GetFileAttributesW((folder + L"\\x64\\wintab32.dll").c_str()) != INVALID_FILE_ATTRIBUTES)
+            << "the payload's copies stay for the next run";
+        ASSERT_TRUE(WaitForToolRecords(1)) << "the driver package's batch file ran before";
+        DeleteFileW(log.c_str());
+    }
 }
 
 TEST_F(EngineFixture, AFileThatCannotBeWrittenStopsTheInstallationAndTheNextRunCompletesIt)

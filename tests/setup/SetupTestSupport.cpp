@@ -116,8 +116,6 @@ DWORD TestFiles::Attributes(const std::wstring& path) const
     std::lock_guard<std::mutex> hold(lock_);
     if (links_.count(LowerPath(path)))
         attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-    if (unarchived_.count(LowerPath(path)))
-        attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE);
     return attributes;
 }
 
@@ -156,10 +154,45 @@ void TestFiles::ReportAsLink(const std::wstring& path)
     links_.insert(LowerPath(path));
 }
 
-void TestFiles::ReportWithoutArchiveFlag(const std::wstring& path)
+bool TestFiles::CopyOver(const std::wstring& source, const std::wstring& target) const
+{
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (inUse_.count(LowerPath(GetLongPath(target)))) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return false;
+        }
+    }
+    return SystemFiles::CopyOver(source, target);
+}
+
+bool TestFiles::MoveAtRestart(const std::wstring& source, const std::wstring& target) const
+{
+    if (refuseRestartMoves_) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    std::lock_guard<std::mutex> hold(lock_);
+    restartMoves_.push_back({GetLongPath(source), target.empty() ? target : GetLongPath(target)});
+    return true;
+}
+
+void TestFiles::HoldInUse(const std::wstring& path)
 {
     std::lock_guard<std::mutex> hold(lock_);
-    unarchived_.insert(LowerPath(path));
+    inUse_.insert(LowerPath(GetLongPath(path)));
+}
+
+void TestFiles::LetGo(const std::wstring& path)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    inUse_.erase(LowerPath(GetLongPath(path)));
+}
+
+std::vector<TestFiles::RestartMove> TestFiles::RestartMoves() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return restartMoves_;
 }
 
 std::vector<TestFiles::Secured> TestFiles::SecuredFolders() const

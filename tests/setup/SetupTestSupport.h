@@ -27,22 +27,37 @@ SetupUtil::SetupBrand MakeBrand(const std::wstring& brandWord, const std::wstrin
 SetupUtil::SetupPlaces MakeTestPlaces(const std::wstring& root);
 
 // The file system as it is, but for what a test makes it say where this system cannot show
-// it (Wine reports every file as archived, makes no links and keeps no access lists on
-// files): paths reported as links, files reported without the archive flag, folders that
-// cannot be made or given an access list. Every folder made or given an access list is
-// recorded with the descriptor's text (SDDL). Paths are compared without regard to case.
+// it (Wine makes no links, keeps no access lists on files and lets no loaded library hold
+// its file): paths reported as links, folders that cannot be made or given an access list,
+// files that cannot be replaced because a program has them loaded. Every folder made or
+// given an access list is recorded with the descriptor's text (SDDL), and every move
+// arranged for the next start of Windows is recorded instead of arranged (a test cannot
+// restart the system). Paths are compared without regard to case.
 class TestFiles : public SetupUtil::SystemFiles {
 public:
     DWORD Attributes(const std::wstring& path) const override;
     bool CreateFolder(const std::wstring& folder, PSECURITY_DESCRIPTOR security) const override;
     DWORD SetFolderSecurity(const std::wstring& folder, PSECURITY_DESCRIPTOR security) const override;
+    bool CopyOver(const std::wstring& source, const std::wstring& target) const override;
+    bool MoveAtRestart(const std::wstring& source, const std::wstring& target) const override;
 
     void ReportAsLink(const std::wstring& path);
-    void ReportWithoutArchiveFlag(const std::wstring& path);
     // CreateFolder fails (ERROR_ACCESS_DENIED) without making anything.
     void RefuseFolderCreation() { refuseCreation_ = true; }
     // SetFolderSecurity answers this error without changing anything.
     void RefuseAccessLists(DWORD error) { securityError_ = error; }
+    // A program has the file loaded: CopyOver onto it fails (ERROR_SHARING_VIOLATION) until
+    // it is let go.
+    void HoldInUse(const std::wstring& path);
+    void LetGo(const std::wstring& path);
+    // MoveAtRestart fails (ERROR_ACCESS_DENIED) without arranging anything.
+    void RefuseRestartMoves() { refuseRestartMoves_ = true; }
+
+    struct RestartMove {
+        std::wstring source;  // long forms
+        std::wstring target;  // empty: source is deleted then
+    };
+    std::vector<RestartMove> RestartMoves() const;
 
     struct Secured {
         std::wstring folder;
@@ -54,11 +69,13 @@ public:
 private:
     void Record(const std::wstring& folder, PSECURITY_DESCRIPTOR security, bool created) const;
 
-    std::set<std::wstring> links_, unarchived_;  // lower case
+    std::set<std::wstring> links_, inUse_;  // lower case
     bool refuseCreation_ = false;
+    bool refuseRestartMoves_ = false;
     DWORD securityError_ = ERROR_SUCCESS;
     mutable std::mutex lock_;
     mutable std::vector<Secured> secured_;
+    mutable std::vector<RestartMove> restartMoves_;
 };
 
 // What an access list grants, read from a descriptor's text (SDDL).

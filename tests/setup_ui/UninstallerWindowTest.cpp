@@ -1,6 +1,7 @@
 // The uninstaller's frame and pages: the ownership test when the window opens, the keys and
-// buttons of the first pages, the progress page's messages, and a refused folder; and the
-// real program's private copy that refuses the entry goes with its folder.
+// buttons of the first pages, the progress page's messages and how the removal ended, and a
+// refused folder; and the real program's private copy that refuses the entry goes with its
+// folder.
 #include "SetupUiFixture.h"
 
 #include "SetupTestSupport.h"
@@ -185,7 +186,34 @@ TEST_F(UninstallerWindow, ProgressFillsTheBarAndCompletionShowsTheFinishButton)
     EXPECT_FALSE(bar->IsVisible());
     EXPECT_FALSE(label->IsVisible());
     EXPECT_TRUE(Manager().FindControl(L"CLabelUI_UninstallFinish")->IsVisible());
+    EXPECT_EQ(Manager().FindControl(L"CLabelUI_UninstallFinish")->GetText(), L"卸载完毕");
+    EXPECT_FALSE(Manager().FindControl(L"CLabelUI_UninstallStatus")->IsVisible());
     EXPECT_TRUE(Manager().FindControl(L"CButtonUI_FinishUninstall")->IsVisible());
+}
+
+TEST_F(UninstallerWindow, TheFinishLabelSaysHowTheRemovalEnded)
+{
+    struct Case {
+        SetupUtil::UninstallEnd end;
+        const wchar_t* finish;
+    } const cases[] = {
+        {SetupUtil::UninstallEnd::Complete, L"卸载完毕"},
+        {SetupUtil::UninstallEnd::RestartToComplete, L"请重新启动电脑以完成卸载"},
+        {SetupUtil::UninstallEnd::WinTabNotPutBack, L"卸载失败"},
+    };
+    ASSERT_TRUE(Open());
+    static_cast<uikit::CTabLayoutUI*>(Manager().FindControl(L"CTabLayoutUI_Pages"))->SelectItem(2);
+    for (const Case& c : cases) {
+        PostMessageW(frame.GetHWND(), SetupUtil::UninstallDoneMsg, static_cast<WPARAM>(c.end), 0);
+        PumpPending();
+        uikit::CControlUI* finish = Manager().FindControl(L"CLabelUI_UninstallFinish");
+        EXPECT_TRUE(finish->IsVisible());
+        EXPECT_EQ(finish->GetText(), c.finish);
+        EXPECT_FALSE(Manager().FindControl(L"CLabelUI_UninstallStatus")->IsVisible());
+    }
+    // In another language, the table's text.
+    SetupUiWorld english(L"English");
+    EXPECT_EQ(english.language.Translate(L"请重新启动电脑以完成卸载"), L"Restart the computer to finish uninstalling");
 }
 
 TEST_F(RefusedFolderWindow, ARefusedFolderRemovesNothingAndTheWindowSaysSo)
