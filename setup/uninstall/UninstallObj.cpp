@@ -157,7 +157,7 @@ void ZUninstallObj::OnPackMsg(const CReqPack& request)
     case Outcome::Removed: post(UninstallDoneMsg, UninstallEnd::Complete); break;
     case Outcome::RemovedRestartToComplete: post(UninstallDoneMsg, UninstallEnd::RestartToComplete); break;
     case Outcome::RemovedWinTabNotPutBack: post(UninstallDoneMsg, UninstallEnd::WinTabNotPutBack); break;
-    case Outcome::NotOurs: post(UninstallDoneMsg, UninstallEnd::Complete); break;
+    case Outcome::NotOurs: post(UninstallFailedMsg, UninstallRefusal::NotThisInstallation); break;
     case Outcome::FolderRefused: post(UninstallFailedMsg, UninstallRefusal::FolderRefused); break;
     }
 }
@@ -184,11 +184,8 @@ ZUninstallObj::Outcome ZUninstallObj::RunUninstall(const std::wstring& displayNa
     keptUntilRestart_.clear();
     UninstallEntry entry;
     ReadUninstallEntry(registry, brand.GetProjectName(), entry);
-    if (!IsOwnEntry(entry, brand) || entry.DisplayName != displayName) {
-        if (IsWindow(target))
-            PostMessageW(target, UninstallDoneMsg, 0, 0);
+    if (!IsOwnEntry(entry, brand) || entry.DisplayName != displayName)
         return Outcome::NotOurs;
-    }
     // Only a folder that is this installation's is worked on. Without one, removing the
     // rest would leave the drivers, the files and the Run value with no way to remove them.
     if (!IsOwnInstallFolder(entry.InstallPath, brand))

@@ -3,10 +3,10 @@
 // worker checks that the uninstall entry is this brand's, removes the drivers (and waits
 // for their tools), deletes the installation folder file by file with progress, the
 // shortcuts, the uninstall entry and the autostart value that points into the removed
-// folder, and tells the target window UninstallDoneMsg, saying whether anything is left for
-// the next start of Windows. An entry whose folder cannot be this brand's installation
-// folder is refused whole: nothing is removed, the entry stays, and the target window is
-// told UninstallFailedMsg instead.
+// folder, and tells the target window UninstallDoneMsg once, saying whether anything is left
+// for the next start of Windows. An entry that is not this brand's, or whose folder cannot
+// be this brand's installation folder, is refused whole: nothing is removed, the entry
+// stays, and the target window is told UninstallFailedMsg (once) instead.
 #include <windows.h>
 
 #include <string>
@@ -31,7 +31,8 @@ enum class UninstallEnd : WPARAM {
 };
 // Why nothing was removed.
 enum class UninstallRefusal : WPARAM {
-    FolderRefused = 0,  // the entry's folder cannot be this brand's installation folder
+    FolderRefused = 0,        // the entry's folder cannot be this brand's installation folder
+    NotThisInstallation = 1,  // no entry of this brand's (missing, or another brand's)
 };
 
 // Told the path of every file a folder deletion removed.

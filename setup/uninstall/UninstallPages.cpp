@@ -217,7 +217,9 @@ void ZPage3::OnUninstallMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         const wchar_t* why = nullptr;
         if (uMsg == SetupUtil::UninstallFailedMsg) {
             finish = L"卸载失败";
-            why = L"安装位置无效，未删除任何内容。";
+            why = static_cast<SetupUtil::UninstallRefusal>(wParam) == SetupUtil::UninstallRefusal::NotThisInstallation
+                      ? L"未找到本程序的安装，未删除任何内容。"
+                      : L"安装位置无效，未删除任何内容。";
         } else {
             switch (static_cast<SetupUtil::UninstallEnd>(wParam)) {
             case SetupUtil::UninstallEnd::Complete: break;

@@ -1,6 +1,6 @@
 // Pictures of the installer's five pages (and the folder page refusing a folder) and the
-// uninstaller's three pages (with the progress page running, finished, refused, and finished
-// but for a restart), in Chinese and in English.
+// uninstaller's three pages (with the progress page running, finished, refused, finding no
+// installation of its brand, and finished but for a restart), in Chinese and in English.
 #include "SetupUiFixture.h"
 
 #include "support/Screens.h"
@@ -63,13 +63,16 @@ TEST(SetupScreens, UninstallerPages)
         EXPECT_TRUE(SaveScreen(L"uninstall", std::wstring(L"page2-finished") + lang.suffix, view.Picture()));
     }
     // The other ends, on a page that has not shown progress yet: a refused installation
-    // folder, and another vendor's WinTab library that goes back when Windows starts next.
+    // folder, no installation of this brand's, and another vendor's WinTab library that goes
+    // back when Windows starts next.
     struct End {
         UINT message;
         WPARAM reason;
         const wchar_t* name;
     } const ends[] = {
         {SetupUtil::UninstallFailedMsg, static_cast<WPARAM>(SetupUtil::UninstallRefusal::FolderRefused), L"page2-failed"},
+        {SetupUtil::UninstallFailedMsg, static_cast<WPARAM>(SetupUtil::UninstallRefusal::NotThisInstallation),
+         L"page2-not-ours"},
         {SetupUtil::UninstallDoneMsg, static_cast<WPARAM>(SetupUtil::UninstallEnd::RestartToComplete),
          L"page2-restart"},
     };

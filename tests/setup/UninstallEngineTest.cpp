@@ -168,7 +168,12 @@ TEST_F(UninstallTest, AnotherBrandsOrANamelessUninstallerRemovesNothing)
     SetupBrand other = MakeBrand(L"Other", brand.GetProjectName(), L"Other Display");
     SetupBrand nameless = MakeBrand(L"", L"", L"");
     for (const SetupBrand* as : {&other, &nameless}) {
-        Uninstall(*as);
+        Uninstall(*as, UninstallFailedMsg);
+        // Told once, as a failure: nothing was removed.
+        PumpPending();
+        EXPECT_TRUE(sink->Of(UninstallDoneMsg).empty());
+        ASSERT_EQ(sink->Of(UninstallFailedMsg).size(), 1u);
+        EXPECT_EQ(sink->Of(UninstallFailedMsg)[0].wParam, static_cast<WPARAM>(UninstallRefusal::NotThisInstallation));
         EXPECT_TRUE(removedFolder.empty());
         EXPECT_TRUE(sink->Of(UninstallProgressMsg).empty());
         EXPECT_TRUE(Exists(folder + L"\\PenCore.exe"));

@@ -1,7 +1,7 @@
 // The uninstaller's frame and pages: the ownership test when the window opens, the keys and
-// buttons of the first pages, the progress page's messages and how the removal ended, and a
-// refused folder; and the real program's private copy that refuses the entry goes with its
-// folder.
+// buttons of the first pages, the progress page's messages and how the removal ended, a
+// refused folder and an entry that is no longer this brand's; and the real program's private
+// copy that refuses the entry goes with its folder.
 #include "SetupUiFixture.h"
 
 #include "SetupTestSupport.h"
@@ -50,6 +50,23 @@ protected:
     }
     uikit::CPaintManagerUI& Manager() { return frame.GetPaintManager(); }
     int Tab() { return static_cast<uikit::CTabLayoutUI*>(Manager().FindControl(L"CTabLayoutUI_Pages"))->GetCurSel(); }
+    POINT Centre(const wchar_t* name)
+    {
+        Manager().UpdateLayout();
+        const RECT& r = Manager().FindControl(name)->GetPos();
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    // Confirms, starts the removal with real clicks and waits for the finish label; false
+    // when it does not come.
+    bool RunTheRemoval()
+    {
+        MouseClick(frame.GetHWND(), Centre(L"CButtonUI_是的,卸载"));
+        if (!PumpUntil([&] { return Tab() == 1; }, 5000))
+            return false;
+        MouseClick(frame.GetHWND(), Centre(L"CButtonUI_开始卸载"));
+        uikit::CControlUI* finish = Manager().FindControl(L"CLabelUI_UninstallFinish");
+        return PumpUntil([&] { return finish->IsVisible(); }, 30000);
+    }
     // Dispatches what is queued; true when a quit message was among it.
     bool QuitPosted()
     {
@@ -214,22 +231,40 @@ TEST_F(UninstallerWindow, TheFinishLabelSaysHowTheRemovalEnded)
     // In another language, the table's text.
     SetupUiWorld english(L"English");
     EXPECT_EQ(english.language.Translate(L"请重新启动电脑以完成卸载"), L"Restart the computer to finish uninstalling");
+    EXPECT_EQ(english.language.Translate(L"未找到本程序的安装，未删除任何内容。"),
+              L"No installation of this program was found. Nothing was removed.");
+}
+
+TEST_F(UninstallerWindow, AnEntryThatIsNoLongerThisBrandsRemovesNothingAndTheWindowSaysSo)
+{
+    // The window opened on this brand's entry; before the start another brand's installation
+    // took its place.
+    ASSERT_TRUE(Open());
+    RegistryKey key;
+    ASSERT_TRUE(world.registry.OpenKey(HKEY_LOCAL_MACHINE, SetupUtil::UninstallKey(world.brand),
+                                       SetupUtil::RegView::Default, key));
+    ASSERT_TRUE(SetupUtil::WriteRegString(key.Get(), L"DisplayName", L"Another Brand"));
+    key.Reset();
+    ASSERT_TRUE(RunTheRemoval());
+    EXPECT_EQ(Manager().FindControl(L"CLabelUI_UninstallFinish")->GetText(), L"卸载失败") << "not the completion";
+    uikit::CControlUI* why = Manager().FindControl(L"CLabelUI_UninstallStatus");
+    EXPECT_TRUE(why->IsVisible());
+    EXPECT_EQ(why->GetText(), L"未找到本程序的安装，未删除任何内容。");
+    EXPECT_TRUE(world.uninstallEngine.GetInstallDir().empty());
+    // The finish button ends the window (the program then ends with its private copy).
+    MouseClick(frame.GetHWND(), Centre(L"CButtonUI_FinishUninstall"));
+    bool quit = false;
+    const ULONGLONG deadline = GetTickCount64() + 5000;
+    while (!(quit = QuitPosted()) && GetTickCount64() < deadline)
+        MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    EXPECT_TRUE(quit);
 }
 
 TEST_F(RefusedFolderWindow, ARefusedFolderRemovesNothingAndTheWindowSaysSo)
 {
     ASSERT_TRUE(Open());
-    auto centre = [&](const wchar_t* name) {
-        Manager().UpdateLayout();
-        const RECT& r = Manager().FindControl(name)->GetPos();
-        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    };
-    MouseClick(frame.GetHWND(), centre(L"CButtonUI_是的,卸载"));
-    ASSERT_TRUE(PumpUntil([&] { return Tab() == 1; }, 5000));
-    MouseClick(frame.GetHWND(), centre(L"CButtonUI_开始卸载"));
-    uikit::CControlUI* finish = Manager().FindControl(L"CLabelUI_UninstallFinish");
-    ASSERT_TRUE(PumpUntil([&] { return finish->IsVisible(); }, 30000));
-    EXPECT_EQ(finish->GetText(), L"卸载失败") << "not the completion";
+    ASSERT_TRUE(RunTheRemoval());
+    EXPECT_EQ(Manager().FindControl(L"CLabelUI_UninstallFinish")->GetText(), L"卸载失败") << "not the completion";
     uikit::CControlUI* why = Manager().FindControl(L"CLabelUI_UninstallStatus");
     EXPECT_TRUE(why->IsVisible());
     EXPECT_EQ(why->GetText(), L"安装位置无效，未删除任何内容。");
