@@ -118,8 +118,10 @@ bool IsFile(const std::wstring& path)
 {
     if (path.empty())
         return false;
+    // Whatever its attributes: backup programs clear the archive attribute of every file
+    // they have saved.
     DWORD attr = GetFileAttributesW(path.c_str());
-    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_ARCHIVE) != 0;
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool CreateDirectoryChain(const std::wstring& path)

@@ -23,6 +23,7 @@ std::wstring GetFileVersionString(const std::wstring& path, bool fileVersion);
 
 // ---- paths and files --------------------------------------------------------
 bool IsDirectory(const std::wstring& path);
+// Something is there and it is not a folder, whatever its other attributes.
 bool IsFile(const std::wstring& path);
 bool CreateDirectoryChain(const std::wstring& path);
 std::wstring GetFileNameOfPath(const std::wstring& path);
@@ -76,7 +77,9 @@ std::wstring GetDocumentsDir();
 bool GetTempDir(std::wstring& folder);
 
 // ---- autostart (machine-wide Run value) --------------------------------------------
+// The value is named after the program's file without ".exe" and holds its path in quotes.
 bool SetAutoStart(const std::wstring& programPath, bool on);
+// The value holds the program's path, quoted or bare (case-sensitive).
 bool IsAutoStartSet(const std::wstring& programPath);
 
 // ---- processes and elevation -------------------------------------------------------------

@@ -35,8 +35,11 @@ bool SetAutoStart(const std::wstring& programPath, bool on)
     std::wstring name = AutoStartValueName(programPath);
     LONG result;
     if (on) {
-        result = RegSetValueExW(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(programPath.c_str()),
-                                static_cast<DWORD>((programPath.size() + 1) * sizeof(wchar_t)));
+        // Quoted: with a blank in the path Windows would otherwise try the shorter names
+        // first ("C:\Program.exe").
+        const std::wstring command = L"\"" + programPath + L"\"";
+        result = RegSetValueExW(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                                static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
     } else {
         result = RegDeleteValueW(key.Get(), name.c_str());
     }
@@ -57,7 +60,8 @@ bool IsAutoStartSet(const std::wstring& programPath)
     LONG result = RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
     if (result != ERROR_SUCCESS)
         return false;
-    return programPath == value;
+    // Written quoted (by the installer and by SetAutoStart), or bare by earlier releases.
+    return programPath == value || L"\"" + programPath + L"\"" == value;
 }
 
 // ---- processes and elevation -------------------------------------------------------------

@@ -11,6 +11,7 @@ class CDiskObject {
 public:
     explicit CDiskObject(HWND feedbackWindow = nullptr) : feedback_(feedbackWindow) {}
 
+    // Something that is not a folder is there, whatever its attributes (IsFile).
     bool IsExistingFile(const std::wstring& path);
     bool IsExistingFolder(const std::wstring& path);
     static std::wstring FileNamePart(const std::wstring& path);

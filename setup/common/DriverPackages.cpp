@@ -13,7 +13,7 @@
 namespace SetupUtil {
 namespace {
 
-// The tool's short path when it exists as a file, else empty.
+// The tool's short path when it exists as a file (whatever its attributes), else empty.
 std::wstring ExistingTool(const std::wstring& path)
 {
     std::wstring shortPath = GetShortPath(path);
@@ -36,18 +36,18 @@ std::wstring PackageToolRemoveArgs(const std::wstring& toolFolder)
     return L"/u " + inf + L" DRIVER_PACKAGE_FORCE DRIVER_PACKAGE_LEGACY_MODE DRIVER_PACKAGE_SILENT";
 }
 
-void RemoveDriverPackages(const SetupContext& context, const std::wstring& folder, ToolRunner& tools)
+WinTabRemoval RemoveDriverPackages(const SetupContext& context, const std::wstring& folder, ToolRunner& tools)
 {
     const SetupBrand& brand = context.brand;
     if (folder.empty() || !brand.HasUsableNames())
-        return;
+        return WinTabRemoval::Done;
     DriverLayout layout{folder, context.places.ArchFolder()};
 
     std::wstring batch = ExistingTool(layout.UninstallBatch());
     if (!batch.empty())
         tools.RunElevated(batch, std::wstring(), CDiskObject::FolderPart(batch), SW_HIDE);
 
-    RemoveWinTabLibraries(context.places, context.files, folder);
+    const WinTabRemoval wintab = RemoveWinTabLibraries(context.places, context.files, folder);
 
     context.registry.DeleteRegKeyTree(InstallPathKey(brand), HKEY_LOCAL_MACHINE);
 
@@ -60,6 +60,7 @@ void RemoveDriverPackages(const SetupContext& context, const std::wstring& folde
         std::wstring toolFolder = CDiskObject::FolderPart(difx);
         tools.RunElevated(difx, PackageToolRemoveArgs(toolFolder), toolFolder, SW_HIDE);
     }
+    return wintab;
 }
 
 }  // namespace SetupUtil

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "setup/common/WinTabPlacement.h"
+
 namespace SetupUtil {
 
 class ToolRunner;
@@ -38,8 +40,9 @@ std::wstring PackageToolRemoveArgs(const std::wstring& toolFolder);
 
 // Removes what an installation in `folder` installed beyond its files: the WinUSB
 // package (uninstall batch), the WinTab library, the installation-path key, the virtual
-// HID device and the vmulti package, in that order. Tools that are missing are passed
-// over; the started tools are left in `tools` for the caller to wait for.
-void RemoveDriverPackages(const SetupContext& context, const std::wstring& folder, ToolRunner& tools);
+// HID device and the vmulti package, in that order. Tools that are missing (no file of
+// that name, whatever its attributes) are passed over; the started tools are left in
+// `tools` for the caller to wait for. What became of the WinTab library is returned.
+WinTabRemoval RemoveDriverPackages(const SetupContext& context, const std::wstring& folder, ToolRunner& tools);
 
 }  // namespace SetupUtil

@@ -110,6 +110,19 @@ DWORD SystemFiles::SetSecurity(const OpenedEntry& entry, PSECURITY_DESCRIPTOR se
                            nullptr);
 }
 
+bool SystemFiles::CopyOver(const std::wstring& source, const std::wstring& target) const
+{
+    return CopyFileW(source.c_str(), target.c_str(), FALSE) != FALSE;
+}
+
+bool SystemFiles::MoveAtRestart(const std::wstring& source, const std::wstring& target) const
+{
+    if (target.empty())
+        return MoveFileExW(source.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+    return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) !=
+           FALSE;
+}
+
 bool IsPlainFile(const SetupFileSystem& files, const std::wstring& path)
 {
     DWORD attributes = files.Attributes(path);

@@ -2,10 +2,11 @@
 // The file-system calls of the setup steps whose answers decide what a step does: what a
 // path is (nothing, a file, a folder, a link), an entry opened once without following a link
 // (its kind read from what was opened, and the step's work done on that very handle), its
-// owner and access list read and set, and a folder or file made with one.
+// owner and access list read and set, a folder or file made with one, and a system file
+// replaced now or when Windows starts next.
 // The programs use SystemFiles; tests derive from it where their system cannot give the
-// answer a real machine gives (Wine reports every file as archived, makes no links and
-// keeps no access lists on files).
+// answer a real machine gives (Wine makes no links, keeps no access lists on files and lets
+// no loaded library hold its file).
 #include <windows.h>
 
 #include <string>
@@ -78,6 +79,13 @@ public:
     // folders above when the descriptor says so, else with its entries marked inherited; the
     // system's error code (ERROR_SUCCESS when it took).
     virtual DWORD SetSecurity(const OpenedEntry& entry, PSECURITY_DESCRIPTOR security) const = 0;
+    // Copies source over target (created or replaced); false, with the reason in
+    // GetLastError, when target could not be written (a program may have it loaded).
+    virtual bool CopyOver(const std::wstring& source, const std::wstring& target) const = 0;
+    // Has Windows move source over target when it starts next (with an empty target:
+    // delete source then, a file or a folder that is empty by then); false, with the
+    // reason in GetLastError, when that could not be arranged.
+    virtual bool MoveAtRestart(const std::wstring& source, const std::wstring& target) const = 0;
 };
 
 class SystemFiles : public SetupFileSystem {
@@ -88,6 +96,8 @@ public:
     OpenedEntry CreateNewFile(const std::wstring& path, PSECURITY_DESCRIPTOR security) const override;
     LocalMemory Security(const OpenedEntry& entry) const override;
     DWORD SetSecurity(const OpenedEntry& entry, PSECURITY_DESCRIPTOR security) const override;
+    bool CopyOver(const std::wstring& source, const std::wstring& target) const override;
+    bool MoveAtRestart(const std::wstring& source, const std::wstring& target) const override;
 };
 
 // Something is there and it is not a folder, whatever its other attributes.

@@ -54,12 +54,15 @@ InstallFailure ZInstallObj::LastFailure() const
     return failure_;
 }
 
+void ZInstallObj::Remember(const InstallFailure& failure)
+{
+    std::lock_guard<std::mutex> hold(failureLock_);
+    failure_ = failure;
+}
+
 void ZInstallObj::Fail(HWND target, ExtractResult result, const std::wstring& path)
 {
-    {
-        std::lock_guard<std::mutex> hold(failureLock_);
-        failure_ = InstallFailure{result, path};
-    }
+    Remember(InstallFailure{result, path});
     if (IsWindow(target))
         PostMessageW(target, InstallFailedMsg, static_cast<WPARAM>(result), 0);
 }
@@ -110,9 +113,13 @@ void ZInstallObj::OnPackMsg(const CReqPack& request)
         PostMessageW(target, InstallDoneMsg, 0, 0);
 }
 
-void ZInstallObj::InstallDrivers()
+bool ZInstallObj::InstallDrivers()
 {
-    SetupUtil::InstallDrivers(context_, installDir_, driverTools_, stepReport_);
+    const InstallFailure failure = SetupUtil::InstallDrivers(context_, installDir_, driverTools_, stepReport_);
+    if (failure.result == ExtractResult::Done)
+        return true;
+    Remember(failure);
+    return false;
 }
 
 }  // namespace SetupUtil

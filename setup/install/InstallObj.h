@@ -7,7 +7,8 @@
 // the suite's programs of the folder to end, unpacks the payload and writes the
 // registration, and tells the target window InstallDoneMsg, or InstallFailedMsg when the
 // folder or the payload failed (nothing is registered then; LastFailure says why).
-// The driver step runs afterwards on the user-interface thread (InstallDrivers).
+// The driver step runs afterwards on the user-interface thread (InstallDrivers); a WinTab
+// library that cannot be placed stops it (LastFailure again).
 #include <windows.h>
 
 #include <functional>
@@ -25,12 +26,6 @@ namespace SetupUtil {
 
 constexpr UINT InstallDoneMsg = 2035;
 constexpr UINT InstallFailedMsg = 2036;  // wParam: the ExtractResult
-
-// Why the installation stopped, and the file or folder concerned (may be empty).
-struct InstallFailure {
-    ExtractResult result = ExtractResult::Done;
-    std::wstring path;
-};
 
 class ZInstallObj : public CPackHandle {
 public:
@@ -56,16 +51,18 @@ public:
     // is starts an installation.
     bool StartInstall(const std::wstring& root, HWND target);
     const std::wstring& GetInstallDir() const { return installDir_; }
-    // After InstallFailedMsg.
+    // After InstallFailedMsg, or after InstallDrivers failed.
     InstallFailure LastFailure() const;
-    // User-interface thread, after InstallDoneMsg.
-    void InstallDrivers();
+    // User-interface thread, after InstallDoneMsg. False when the installation stopped
+    // there (LastFailure says why).
+    bool InstallDrivers();
 
 protected:
     void OnPackMsg(const CReqPack& request) override;
 
 private:
     void Fail(HWND target, ExtractResult result, const std::wstring& path);
+    void Remember(const InstallFailure& failure);
 
     SetupContext context_;
     PayloadBytes payload_;

@@ -310,34 +310,42 @@ void ZPage_Installing::OnInstallMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     } else if (uMsg == SetupUtil::InstallDoneMsg) {
         ring_->value = std::min(ring_->maximum, 100u);
         ring_->Invalidate();
-        context_.engine.InstallDrivers();
+        if (!context_.engine.InstallDrivers()) {
+            ShowFailureAndQuit();
+            return;
+        }
         PostMessageW(m_pManager->GetPaintWindow(), ShowFinishPageMsg, 0, 0);
     } else if (uMsg == SetupUtil::InstallFailedMsg) {
-        // The folder or the payload failed: nothing was registered; say why and end.
-        const SetupUtil::SetupLanguage& lang = context_.language;
-        const SetupUtil::InstallFailure failure = context_.engine.LastFailure();
-        const wchar_t* reason = nullptr;
-        switch (failure.result) {
-        case SetupUtil::ExtractResult::FileFailed:
-            reason = L"无法写入下列文件。请关闭正在使用它的程序，然后重新安装。";
-            break;
-        case SetupUtil::ExtractResult::LinkFound: reason = L"安装位置中有指向其他位置的链接，安装已停止。"; break;
-        case SetupUtil::ExtractResult::FolderNotProtected:
-            reason = L"无法设置安装文件夹的访问权限，安装已停止。";
-            break;
-        case SetupUtil::ExtractResult::FolderOpenToOthers: reason = kFolderOpenToOthers; break;
-        case SetupUtil::ExtractResult::FolderHoldsOtherFiles: reason = kFolderHoldsOtherFiles; break;
-        default: break;
-        }
-        std::wstring text = lang.Translate(L"安装失败");
-        if (reason)
-            text += L"\n\n" + lang.Translate(reason);
-        if (!failure.path.empty())
-            text += L"\n" + failure.path;
-        MessageBoxW(m_pManager->GetPaintWindow(), text.c_str(), lang.Translate(L"Norvex Tablet").c_str(),
-                    MB_OK | MB_ICONERROR);
-        PostQuitMessage(0);
+        ShowFailureAndQuit();
     }
+}
+
+void ZPage_Installing::ShowFailureAndQuit()
+{
+    // The folder, the payload or the WinTab library failed: say why, name the file, and end.
+    const SetupUtil::SetupLanguage& lang = context_.language;
+    const SetupUtil::InstallFailure failure = context_.engine.LastFailure();
+    const wchar_t* reason = nullptr;
+    switch (failure.result) {
+    case SetupUtil::ExtractResult::FileFailed:
+        reason = L"无法写入下列文件。请关闭正在使用它的程序，然后重新安装。";
+        break;
+    case SetupUtil::ExtractResult::LinkFound: reason = L"安装位置中有指向其他位置的链接，安装已停止。"; break;
+    case SetupUtil::ExtractResult::FolderNotProtected:
+        reason = L"无法设置安装文件夹的访问权限，安装已停止。";
+        break;
+    case SetupUtil::ExtractResult::FolderOpenToOthers: reason = kFolderOpenToOthers; break;
+    case SetupUtil::ExtractResult::FolderHoldsOtherFiles: reason = kFolderHoldsOtherFiles; break;
+    default: break;
+    }
+    std::wstring text = lang.Translate(L"安装失败");
+    if (reason)
+        text += L"\n\n" + lang.Translate(reason);
+    if (!failure.path.empty())
+        text += L"\n" + failure.path;
+    MessageBoxW(m_pManager->GetPaintWindow(), text.c_str(), lang.Translate(L"Norvex Tablet").c_str(),
+                MB_OK | MB_ICONERROR);
+    PostQuitMessage(0);
 }
 
 // ---- ZPage_Finish ---------------------------------------------------------------------------------

@@ -80,6 +80,9 @@ public:
     void OnInstallMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 private:
+    // The message box of a stopped installation (why, and the file), then the end.
+    void ShowFailureAndQuit();
+
     PageContext& context_;
     SetupUI::ZCircleProgressBarUI* ring_ = nullptr;
 };

@@ -137,18 +137,20 @@ void RegisterInstallation(const SetupContext& context, const std::wstring& folde
     }
 
     if (options.startAtLogon) {
+        // Quoted: with a blank in the folder Windows would otherwise try the shorter names
+        // first ("C:\Program.exe").
         RegistryKey run;
         if (context.registry.CreateKey(HKEY_LOCAL_MACHINE, kRunKey, RegView::Default, run))
-            WriteRegString(run.Get(), brand.GetProjectName(), target);
+            WriteRegString(run.Get(), brand.GetProjectName(), L"\"" + target + L"\"");
         Report(report, InstallStep::RunValueWritten);
     }
 }
 
-void InstallDrivers(const SetupContext& context, const std::wstring& folder, ToolRunner& tools,
-                    const InstallStepReport& report)
+InstallFailure InstallDrivers(const SetupContext& context, const std::wstring& folder, ToolRunner& tools,
+                              const InstallStepReport& report)
 {
     if (folder.empty() || !context.brand.HasUsableNames())
-        return;
+        return InstallFailure{};
     DriverLayout layout{folder, context.places.ArchFolder()};
 
     std::wstring batch = GetShortPath(layout.InstallBatch());
@@ -156,7 +158,11 @@ void InstallDrivers(const SetupContext& context, const std::wstring& folder, Too
         tools.RunElevated(batch, std::wstring(), CDiskObject::FolderPart(batch), SW_HIDE);
     Report(report, InstallStep::DriverPackageStarted);
 
-    PlaceWinTabLibraries(context.places, context.files, folder);
+    const WinTabResult wintab = PlaceWinTabLibraries(context.places, context.files, folder);
+    if (!wintab) {
+        const bool records = wintab.failure == WinTabFailure::RecordsNotProtected;
+        return InstallFailure{records ? ExtractResult::FolderNotProtected : ExtractResult::FileFailed, wintab.path};
+    }
     Report(report, InstallStep::WinTabLibrariesPlaced);
 
     tools.RunElevated(layout.DeviceConsole(), kDevconInstallArgs, layout.HidFolder(), SW_HIDE);
@@ -172,6 +178,7 @@ void InstallDrivers(const SetupContext& context, const std::wstring& folder, Too
     disk.DeleteFolderAndContents(folder + L"\\x64");
     disk.DeleteFolderAndContents(folder + L"\\x86");
     Report(report, InstallStep::PayloadCopiesDeleted);
+    return InstallFailure{};
 }
 
 }  // namespace SetupUtil

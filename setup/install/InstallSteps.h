@@ -43,6 +43,12 @@ enum class InstallStep {
 // next step begins.
 using InstallStepReport = std::function<void(InstallStep)>;
 
+// Why the installation stopped, and the file or folder concerned (may be empty).
+struct InstallFailure {
+    ExtractResult result = ExtractResult::Done;
+    std::wstring path;
+};
+
 // The uninstall entry's key name below HKEY_LOCAL_MACHINE.
 std::wstring UninstallKey(const SetupBrand& brand);
 // Installation folder + "\\" + project name + ".exe".
@@ -61,9 +67,11 @@ void RegisterInstallation(const SetupContext& context, const std::wstring& folde
                           uint64_t payloadBytes, const InstallStepReport& report = {});
 
 // The driver step: WinUSB package batch, WinTab library, virtual HID device, system pen
-// settings, installation path; then the payload's WinTab copies are deleted.
-void InstallDrivers(const SetupContext& context, const std::wstring& folder, ToolRunner& tools,
-                    const InstallStepReport& report = {});
+// settings, installation path; then the payload's WinTab copies are deleted. A WinTab
+// library that cannot be placed stops the step there: FileFailed with the file that could
+// not be written, or FolderNotProtected with the records' folder (Done otherwise).
+InstallFailure InstallDrivers(const SetupContext& context, const std::wstring& folder, ToolRunner& tools,
+                              const InstallStepReport& report = {});
 
 // The system pen settings written by the driver step: (root, key, value name, data).
 struct PenSetting {

@@ -109,8 +109,18 @@ bool BuildSelfDeleteCommand(const std::wstring& selfPath, const std::wstring& te
     UINT n = GetSystemDirectoryW(system, MAX_PATH);
     if (n == 0 || n >= MAX_PATH)
         return false;
-    command.program = std::wstring(system, n) + L"\\cmd.exe";
-    command.parameters = L"/c del /q \"" + folderName + L"\\Uninstall.exe\" & rd /q \"" + folderName + L"\"";
+    const std::wstring systemFolder(system, n);
+    // The system folder is named once, in quotes, as the pause's program; nothing in it may
+    // end the quotes or be expanded.
+    if (systemFolder.find_first_of(L"\"%!^") != std::wstring::npos)
+        return false;
+    command.program = systemFolder + L"\\cmd.exe";
+    // The private folder's name has no blank: it is named without quotes, which some command
+    // interpreters keep as part of the name in "if exist".
+    const std::wstring copy = folderName + L"\\Uninstall.exe";
+    const std::wstring pause = L"\"" + systemFolder + L"\\PING.EXE\" -n 2 127.0.0.1 >nul";
+    command.parameters = L"/c for /l %i in (1,1," + std::to_wstring(kSelfDeleteTries) + L") do (del /q " + copy +
+                         L" 2>nul & if exist " + copy + L" (" + pause + L") else (rd /q " + folderName + L" & exit))";
     command.workingFolder = GetLongPath(CDiskObject::FolderPart(GetLongPath(folder)));
     return true;
 }
@@ -132,17 +142,18 @@ bool StartSelfDeleteCommand(const SelfDeleteCommand& command, HANDLE* process)
     return true;
 }
 
-void DeleteSelf(const std::wstring& tempDir)
+void DeleteSelf(const std::wstring& tempDir, bool removalRan)
 {
-    SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS);
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     std::wstring self = GetModulePath();
-    SHChangeNotify(SHCNE_DELETE, SHCNF_PATHW, self.c_str(), nullptr);
     SelfDeleteCommand command;
-    if (BuildSelfDeleteCommand(self, tempDir, command))
+    if (BuildSelfDeleteCommand(self, tempDir, command)) {
+        SHChangeNotify(SHCNE_DELETE, SHCNF_PATHW, self.c_str(), nullptr);
+        // The command waits for this process to let go of its file.
         StartSelfDeleteCommand(command);
-    else
+    } else if (removalRan || IsPrivateCopyFolder(CDiskObject::FolderPart(self), tempDir)) {
+        SHChangeNotify(SHCNE_DELETE, SHCNF_PATHW, self.c_str(), nullptr);
         MoveFileExW(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    }
     ExitProcess(0);
 }
 

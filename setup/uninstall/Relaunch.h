@@ -1,8 +1,9 @@
 #pragma once
 // The uninstaller lies in the folder it removes, so it first runs from a copy: a fresh
 // folder of its own below the temporary folder, which only administrators and the system
-// may change, holds the copy, started by its full path. At the end the copy has the
-// system's own command interpreter delete it and its folder.
+// may change, holds the copy, started by its full path. Whatever ends the copy's run, it
+// has the system's own command interpreter delete it and its folder once its process has
+// ended.
 #include <windows.h>
 
 #include <string>
@@ -29,12 +30,16 @@ std::wstring CreatePrivateFolder(const std::wstring& tempDir);
 RelaunchResult RelaunchFromTemp(const std::wstring& tempDir, const std::wstring& selfPath,
                                 std::wstring* copyPath = nullptr);
 
-// The command that deletes a private copy after its process has ended: the system's
-// cmd.exe by full path, run in the temporary folder, naming only the private folder
-// (whose name holds no character the interpreter expands).
+// The command that deletes a private copy once its process has ended: the system's
+// cmd.exe by full path, run in the temporary folder, naming only the private folder (whose
+// name holds no character the interpreter expands, nor a blank). It tries to delete the
+// copy, and while the copy's file is still in use (its process has not ended yet) it
+// pauses about a second and tries again, kSelfDeleteTries times at most; once the copy is
+// gone it removes the folder.
+constexpr int kSelfDeleteTries = 120;
 struct SelfDeleteCommand {
     std::wstring program;     // <system folder>\cmd.exe
-    std::wstring parameters;  // /c del /q "<folder>\<file>" & rd /q "<folder>"
+    std::wstring parameters;  // /c for /l %i in (1,1,<tries>) do (del ... & if exist ... (pause) else (rd ... & exit))
     std::wstring workingFolder;
 };
 bool BuildSelfDeleteCommand(const std::wstring& selfPath, const std::wstring& tempDir, SelfDeleteCommand& command);
@@ -42,7 +47,8 @@ bool BuildSelfDeleteCommand(const std::wstring& selfPath, const std::wstring& te
 bool StartSelfDeleteCommand(const SelfDeleteCommand& command, HANDLE* process = nullptr);
 
 // Ends the process after arranging the deletion of its own file: a private copy through
-// the command above; a program running in place is deleted at the next restart.
-[[noreturn]] void DeleteSelf(const std::wstring& tempDir);
+// the command above, however its run ended; a program running in place (no copy could be
+// made) only after a removal has run, at the next start of Windows.
+[[noreturn]] void DeleteSelf(const std::wstring& tempDir, bool removalRan);
 
 }  // namespace SetupUtil

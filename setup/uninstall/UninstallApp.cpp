@@ -22,6 +22,9 @@ public:
     ~CUninstallApp() override = default;
 
 private:
+    // The window and the removal; true when a removal ran on an installation folder.
+    bool Run(HMODULE module);
+
     SetupUI::SetupProgramParts parts_;
     std::unique_ptr<SetupUtil::ZUninstallObj> engine_;
 };
@@ -34,21 +37,31 @@ BOOL CUninstallApp::InitInstance()
         return FALSE;
     if (SetupUtil::RelaunchFromTemp(parts_.places.tempDir, GetModulePath()) == SetupUtil::RelaunchResult::Relaunched)
         ExitProcess(0);
+    const bool removalRan = Run(module);
+    // However the run ended (finished, refused, cancelled or closed), the private copy goes.
+    SetupUtil::DeleteSelf(parts_.places.tempDir, removalRan);
+}
 
+bool CUninstallApp::Run(HMODULE module)
+{
     uikit::CPaintManagerUI::SetInstance(module);
     if (FAILED(CoInitialize(nullptr)))
-        return FALSE;
+        return false;
     {
         SetupUI::GdiplusSession gdiplus;
         engine_ = std::make_unique<SetupUtil::ZUninstallObj>(*parts_.context);
 
-        Uninstaller::PageContext pages{parts_.language, *engine_, parts_.places.tempDir};
+        Uninstaller::PageContext pages{parts_.language, *engine_};
         Uninstaller::FrameContext frameContext{parts_.brand, parts_.registry, pages};
         Uninstaller::ZMainFrame frame(frameContext);
         frame.RunModally(parts_.brand.GetDisplayName() + L"卸载程序");
     }
+    // A removal still running (the window was closed during it) ends first.
+    engine_->Stop();
+    const bool removalRan = !engine_->GetInstallDir().empty();
+    engine_.reset();
     CoUninitialize();
-    return FALSE;
+    return removalRan;
 }
 
 CUninstallApp theApp;

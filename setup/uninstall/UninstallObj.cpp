@@ -5,7 +5,9 @@
 #include "setup/common/SetupBrand.h"
 #include "setup/common/SetupPlaces.h"
 #include "setup/common/SetupRegistry.h"
+#include "setup/common/SetupFileSystem.h"
 #include "setup/common/SetupTools.h"
+#include "setup/common/WinTabPlacement.h"
 #include "setup/uninstall/UninstallEntry.h"
 
 #include <shellapi.h>
@@ -91,16 +93,18 @@ static bool RemoveEmptiedFolder(const std::wstring& folder)
     }
 }
 
-bool DeleteFolderTree(const std::wstring& folder, IDeleteFileNotify* notify)
+bool DeleteFolderTree(const std::wstring& folder, IDeleteFileNotify* notify, const std::wstring& keep)
 {
     std::wstring f = WithoutTrailingSlash(folder);
     DWORD attributes = f.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(f.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return false;
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        const std::wstring kept = WithoutTrailingSlash(keep);
         WalkFolder(f, [&](const std::wstring& path, DWORD attributes) {
             if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-                DeleteFolderTree(path, notify);
+                if (kept.empty() || _wcsicmp(path.c_str(), kept.c_str()) != 0)
+                    DeleteFolderTree(path, notify, kept);
             } else if (DeleteFileW(path.c_str()) && notify) {
                 notify->OnFileDeleted(path);
             }
@@ -133,14 +137,29 @@ std::wstring ZUninstallObj::GetInstallDir() const
     return installDir_;
 }
 
+std::wstring ZUninstallObj::KeptUntilRestart() const
+{
+    return keptUntilRestart_;
+}
+
 void ZUninstallObj::OnPackMsg(const CReqPack& request)
 {
     if (request.command != UninstallRequest)
         return;
     HWND target = request.TargetWindow();
     Outcome outcome = RunUninstall(request.text, request.param2 != 0, target);
-    if (IsWindow(target))
-        PostMessageW(target, outcome == Outcome::FolderRefused ? UninstallFailedMsg : UninstallDoneMsg, 0, 0);
+    if (!IsWindow(target))
+        return;
+    auto post = [target](UINT message, auto reason) {
+        PostMessageW(target, message, static_cast<WPARAM>(reason), 0);
+    };
+    switch (outcome) {
+    case Outcome::Removed: post(UninstallDoneMsg, UninstallEnd::Complete); break;
+    case Outcome::RemovedRestartToComplete: post(UninstallDoneMsg, UninstallEnd::RestartToComplete); break;
+    case Outcome::RemovedWinTabNotPutBack: post(UninstallDoneMsg, UninstallEnd::WinTabNotPutBack); break;
+    case Outcome::NotOurs: post(UninstallFailedMsg, UninstallRefusal::NotThisInstallation); break;
+    case Outcome::FolderRefused: post(UninstallFailedMsg, UninstallRefusal::FolderRefused); break;
+    }
 }
 
 void ZUninstallObj::OnFileDeleted(const std::wstring&)
@@ -161,13 +180,12 @@ ZUninstallObj::Outcome ZUninstallObj::RunUninstall(const std::wstring& displayNa
     const SetupPlaces& places = context_.places;
     const SetupRegistry& registry = context_.registry;
 
+    installDir_.clear();
+    keptUntilRestart_.clear();
     UninstallEntry entry;
     ReadUninstallEntry(registry, brand.GetProjectName(), entry);
-    if (!IsOwnEntry(entry, brand) || entry.DisplayName != displayName) {
-        if (IsWindow(target))
-            PostMessageW(target, UninstallDoneMsg, 0, 0);
+    if (!IsOwnEntry(entry, brand) || entry.DisplayName != displayName)
         return Outcome::NotOurs;
-    }
     // Only a folder that is this installation's is worked on. Without one, removing the
     // rest would leave the drivers, the files and the Run value with no way to remove them.
     if (!IsOwnInstallFolder(entry.InstallPath, brand))
@@ -175,11 +193,15 @@ ZUninstallObj::Outcome ZUninstallObj::RunUninstall(const std::wstring& displayNa
     const std::wstring folder = entry.InstallPath;
     installDir_ = folder;
 
+    WinTabRemoval wintab = WinTabRemoval::Done;
     {
         ToolRunner tools;
-        RemoveDriverPackages(context_, folder, tools);
+        wintab = RemoveDriverPackages(context_, folder, tools);
         tools.WaitForAll(toolWaitMs_);
     }
+    // A vendor's WinTab library that could not go back yet waits in the records: they stay.
+    if (wintab != WinTabRemoval::Done)
+        keptUntilRestart_ = WinTabPlacement(context_.files, folder).RecordsFolder();
 
     total_ = 0;
     done_ = 0;
@@ -193,6 +215,9 @@ ZUninstallObj::Outcome ZUninstallObj::RunUninstall(const std::wstring& displayNa
         places.documentsDir.empty() ? std::wstring() : places.documentsDir + L"\\" + brand.GetProjectName();
 
     CountFiles(folder, total_);
+    int kept = 0;
+    if (!keptUntilRestart_.empty() && CountFiles(keptUntilRestart_, kept))
+        total_ -= kept;
     total_ += 1;
     if (!menuFolder.empty())
         CountFiles(menuFolder, total_);
@@ -204,7 +229,10 @@ ZUninstallObj::Outcome ZUninstallObj::RunUninstall(const std::wstring& displayNa
         ShellVerb(L"startunpin", menuFolder);
     ShellVerb(L"taskbarunpin", pinnedLink);
 
-    DeleteFolderTree(folder, this);
+    DeleteFolderTree(folder, this, keptUntilRestart_);
+    // What stays goes when Windows starts next, after the records (arranged before).
+    if (wintab == WinTabRemoval::PutBackAtRestart)
+        context_.files.MoveAtRestart(folder, std::wstring());
 
     if (!places.desktopDir.empty())
         DeleteFileW(desktopLink.c_str());
@@ -233,6 +261,11 @@ ZUninstallObj::Outcome ZUninstallObj::RunUninstall(const std::wstring& displayNa
 
     if (cleanUserData && !userData.empty())
         DeleteFolderTree(userData, this);
+    switch (wintab) {
+    case WinTabRemoval::Done: break;
+    case WinTabRemoval::PutBackAtRestart: return Outcome::RemovedRestartToComplete;
+    case WinTabRemoval::NotPutBack: return Outcome::RemovedWinTabNotPutBack;
+    }
     return Outcome::Removed;
 }
 

@@ -3,7 +3,6 @@
 #include "setup/common/DiskObject.h"
 #include "setup/common/SetupLanguage.h"
 #include "setup/common/ui/SetupControls.h"
-#include "setup/uninstall/Relaunch.h"
 #include "setup/uninstall/UninstallObj.h"
 
 #include <algorithm>
@@ -208,23 +207,35 @@ void ZPage3::OnUninstallMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         label->SetText(text);
         label->SetTextColor(0xFF666666);
     } else if (uMsg == SetupUtil::UninstallDoneMsg || uMsg == SetupUtil::UninstallFailedMsg) {
-        const bool failed = uMsg == SetupUtil::UninstallFailedMsg;
         for (const wchar_t* hide : {L"CLabelUI_UninstallProgress", L"ZInstallProgressUI_UninstallProgressBar"}) {
             if (uikit::CControlUI* c = m_pManager->FindControl(hide))
                 c->SetVisible(false);
         }
-        // A refused installation folder: the status line above the finish label says why,
-        // and that nothing was removed; the finish label that the removal failed.
+        // The finish label says how it ended; when nothing was removed, the status line
+        // above it says why.
+        const wchar_t* finish = L"卸载完毕";
+        const wchar_t* why = nullptr;
+        if (uMsg == SetupUtil::UninstallFailedMsg) {
+            finish = L"卸载失败";
+            why = static_cast<SetupUtil::UninstallRefusal>(wParam) == SetupUtil::UninstallRefusal::NotThisInstallation
+                      ? L"未找到本程序的安装，未删除任何内容。"
+                      : L"安装位置无效，未删除任何内容。";
+        } else {
+            switch (static_cast<SetupUtil::UninstallEnd>(wParam)) {
+            case SetupUtil::UninstallEnd::Complete: break;
+            case SetupUtil::UninstallEnd::RestartToComplete: finish = L"请重新启动电脑以完成卸载"; break;
+            case SetupUtil::UninstallEnd::WinTabNotPutBack: finish = L"卸载失败"; break;
+            }
+        }
         if (auto* status = static_cast<uikit::CLabelUI*>(m_pManager->FindControl(L"CLabelUI_UninstallStatus"))) {
-            status->SetVisible(failed);
-            if (failed) {
-                status->SetText(context_.language.Translate(L"安装位置无效，未删除任何内容。"));
+            status->SetVisible(why != nullptr);
+            if (why) {
+                status->SetText(context_.language.Translate(why));
                 status->SetTextColor(0xFF666666);
             }
         }
         if (uikit::CControlUI* c = m_pManager->FindControl(L"CLabelUI_UninstallFinish")) {
-            if (failed)
-                c->SetText(context_.language.Translate(L"卸载失败"));
+            c->SetText(context_.language.Translate(finish));
             c->SetVisible(true);
         }
         if (uikit::CControlUI* button = m_pManager->FindControl(L"CButtonUI_FinishUninstall")) {
@@ -238,11 +249,15 @@ void ZPage3::FinishUninstall()
 {
     std::wstring folder = context_.engine.GetInstallDir();
     if (!folder.empty()) {
-        CDiskObject disk;
-        disk.DeleteFolderAndContents(folder);
+        const std::wstring kept = context_.engine.KeptUntilRestart();
+        if (kept.empty()) {
+            CDiskObject disk;
+            disk.DeleteFolderAndContents(folder);
+        } else {
+            SetupUtil::DeleteFolderTree(folder, nullptr, kept);
+        }
     }
     PostQuitMessage(0);
-    SetupUtil::DeleteSelf(context_.tempDir);
 }
 
 }  // namespace Uninstaller

@@ -15,7 +15,6 @@ namespace Uninstaller {
 struct PageContext {
     const SetupUtil::SetupLanguage& language;
     SetupUtil::ZUninstallObj& engine;
-    std::wstring tempDir;  // where the private copy runs, for its own deletion at the end
 };
 
 class ZPage1 : public uikit::CContainerUI {
@@ -34,10 +33,11 @@ public:
     ~ZPage3() override;
     void DoInit() override;
     void Notify(uikit::TNotifyUI& msg) override;
-    // Progress (done in wParam, total in lParam) and completion of the removal, or its
-    // refusal (the entry's folder was refused and nothing was removed).
+    // Progress (done in wParam, total in lParam) and completion of the removal (how it
+    // ended in wParam), or its refusal (why in wParam; nothing was removed).
     void OnUninstallMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
-    // Deletes what the removal left of the folder, ends the program and its private copy.
+    // Deletes what the removal left of the folder (but what must stay until Windows starts
+    // next) and ends the window; the program then ends with its private copy.
     void FinishUninstall();
 
 private:

@@ -1,5 +1,6 @@
 // Paths, files, whole-file buffers, JSON text and files, conversions, versions, folders.
 #include "common/Util.h"
+#include "support/ArchiveFlag.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ TEST(UtilPaths, CreateDirectoryChainMakesEveryMissingLevel)
     EXPECT_FALSE(CreateDirectoryChain(dir.File(L"file") + L"\\sub"));
 }
 
-TEST(UtilPaths, IsFileNeedsTheArchiveAttributeAndIsDirectoryAFolder)
+TEST(UtilPaths, IsFileTakesAnyFileWhateverItsAttributesAndIsDirectoryAFolder)
 {
     TempDir dir(L"isfile");
     std::wstring f = dir.File(L"a.txt");
@@ -86,14 +87,20 @@ TEST(UtilPaths, IsFileNeedsTheArchiveAttributeAndIsDirectoryAFolder)
     EXPECT_FALSE(IsDirectory(f));
     EXPECT_TRUE(IsDirectory(dir.Path()));
     EXPECT_FALSE(IsDirectory(L""));
+    EXPECT_FALSE(IsFile(L""));
     EXPECT_FALSE(IsFile(dir.File(L"missing.txt")));
     EXPECT_FALSE(IsDirectory(dir.File(L"missing")));
-    EXPECT_FALSE(IsFile(dir.Path()));  // a folder carries no archive attribute
+    EXPECT_FALSE(IsFile(dir.Path()));
 
-    ASSERT_TRUE(SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_NORMAL));
-    if (GetFileAttributesW(f.c_str()) & FILE_ATTRIBUTE_ARCHIVE)
-        GTEST_SKIP() << "this file system keeps the archive attribute";
-    EXPECT_FALSE(IsFile(f));
+    // Backup programs clear the archive attribute of what they saved; read-only and hidden
+    // files are files too.
+    ArchiveFlagCleared backup;
+    ASSERT_TRUE(backup.Clear(f));
+    ASSERT_TRUE(ArchiveFlagCleared::LooksCleared(f));
+    EXPECT_TRUE(IsFile(f));
+    ASSERT_TRUE(SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_TRUE(IsFile(f));
+    SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(UtilPaths, MoveFileReplaceReplacesAndKeepsTheOldTargetOnFailure)

@@ -39,14 +39,28 @@ std::string ReadRunValue(const std::wstring& name)
 TEST(UtilAutoStart, SetCheckAndRemoveTheRunValue)
 {
     std::wstring name = UniqueName(L"nvxprog");
-    std::wstring program = L"C:\\P\\" + name + L".exe";
-    std::wstring otherCase = L"c:\\p\\" + name + L".exe";
+    std::wstring program = L"C:\\My Tools\\" + name + L".exe";
+    std::wstring otherCase = L"c:\\my tools\\" + name + L".exe";
     EXPECT_FALSE(IsAutoStartSet(program));
 
     ASSERT_TRUE(SetAutoStart(program, true));
-    EXPECT_EQ(WideToUtf8(program), ReadRunValue(name));  // value named after the file without ".exe"
+    // Named after the file without ".exe"; quoted, or Windows would try "C:\My.exe" first.
+    EXPECT_EQ("\"" + WideToUtf8(program) + "\"", ReadRunValue(name));
     EXPECT_TRUE(IsAutoStartSet(program));
     EXPECT_FALSE(IsAutoStartSet(otherCase));  // compared case-sensitively
+
+    // The bare path of earlier releases is this program's value too; another program's is not.
+    struct Case {
+        std::wstring value;
+        bool set;
+    } const cases[] = {{program, true}, {L"\"" + otherCase + L"\"", false}, {L"\"" + program, false},
+                       {L"\"" + program + L"\" /tray", false}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegSetKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", name.c_str(),
+                                  REG_SZ, c.value.c_str(), static_cast<DWORD>((c.value.size() + 1) * sizeof(wchar_t))));
+        EXPECT_EQ(IsAutoStartSet(program), c.set) << WideToUtf8(c.value);
+    }
 
     EXPECT_TRUE(SetAutoStart(program, false));
     EXPECT_EQ("<none>", ReadRunValue(name));

@@ -1,6 +1,6 @@
 // Pictures of the installer's five pages (and the folder page refusing folders) and the
-// uninstaller's three pages (with the progress page running, finished and failed), in
-// Chinese and in English.
+// uninstaller's three pages (with the progress page running, finished, refused, finding no
+// installation of its brand, and finished but for a restart), in Chinese and in English.
 #include "SetupUiFixture.h"
 
 #include "support/Screens.h"
@@ -68,13 +68,28 @@ TEST(SetupScreens, UninstallerPages)
         progress->OnUninstallMessage(SetupUtil::UninstallDoneMsg, 0, 0);
         EXPECT_TRUE(SaveScreen(L"uninstall", std::wstring(L"page2-finished") + lang.suffix, view.Picture()));
     }
-    // A refused installation folder, on a page that has not shown progress yet.
-    for (const Language& lang : kLanguages) {
-        SetupUiWorld world(lang.code);
-        Uninstaller::ZMainFrame frame(world.uninstallFrame);
-        OffscreenFrame view(frame, 600, 400, kUninstallSkin);
-        view.Find<uikit::CTabLayoutUI>(L"CTabLayoutUI_Pages")->SelectItem(2, false);
-        view.Find<Uninstaller::ZPage3>(L"ZPage3_卸载进度页")->OnUninstallMessage(SetupUtil::UninstallFailedMsg, 0, 0);
-        EXPECT_TRUE(SaveScreen(L"uninstall", std::wstring(L"page2-failed") + lang.suffix, view.Picture()));
+    // The other ends, on a page that has not shown progress yet: a refused installation
+    // folder, no installation of this brand's, and another vendor's WinTab library that goes
+    // back when Windows starts next.
+    struct End {
+        UINT message;
+        WPARAM reason;
+        const wchar_t* name;
+    } const ends[] = {
+        {SetupUtil::UninstallFailedMsg, static_cast<WPARAM>(SetupUtil::UninstallRefusal::FolderRefused), L"page2-failed"},
+        {SetupUtil::UninstallFailedMsg, static_cast<WPARAM>(SetupUtil::UninstallRefusal::NotThisInstallation),
+         L"page2-not-ours"},
+        {SetupUtil::UninstallDoneMsg, static_cast<WPARAM>(SetupUtil::UninstallEnd::RestartToComplete),
+         L"page2-restart"},
+    };
+    for (const End& end : ends) {
+        for (const Language& lang : kLanguages) {
+            SetupUiWorld world(lang.code);
+            Uninstaller::ZMainFrame frame(world.uninstallFrame);
+            OffscreenFrame view(frame, 600, 400, kUninstallSkin);
+            view.Find<uikit::CTabLayoutUI>(L"CTabLayoutUI_Pages")->SelectItem(2, false);
+            view.Find<Uninstaller::ZPage3>(L"ZPage3_卸载进度页")->OnUninstallMessage(end.message, end.reason, 0);
+            EXPECT_TRUE(SaveScreen(L"uninstall", std::wstring(end.name) + lang.suffix, view.Picture()));
+        }
     }
 }

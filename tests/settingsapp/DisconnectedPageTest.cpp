@@ -9,6 +9,7 @@
 #include "common/Language.h"
 #include "common/Util.h"
 
+#include "support/ArchiveFlag.h"
 #include "support/KitSkin.h"
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
@@ -111,6 +112,21 @@ TEST_F(DisconnectedPageTest, WhichPictureEachDotShows)
                                                     : folder.Path() + L"\\AD\\" + std::to_wstring(c.picture) + L".png";
         EXPECT_EQ(expected, probe.AdPicture(c.dot)) << WideToUtf8(c.language) << " dot " << c.dot;
     }
+}
+
+// Pictures a backup program has saved (their archive attribute cleared) are shown as they are.
+TEST_F(DisconnectedPageTest, PicturesWithoutTheArchiveAttributeAreShown)
+{
+    PlacePictures({0, 1, 2, 3, 4});
+    ArchiveFlagCleared backup;
+    for (int n : {0, 2}) {
+        ASSERT_TRUE(backup.Clear(Picture(n)));
+        ASSERT_TRUE(ArchiveFlagCleared::LooksCleared(Picture(n)));
+    }
+    ZDisconnectedPage probe(program.Path(), 40);
+    EXPECT_EQ(Picture(2), probe.AdPicture(2));
+    SetCurrentLanguage(L"CN");
+    EXPECT_EQ(Picture(0), probe.AdPicture(3));
 }
 
 // A hidden page (a tablet is connected) keeps its dot; shown again it goes on from there.

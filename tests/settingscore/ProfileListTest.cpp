@@ -13,6 +13,7 @@
 #include "settings/core/KeySettings.h"
 #include "common/PenCoreWnd.h"
 #include "common/Util.h"
+#include "support/ArchiveFlag.h"
 #include "support/Wait.h"
 #include "support/PeerProcess.h"
 
@@ -112,7 +113,7 @@ TEST_F(ProfileListTest, SelectionFollowsTheApplicationThroughDeletions)
     EXPECT_EQ(4u, bus_.Count(BusEvent::kConfigIndexChanged));
 }
 
-// Only an existing file gets a profile; a second addition of the same program (its path
+// Only an existing file gets a profile (whatever its attributes); a second addition of the same program (its path
 // in other letter case included) adds nothing, and the list then selects the existing row.
 TEST_F(ProfileListTest, AddingAnApplicationChosenInTheChooser)
 {
@@ -122,6 +123,20 @@ TEST_F(ProfileListTest, AddingAnApplicationChosenInTheChooser)
     EXPECT_FALSE(AddProfileForApp(L""));
     PumpPending();
     EXPECT_TRUE(bus_.events.empty());
+
+    // A program a backup has saved (its archive attribute cleared) is a program all the same.
+    const std::wstring saved = dir_.File(L"Saved.exe");
+    ASSERT_TRUE(WriteWholeFile(saved, "MZ"));
+    {
+        ArchiveFlagCleared backup;
+        ASSERT_TRUE(backup.Clear(saved));
+        ASSERT_TRUE(ArchiveFlagCleared::LooksCleared(saved));
+        EXPECT_TRUE(AddProfileForApp(saved));
+    }
+    EXPECT_EQ(std::vector<std::wstring>{saved}, ListCurrentAppPaths());
+    ASSERT_TRUE(RemoveCurrentApp(saved));
+    PumpPending();
+    bus_.Clear();
 
     ASSERT_TRUE(AddProfileForApp(program));
     std::wstring otherCase = program;

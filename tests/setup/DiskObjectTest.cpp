@@ -1,8 +1,9 @@
-// CDiskObject: path parts, absolute paths, copying only archive-flagged files, and folder
+// CDiskObject: path parts, absolute paths, copying a file whatever its attributes, and folder
 // deletion that keeps what it cannot delete and never enters a link to another folder.
 #include <gtest/gtest.h>
 
 #include "setup/common/DiskObject.h"
+#include "support/ArchiveFlag.h"
 #include "support/TempDir.h"
 
 #include <string>
@@ -61,7 +62,7 @@ TEST(DiskObject, MakeAbsolutePathResolvesAgainstTheCurrentFolderWithoutChangingI
     EXPECT_EQ(CurrentFolder(), current);
 }
 
-TEST(DiskObject, CopyFileToFolderCopiesOnlyArchiveFlaggedFilesAndMakesTheFolderChain)
+TEST(DiskObject, CopyFileToFolderCopiesAFileAndMakesTheFolderChain)
 {
     TempDir dir(L"disk_copy");
     std::wstring source = dir.File(L"tool.exe");
@@ -79,18 +80,21 @@ TEST(DiskObject, CopyFileToFolderCopiesOnlyArchiveFlaggedFilesAndMakesTheFolderC
     EXPECT_NE(disk.ErrorText().find(dir.File(L"missing.txt")), std::wstring::npos);
 }
 
-TEST(DiskObject, AFileWithoutTheArchiveAttributeCountsAsAbsent)
+TEST(DiskObject, AFileWithoutTheArchiveAttributeCountsAsPresent)
 {
+    // As after a backup: the program's tools and the WinTab copies are files all the same.
     TempDir dir(L"disk_archive");
     std::wstring source = dir.File(L"tool.exe");
     ASSERT_TRUE(WriteWholeFile(source, "tool"));
-    ASSERT_TRUE(SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL));
-    if (GetFileAttributesW(source.c_str()) & FILE_ATTRIBUTE_ARCHIVE)
-        GTEST_SKIP() << "this file system reports every file with the archive attribute (Wine keeps no such flag)";
+    ArchiveFlagCleared backup;
+    ASSERT_TRUE(backup.Clear(source));
+    ASSERT_TRUE(ArchiveFlagCleared::LooksCleared(source));
     CDiskObject disk;
-    EXPECT_FALSE(disk.IsExistingFile(source));
-    EXPECT_FALSE(disk.CopyFileToFolder(source, dir.File(L"d")));
-    EXPECT_EQ(GetFileAttributesW(dir.File(L"d\\tool.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(disk.IsExistingFile(source));
+    EXPECT_FALSE(disk.IsExistingFolder(source));
+    EXPECT_TRUE(disk.CopyFileToFolder(source, dir.File(L"d")));
+    EXPECT_EQ(ReadWholeFile(dir.File(L"d\\tool.exe")), "tool");
+    EXPECT_FALSE(disk.IsExistingFile(dir.Path()));
 }
 
 TEST(DiskObject, DeleteFolderAndContentsKeepsAReadOnlyFileAndItsFolders)

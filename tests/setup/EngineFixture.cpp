@@ -53,7 +53,8 @@ bool EngineFixture::Install(std::wstring& folder, size_t expectedToolRecords)
     if (!engine.StartInstall(places.DefaultInstallRoot(), sink.Window()) || !sink.WaitFor(InstallDoneMsg, 60000))
         return false;
     folder = engine.GetInstallDir();
-    engine.InstallDrivers();
+    if (!engine.InstallDrivers())
+        return false;
     return WaitForToolRecords(before + expectedToolRecords);
 }
 

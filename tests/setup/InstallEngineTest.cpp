@@ -16,6 +16,8 @@
 
 #include "support/PeerProcess.h"
 
+#include <winternl.h>
+
 #include <functional>
 #include <mutex>
 #include <regex>
@@ -30,6 +32,22 @@ uint64_t ProcessExitTime(HANDLE process)
     if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
         return 0;
     return (static_cast<uint64_t>(exited.dwHighDateTime) << 32) | exited.dwLowDateTime;
+}
+
+// Open handles of a kernel object (every process's).
+ULONG HandleCount(HANDLE object)
+{
+    struct BasicInformation {
+        ULONG Attributes;
+        ACCESS_MASK GrantedAccess;
+        ULONG HandleCount;
+        ULONG PointerCount;
+        ULONG Reserved[10];
+    } info = {};
+    ULONG length = 0;
+    if (NtQueryObject(object, ObjectBasicInformation, &info, sizeof(info), &length) != 0)
+        return 0;
+    return info.HandleCount;
 }
 
 uint64_t NowAsFileTime()
@@ -119,7 +137,8 @@ TEST_F(EngineFixture, InstallationWritesFilesEntriesShortcutsAndRunsTheDriverToo
 
     RegValue run = ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY);
     EXPECT_EQ(run.type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(run.Text(), folder + L"\\" + brand.GetProjectName() + L".exe");
+    // Quoted: the folder holds blanks ("Program Files").
+    EXPECT_EQ(run.Text(), L"\"" + folder + L"\\" + brand.GetProjectName() + L".exe\"");
 
     // The installation path and the pen settings in the 64-bit view.
     RegValue path = ReadValueInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), L"InstallPath", KEY_WOW64_64KEY);
@@ -275,7 +294,7 @@ TEST_F(EngineFixture, ARemovalToolThatNeverEndsHoldsTheInstallationOnlyUntilTheT
         EXPECT_TRUE(second[i].path == first[i].path && second[i].bytes == first[i].bytes) << WideToUtf8(first[i].path);
     {
         ToolEnvironment tools(log);
-        engine.InstallDrivers();
+        ASSERT_TRUE(engine.InstallDrivers());
         ASSERT_TRUE(WaitForToolRecords(4));  // the two removal tools that ended, the two of the driver step
     }
     std::vector<ToolRecord> records = InLaunchOrder(Tools());
@@ -354,7 +373,7 @@ TEST_F(EngineFixture, EachStepIsReportedOnceItsEffectIsThereAndBeforeTheNextOneB
     });
     ASSERT_TRUE(engine.StartInstall(places.DefaultInstallRoot(), sink.Window()));
     ASSERT_TRUE(sink.WaitFor(InstallDoneMsg, 60000));
-    engine.InstallDrivers();
+    ASSERT_TRUE(engine.InstallDrivers());
     ASSERT_TRUE(WaitForToolRecords(2));
 
     std::lock_guard<std::mutex> hold(lock);
@@ -473,34 +492,120 @@ TEST_F(EngineFixture, TheDriverAndTheNoticeProgramOfTheFolderAreWaitedForBeforeT
     ASSERT_TRUE(Install(folder));
     const std::vector<FileItem> first = WithoutRecords(ListFiles(folder));
 
-    // The suite's programs of the folder end a moment after the settings program (as the real
-    // ones do on their next tick); a driver of another folder never ends and is not waited for.
+    // The suite's programs of the folder run on until the test ends them; a driver of
+    // another folder never ends and is not waited for.
     struct Running {
         std::wstring program;
-        const wchar_t* args;
         PeerProcess process;
-    } running[] = {{folder + L"\\PenCore.exe", L"--timeout 1500", {}},
-                   {folder + L"\\PromoView.exe", L"--timeout 2500", {}},
-                   {dir.File(L"elsewhere\\PenCore.exe"), L"--timeout 600000", {}}};
+        ULONG handles = 0;  // open handles of the process object before the installation
+    } running[] = {{folder + L"\\PenCore.exe", {}}, {folder + L"\\PromoView.exe", {}},
+                   {dir.File(L"elsewhere\\PenCore.exe"), {}}};
     CreateDirectoryChain(dir.File(L"elsewhere"));
     for (Running& r : running) {
         ASSERT_TRUE(CopyFileW(PeerExePath(L"peer_sleeper").c_str(), r.program.c_str(), FALSE));
-        ASSERT_TRUE(r.process.Start(r.program, r.args, UniqueName(L"suite")));
+        ASSERT_TRUE(r.process.Start(r.program, L"--timeout 600000", UniqueName(L"suite")));
+        r.handles = HandleCount(r.process.Handle());
+        ASSERT_GT(r.handles, 0u);
     }
+    // Every file of the folder but the WinTab records (the previous installation's removal
+    // takes those first), and when it was written.
+    std::vector<std::pair<std::wstring, uint64_t>> written;
+    for (const FileItem& f : WithoutRecords(ListFiles(folder)))
+        written.emplace_back(folder + L"\\" + f.path, WriteTime(folder + L"\\" + f.path));
     ToolEnvironment tools(log);
-    InstallRun run = RunInstallation(context, places.DefaultInstallRoot(), 120000);
-    ASSERT_TRUE(run.done) << "written once they ended, well before the wait's time-out";
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(running[i].process.WaitExit(0)) << WideToUtf8(running[i].program);
-        EXPECT_LE(ProcessExitTime(running[i].process.Handle()), WriteTime(running[i].program))
-            << WideToUtf8(running[i].program);
-    }
+    EngineMessages sink;
+    ZInstallObj engine(context, PayloadBytes{TestPayload().data(), TestPayload().size()});
+    engine.Options().taskbarPin = false;
+    engine.SetProgramWaitTimeout(600000);
+    ASSERT_TRUE(engine.StartInstall(places.DefaultInstallRoot(), sink.Window()));
+
+    // The installer holds each of the folder's programs open while it waits for it to end:
+    // once it holds both, it is waiting, and nothing of the folder may have been written.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return HandleCount(running[0].process.Handle()) > running[0].handles &&
+                   HandleCount(running[1].process.Handle()) > running[1].handles;
+        },
+        120000))
+        << "the installer waits for the programs of the folder";
+    EXPECT_EQ(HandleCount(running[2].process.Handle()), running[2].handles) << "not for the other folder's driver";
+    PumpPending();
+    EXPECT_TRUE(sink.Of(InstallProgressMsg).empty()) << "nothing unpacked yet";
+    EXPECT_TRUE(sink.Of(InstallDoneMsg).empty() && sink.Of(InstallFailedMsg).empty());
+    for (const auto& [path, time] : written)
+        EXPECT_EQ(WriteTime(path), time) << WideToUtf8(path) << " written while the programs ran";
+
+    running[0].process.Kill();
+    running[1].process.Kill();
+    ASSERT_TRUE(PumpUntil([&] { return sink.Count(InstallDoneMsg) + sink.Count(InstallFailedMsg) > 0; }, 120000));
+    ASSERT_EQ(sink.Count(InstallDoneMsg), 1u) << "written once they ended, long before the wait's time-out";
+    ASSERT_TRUE(engine.InstallDrivers());
+    const uint64_t ended =
+        std::max(ProcessExitTime(running[0].process.Handle()), ProcessExitTime(running[1].process.Handle()));
+    for (const auto& [path, time] : written)
+        EXPECT_LE(ended, WriteTime(path)) << WideToUtf8(path);
     EXPECT_FALSE(running[2].process.WaitExit(0)) << "the other folder's driver still runs";
     running[2].process.Kill();
     std::vector<FileItem> second = WithoutRecords(ListFiles(folder));
     ASSERT_EQ(second.size(), first.size());
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_TRUE(second[i].path == first[i].path && second[i].bytes == first[i].bytes) << WideToUtf8(first[i].path);
+}
+
+TEST_F(EngineFixture, AWinTabLibraryThatCannotBePlacedStopsTheDriverStepAndIsNamed)
+{
+    // The system's file is loaded by a drawing program (Wine lets no loaded library hold
+    // its file: the test file system refuses the copy as Windows would), or the records'
+    // folder cannot be made one only administrators may change (Wine keeps no access lists:
+    // the test file system refuses its creation).
+    const std::wstring system32 = places.windowsDir + L"\\System32\\wintab32.dll";
+    const std::wstring folder = places.DefaultInstallRoot() + L"\\" + brand.GetProjectName();
+    struct Case {
+        const char* name;
+        bool inUse;
+        ExtractResult result;
+        std::wstring path;
+    } const cases[] = {{"system file in use", true, ExtractResult::FileFailed, system32},
+                       {"records not protected", false, ExtractResult::FolderNotProtected, folder + L"\\WinTab"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteWholeFile(system32, "vendor x64"));
+        RemoveTree(folder);
+        DeleteKeyInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), KEY_WOW64_64KEY);
+        TestFiles here;
+        if (c.inUse)
+            here.HoldInUse(system32);
+        else
+            here.RefuseFolderCreation();
+        SetupContext ctx{brand, registry, places, here};
+        std::vector<InstallStep> steps;
+        std::mutex lock;
+        ToolEnvironment tools(log);
+        EngineMessages sink;
+        ZInstallObj engine(ctx, PayloadBytes{TestPayload().data(), TestPayload().size()});
+        engine.Options().taskbarPin = false;
+        engine.SetStepReport([&](InstallStep step) {
+            std::lock_guard<std::mutex> hold(lock);
+            steps.push_back(step);
+        });
+        ASSERT_TRUE(engine.StartInstall(places.DefaultInstallRoot(), sink.Window()));
+        ASSERT_TRUE(sink.WaitFor(InstallDoneMsg, 60000));
+        EXPECT_FALSE(engine.InstallDrivers()) << "the installation stops";
+        const InstallFailure failure = engine.LastFailure();
+        EXPECT_EQ(failure.result, c.result);
+        EXPECT_EQ(_wcsicmp(GetLongPath(failure.path).c_str(), c.path.c_str()), 0) << WideToUtf8(failure.path);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ASSERT_FALSE(steps.empty());
+            EXPECT_EQ(steps.back(), InstallStep::DriverPackageStarted) << "nothing after the WinTab library";
+        }
+        EXPECT_EQ(ReadWholeFile(system32), "vendor x64");
+        EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), L"InstallPath", KEY_WOW64_64KEY).found);
+        EXPECT_TRUE(GetFileAttributesW((folder + L"\\x64\\wintab32.dll").c_str()) != INVALID_FILE_ATTRIBUTES)
+            << "the payload's copies stay for the next run";
+        ASSERT_TRUE(WaitForToolRecords(1)) << "the driver package's batch file ran before";
+        DeleteFileW(log.c_str());
+    }
 }
 
 TEST_F(EngineFixture, AFileThatCannotBeWrittenStopsTheInstallationAndTheNextRunCompletesIt)
@@ -538,7 +643,7 @@ TEST_F(EngineFixture, AFileThatCannotBeWrittenStopsTheInstallationAndTheNextRunC
     EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), L"InstallPath", KEY_WOW64_32KEY).Text(), entryPath);
     EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), L"InstallPath", KEY_WOW64_64KEY).Text(), folder);
     EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).Text(),
-              folder + L"\\" + brand.GetProjectName() + L".exe");
+              L"\"" + folder + L"\\" + brand.GetProjectName() + L".exe\"");
 }
 
 TEST_F(EngineFixture, AFolderOutsideProgramFilesAndAllItHoldsAreTheAdministratorsBeforeAnyWork)

@@ -1,6 +1,7 @@
 // The uninstaller's private copy: a fresh folder of its own below the temporary folder,
 // the copy started there by its full path, recognised when it runs, and deleted at the end
-// by the system's cmd.exe with a command that names only the private folder.
+// by the system's cmd.exe with a command that names only the private folder and waits for
+// the copy's process to let go of its file, however busy the machine is.
 #include <gtest/gtest.h>
 
 #include "SetupTestSupport.h"
@@ -9,8 +10,82 @@
 #include "setup/common/DiskObject.h"
 #include "setup/uninstall/Relaunch.h"
 #include "support/PeerProcess.h"
+#include "support/Wait.h"
+
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
 
 using namespace SetupUtil;
+
+namespace {
+
+// A temporary folder in a test folder, with a private folder for a copy in it.
+struct PrivateFolder {
+    explicit PrivateFolder(const wchar_t* test, const wchar_t* tempName = L"Temp")
+        : dir(test), temp(dir.File(tempName))
+    {
+        CreateDirectoryChain(temp);
+        folder = CreatePrivateFolder(temp);
+    }
+    std::wstring Copy() const { return folder + L"\\Uninstall.exe"; }
+
+    TempDir dir;
+    std::wstring temp;
+    std::wstring folder;
+};
+
+// The programs another process started that still run, but the console host the system
+// gives every console program (and one too young to have its name yet).
+std::vector<std::wstring> ProgramsStartedBy(DWORD parent)
+{
+    std::vector<std::wstring> children;
+    UniqueHandle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = snap && Process32FirstW(snap.Get(), &entry); more; more = Process32NextW(snap.Get(), &entry)) {
+        if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent && entry.szExeFile[0] &&
+            _wcsicmp(entry.szExeFile, L"conhost.exe") != 0)
+            children.push_back(entry.szExeFile);
+    }
+    return children;
+}
+
+bool Gone(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+// Every processor busy with threads of normal priority while it lives.
+class BusyMachine {
+public:
+    BusyMachine()
+    {
+        const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i)
+            threads_.emplace_back([this] {
+                volatile uint64_t x = 0;
+                while (!stop_.load(std::memory_order_relaxed))
+                    x = x * 6364136223846793005ull + 1;
+            });
+    }
+    ~BusyMachine()
+    {
+        stop_ = true;
+        for (std::thread& t : threads_)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace
 
 TEST(Relaunch, OnlyAPrivateFolderDirectlyBelowTheTemporaryFolderIsTheCopysFolder)
 {
@@ -76,13 +151,12 @@ TEST(Relaunch, TheCopyRunsFromAFreshPrivateFolderByItsFullPath)
 
 TEST(Relaunch, TheSelfDeletionNamesOnlyThePrivateFolderAndRemovesIt)
 {
-    TempDir dir(L"selfdelete");
     // A temporary folder whose path the command interpreter would expand.
-    std::wstring temp = dir.File(L"100%PATH%Temp");
-    CreateDirectoryChain(temp);
-    std::wstring folder = CreatePrivateFolder(temp);
+    PrivateFolder place(L"selfdelete", L"100%PATH%Temp");
+    const std::wstring& temp = place.temp;
+    const std::wstring& folder = place.folder;
     ASSERT_FALSE(folder.empty());
-    std::wstring self = folder + L"\\Uninstall.exe";
+    std::wstring self = place.Copy();
     ASSERT_TRUE(WriteWholeFile(self, "copy"));
     ASSERT_TRUE(WriteWholeFile(temp + L"\\keep.txt", "keep"));
 
@@ -91,7 +165,9 @@ TEST(Relaunch, TheSelfDeletionNamesOnlyThePrivateFolderAndRemovesIt)
     wchar_t system[MAX_PATH] = {};
     GetSystemDirectoryW(system, MAX_PATH);
     EXPECT_EQ(command.program, std::wstring(system) + L"\\cmd.exe");
-    EXPECT_EQ(command.parameters.find(L'%'), std::wstring::npos);
+    // One "%" only, the loop's own variable: nothing can be expanded.
+    EXPECT_EQ(std::count(command.parameters.begin(), command.parameters.end(), L'%'), 1);
+    EXPECT_NE(command.parameters.find(L"for /l %i in "), std::wstring::npos);
     EXPECT_EQ(command.parameters.find(temp), std::wstring::npos);
     EXPECT_EQ(_wcsicmp(command.workingFolder.c_str(), temp.c_str()), 0);
 
@@ -103,5 +179,60 @@ TEST(Relaunch, TheSelfDeletionNamesOnlyThePrivateFolderAndRemovesIt)
 
     // A program outside a private folder is never deleted this way.
     EXPECT_FALSE(BuildSelfDeleteCommand(temp + L"\\keep.txt", temp, command));
-    EXPECT_FALSE(BuildSelfDeleteCommand(dir.File(L"Uninstall.exe"), temp, command));
+    EXPECT_FALSE(BuildSelfDeleteCommand(place.dir.File(L"Uninstall.exe"), temp, command));
+}
+
+TEST(Relaunch, TheSelfDeletionTriesAgainUntilTheCopysFileIsLetGo)
+{
+    // The copy's process has not ended when the command first tries (its file stays in use
+    // after the command started, here held by the test): the command waits and tries again.
+    PrivateFolder place(L"selfdelete_late");
+    const std::wstring& folder = place.folder;
+    ASSERT_FALSE(folder.empty());
+    const std::wstring self = place.Copy();
+    ASSERT_TRUE(CopyFileW(PeerExePath(L"peer_sleeper").c_str(), self.c_str(), FALSE));
+    UniqueHandle inUse(CreateFileW(self.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(inUse);
+
+    SelfDeleteCommand command;
+    ASSERT_TRUE(BuildSelfDeleteCommand(self, place.temp, command));
+    UniqueHandle process;
+    ASSERT_TRUE(StartSelfDeleteCommand(command, process.Put()));
+    // Its first try is over once it has ended (given up) or pauses before the next one (the
+    // pause is a program it starts).
+    const DWORD pid = GetProcessId(process.Get());
+    std::vector<std::wstring> started;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            started = ProgramsStartedBy(pid);
+            return WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0 || !started.empty();
+        },
+        60000));
+    for (const std::wstring& program : started)
+        printf("the command pauses with %s\n", WideToUtf8(program).c_str());
+    EXPECT_FALSE(Gone(self)) << "the file was in use";
+    inUse.Reset();
+
+    EXPECT_TRUE(PumpUntil([&] { return Gone(folder); }, 60000)) << "the copy and its folder go once it is let go";
+    EXPECT_EQ(WaitForSingleObject(process.Get(), 60000), WAIT_OBJECT_0) << "and the command ends";
+}
+
+TEST(Relaunch, TheCopyDeletesItselfEveryTimeOnABusyMachine)
+{
+    TempDir dir(L"selfdelete_busy");
+    std::wstring temp = dir.File(L"Temp");
+    CreateDirectoryChain(temp);
+    BusyMachine busy;
+    for (int run = 0; run < 12; ++run) {
+        std::wstring folder = CreatePrivateFolder(temp);
+        ASSERT_FALSE(folder.empty());
+        ASSERT_TRUE(CopyFileW(PeerExePath(L"peer_self_delete").c_str(), (folder + L"\\Uninstall.exe").c_str(), FALSE));
+        PeerProcess copy;
+        ASSERT_TRUE(copy.Start(folder + L"\\Uninstall.exe", L"--temp " + Quote(temp), UniqueName(L"copy"), 60000));
+        DWORD code = 1;
+        ASSERT_TRUE(copy.WaitExit(60000, &code)) << "run " << run;
+        EXPECT_EQ(code, 0u) << "run " << run;
+        ASSERT_TRUE(PumpUntil([&] { return Gone(folder); }, 120000)) << "run " << run << ": the private folder stays";
+    }
+    EXPECT_TRUE(ListFolders(temp).empty());
 }

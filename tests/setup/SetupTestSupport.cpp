@@ -129,9 +129,6 @@ DWORD TestFiles::Attributes(const std::wstring& path) const
     const std::wstring key = Key(path);
     if (LookIsLink(key))
         attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-    std::lock_guard<std::mutex> hold(lock_);
-    if (unarchived_.count(key))
-        attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE);
     return attributes;
 }
 
@@ -227,10 +224,45 @@ void TestFiles::SwapInLinkAfterFirstLook(const std::wstring& path)
     swapped_.insert(Key(path));
 }
 
-void TestFiles::ReportWithoutArchiveFlag(const std::wstring& path)
+bool TestFiles::CopyOver(const std::wstring& source, const std::wstring& target) const
+{
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (inUse_.count(Key(target))) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return false;
+        }
+    }
+    return SystemFiles::CopyOver(source, target);
+}
+
+bool TestFiles::MoveAtRestart(const std::wstring& source, const std::wstring& target) const
+{
+    if (refuseRestartMoves_) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    std::lock_guard<std::mutex> hold(lock_);
+    restartMoves_.push_back({GetLongPath(source), target.empty() ? target : GetLongPath(target)});
+    return true;
+}
+
+void TestFiles::HoldInUse(const std::wstring& path)
 {
     std::lock_guard<std::mutex> hold(lock_);
-    unarchived_.insert(Key(path));
+    inUse_.insert(Key(path));
+}
+
+void TestFiles::LetGo(const std::wstring& path)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    inUse_.erase(Key(path));
+}
+
+std::vector<TestFiles::RestartMove> TestFiles::RestartMoves() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return restartMoves_;
 }
 
 void TestFiles::ReportSecurity(const std::wstring& path, const std::wstring& sddl)

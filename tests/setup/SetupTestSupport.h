@@ -28,14 +28,16 @@ SetupUtil::SetupBrand MakeBrand(const std::wstring& brandWord, const std::wstrin
 SetupUtil::SetupPlaces MakeTestPlaces(const std::wstring& root);
 
 // The file system as it is, but for what a test makes it say where this system cannot show
-// it (Wine reports every file as archived, makes no links and keeps no access lists on
-// files): paths reported as links (or as becoming links right after they were first
-// looked at), files reported without the archive flag, owners and access lists, folders
-// that cannot be made and entries that cannot be given an access list. An entry reports the
-// owner and access list last given to it, or one the test set, or else the protected
-// folder's (only administrators may change it, as a machine's own folders). Every folder
-// made and every entry given an access list is recorded with the descriptor's text (SDDL),
-// and every file made. Paths are compared without regard to case, short forms as long ones.
+// it (Wine makes no links, keeps no access lists on files and lets no loaded library hold
+// its file): paths reported as links (or as becoming links right after they were first
+// looked at), owners and access lists, folders that cannot be made, entries that cannot be
+// given an access list, and files that cannot be replaced because a program has them loaded.
+// An entry reports the owner and access list last given to it, or one the test set, or else
+// the protected folder's (only administrators may change it, as a machine's own folders).
+// Every folder made and every entry given an access list is recorded with the descriptor's
+// text (SDDL), every file made, and every move arranged for the next start of Windows is
+// recorded instead of arranged (a test cannot restart the system). Paths are compared
+// without regard to case, short forms as long ones.
 class TestFiles : public SetupUtil::SystemFiles {
 public:
     DWORD Attributes(const std::wstring& path) const override;
@@ -44,12 +46,13 @@ public:
     SetupUtil::OpenedEntry CreateNewFile(const std::wstring& path, PSECURITY_DESCRIPTOR security) const override;
     SetupUtil::LocalMemory Security(const SetupUtil::OpenedEntry& entry) const override;
     DWORD SetSecurity(const SetupUtil::OpenedEntry& entry, PSECURITY_DESCRIPTOR security) const override;
+    bool CopyOver(const std::wstring& source, const std::wstring& target) const override;
+    bool MoveAtRestart(const std::wstring& source, const std::wstring& target) const override;
 
     void ReportAsLink(const std::wstring& path);
     // A link takes the entry's place right after it was first looked at (opened, or its
     // attributes read): what that look opened stays what it was, every later look finds the link.
     void SwapInLinkAfterFirstLook(const std::wstring& path);
-    void ReportWithoutArchiveFlag(const std::wstring& path);
     // The owner and access list the entry has (SDDL) until it is given another.
     void ReportSecurity(const std::wstring& path, const std::wstring& sddl);
     // CreateFolder fails (ERROR_ACCESS_DENIED) without making anything.
@@ -57,6 +60,18 @@ public:
     // SetSecurity answers this error without changing anything (for every entry, or only
     // for `path` when one is given).
     void RefuseAccessLists(DWORD error, const std::wstring& path = std::wstring());
+    // A program has the file loaded: CopyOver onto it fails (ERROR_SHARING_VIOLATION) until
+    // it is let go.
+    void HoldInUse(const std::wstring& path);
+    void LetGo(const std::wstring& path);
+    // MoveAtRestart fails (ERROR_ACCESS_DENIED) without arranging anything.
+    void RefuseRestartMoves() { refuseRestartMoves_ = true; }
+
+    struct RestartMove {
+        std::wstring source;  // long forms
+        std::wstring target;  // empty: source is deleted then
+    };
+    std::vector<RestartMove> RestartMoves() const;
 
     struct Secured {
         std::wstring folder;    // the folder, or the file, concerned
@@ -80,14 +95,16 @@ private:
     // Counts a look; whether the entry is a link now.
     bool LookIsLink(const std::wstring& key) const;
 
-    std::set<std::wstring> links_, swapped_, unarchived_;  // keys
+    std::set<std::wstring> links_, swapped_, inUse_;  // keys
     bool refuseCreation_ = false;
+    bool refuseRestartMoves_ = false;
     DWORD securityError_ = ERROR_SUCCESS;
     std::wstring refusedEntry_;  // key; empty: every entry
     mutable std::mutex lock_;
     mutable std::map<std::wstring, std::wstring> security_;  // key -> SDDL
     mutable std::map<std::wstring, int> looks_;
     mutable std::vector<Secured> secured_, madeFiles_;
+    mutable std::vector<RestartMove> restartMoves_;
 };
 
 // What an access list grants, read from a descriptor's text (SDDL).

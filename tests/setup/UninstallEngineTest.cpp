@@ -4,9 +4,11 @@
 
 #include "common/Util.h"
 #include "setup/common/DriverPackages.h"
+#include "setup/common/WinTabPlacement.h"
 #include "setup/install/InstallSteps.h"
 #include "setup/uninstall/UninstallEntry.h"
 #include "setup/uninstall/UninstallObj.h"
+#include "support/ArchiveFlag.h"
 
 #include <optional>
 
@@ -32,9 +34,11 @@ protected:
         EXPECT_TRUE(engine.StartUninstall(as.GetDisplayName(), false, sink->Window()));
         EXPECT_TRUE(sink->WaitFor(end, 60000));
         removedFolder = engine.GetInstallDir();
+        keptFolder = engine.KeptUntilRestart();
     }
     std::optional<EngineMessages> sink;
     std::wstring removedFolder;
+    std::wstring keptFolder;
 };
 
 }  // namespace
@@ -86,7 +90,9 @@ TEST_F(UninstallTest, RemovesTheInstallationWithProgressAndLeavesThePenSettings)
         EXPECT_EQ(progress[i].lParam, total);
     }
     EXPECT_EQ(static_cast<LPARAM>(progress.back().wParam), total);
-    EXPECT_EQ(sink->Of(UninstallDoneMsg).size(), 1u);
+    ASSERT_EQ(sink->Of(UninstallDoneMsg).size(), 1u);
+    EXPECT_EQ(sink->Of(UninstallDoneMsg)[0].wParam, static_cast<WPARAM>(UninstallEnd::Complete));
+    EXPECT_TRUE(keptFolder.empty());
 
     // The drivers went first, with the same tools and command lines as on reinstallation.
     std::vector<ToolRecord> tools = InLaunchOrder(Tools());
@@ -94,6 +100,50 @@ TEST_F(UninstallTest, RemovesTheInstallationWithProgressAndLeavesThePenSettings)
     EXPECT_EQ(tools[0].args, L"/U PenCore.inf /S");
     EXPECT_EQ(tools[1].args, L"remove norvex\\tablethid");
     EXPECT_EQ(tools[2].exe, L"DIFxCmd.exe");
+}
+
+TEST_F(UninstallTest, DriverToolsABackupHasSavedAreRunAllTheSame)
+{
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    DeleteFileW(log.c_str());
+    // A backup program cleared the archive attribute of everything it saved.
+    DriverLayout layout{folder, places.ArchFolder()};
+    ArchiveFlagCleared backup;
+    for (const std::wstring& tool : {layout.UninstallBatch(), layout.DeviceConsole(), layout.PackageTool()}) {
+        ASSERT_TRUE(backup.Clear(tool));
+        ASSERT_TRUE(ArchiveFlagCleared::LooksCleared(tool)) << WideToUtf8(tool);
+    }
+    {
+        ToolEnvironment tools(log);
+        Uninstall(brand);
+    }
+    std::vector<ToolRecord> tools = InLaunchOrder(Tools());
+    ASSERT_EQ(tools.size(), 3u) << "every removal tool ran";
+    EXPECT_EQ(tools[0].args, L"/U PenCore.inf /S");
+    EXPECT_EQ(tools[1].args, L"remove norvex\\tablethid");
+    EXPECT_EQ(tools[2].exe, L"DIFxCmd.exe");
+    EXPECT_FALSE(Exists(folder));
+}
+
+TEST_F(UninstallTest, TheRunValueOfTheFolderGoesQuotedOrBare)
+{
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    const std::wstring program = folder + L"\\" + brand.GetProjectName() + L".exe";
+    ASSERT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).Text(),
+              L"\"" + program + L"\"");
+    Uninstall(brand);
+    EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).found);
+
+    // As an earlier release wrote it.
+    ASSERT_TRUE(Install(folder));
+    RegistryKey run;
+    ASSERT_TRUE(registry.OpenKey(HKEY_LOCAL_MACHINE, kRunKey, RegView::Default, run));
+    ASSERT_TRUE(WriteRegString(run.Get(), brand.GetProjectName(), program));
+    run.Reset();
+    Uninstall(brand);
+    EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, kRunKey, brand.GetProjectName(), KEY_WOW64_32KEY).found);
 }
 
 TEST_F(UninstallTest, TheRunValueStaysWhenItNoLongerPointsIntoTheFolder)
@@ -118,7 +168,12 @@ TEST_F(UninstallTest, AnotherBrandsOrANamelessUninstallerRemovesNothing)
     SetupBrand other = MakeBrand(L"Other", brand.GetProjectName(), L"Other Display");
     SetupBrand nameless = MakeBrand(L"", L"", L"");
     for (const SetupBrand* as : {&other, &nameless}) {
-        Uninstall(*as);
+        Uninstall(*as, UninstallFailedMsg);
+        // Told once, as a failure: nothing was removed.
+        PumpPending();
+        EXPECT_TRUE(sink->Of(UninstallDoneMsg).empty());
+        ASSERT_EQ(sink->Of(UninstallFailedMsg).size(), 1u);
+        EXPECT_EQ(sink->Of(UninstallFailedMsg)[0].wParam, static_cast<WPARAM>(UninstallRefusal::NotThisInstallation));
         EXPECT_TRUE(removedFolder.empty());
         EXPECT_TRUE(sink->Of(UninstallProgressMsg).empty());
         EXPECT_TRUE(Exists(folder + L"\\PenCore.exe"));
@@ -163,7 +218,8 @@ TEST_F(UninstallTest, AnEntryWhoseFolderIsRefusedRemovesNothingAndSaysSo)
         const std::string name = WideToUtf8(recorded);
         EXPECT_TRUE(removedFolder.empty()) << name;
         EXPECT_TRUE(sink->Of(UninstallDoneMsg).empty()) << name << ": never reported as done";
-        EXPECT_EQ(sink->Of(UninstallFailedMsg).size(), 1u) << name;
+        ASSERT_EQ(sink->Of(UninstallFailedMsg).size(), 1u) << name;
+        EXPECT_EQ(sink->Of(UninstallFailedMsg)[0].wParam, static_cast<WPARAM>(UninstallRefusal::FolderRefused)) << name;
         EXPECT_TRUE(sink->Of(UninstallProgressMsg).empty()) << name;
         EXPECT_TRUE(ReadToolRecords(log).empty()) << name << ": no driver tool ran";
         EXPECT_EQ(ReadValueInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), L"InstallPath", KEY_WOW64_32KEY).Text(),
@@ -177,6 +233,54 @@ TEST_F(UninstallTest, AnEntryWhoseFolderIsRefusedRemovesNothingAndSaysSo)
         EXPECT_TRUE(ReadValueInView(HKEY_LOCAL_MACHINE, InstallPathKeyName(), L"InstallPath", KEY_WOW64_64KEY).found)
             << name;
     }
+}
+
+TEST_F(UninstallTest, AVendorsWinTabFileInUseGoesBackAtTheNextStartAndSaysSo)
+{
+    // A drawing program has our System32 file loaded (the test file system refuses the copy
+    // as Windows would; Wine lets no loaded library hold its file).
+    const std::wstring system32 = places.windowsDir + L"\\System32\\wintab32.dll";
+    ASSERT_TRUE(WriteWholeFile(system32, "vendor x64"));
+    std::wstring folder;
+    ASSERT_TRUE(Install(folder));
+    const WinTabPlacement records(files, folder);
+    files.HoldInUse(system32);
+
+    Uninstall(brand);
+    ASSERT_EQ(sink->Of(UninstallDoneMsg).size(), 1u);
+    EXPECT_EQ(sink->Of(UninstallDoneMsg)[0].wParam, static_cast<WPARAM>(UninstallEnd::RestartToComplete));
+    EXPECT_EQ(removedFolder, folder);
+    EXPECT_EQ(keptFolder, records.RecordsFolder());
+    // The vendor's copy and the record of ours stay until Windows has put the copy in place;
+    // everything else went.
+    EXPECT_EQ(ReadWholeFile(records.KeptFile(L"System32")), "vendor x64");
+    EXPECT_TRUE(Exists(records.PlacedFile(L"System32")));
+    std::vector<FileItem> left = ListFiles(folder);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].path, L"WinTab\\System32\\kept.dll");
+    EXPECT_EQ(left[1].path, L"WinTab\\System32\\placed.dll");
+    EXPECT_FALSE(KeyExistsInView(HKEY_LOCAL_MACHINE, UninstallKeyName(), KEY_WOW64_32KEY));
+    EXPECT_FALSE(Exists(places.desktopDir + L"\\" + brand.GetDisplayName() + L".lnk"));
+    // Windows moves the copy into place when it starts next, and then the records and the
+    // folder go.
+    std::vector<TestFiles::RestartMove> moves = files.RestartMoves();
+    ASSERT_EQ(moves.size(), 5u);
+    EXPECT_EQ(_wcsicmp(moves[0].source.c_str(), records.KeptFile(L"System32").c_str()), 0);
+    EXPECT_EQ(_wcsicmp(moves[0].target.c_str(), system32.c_str()), 0);
+    const std::wstring thenDeleted[] = {records.PlacedFile(L"System32"), records.SlotFolder(L"System32"),
+                                        records.RecordsFolder(), folder};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(_wcsicmp(moves[i + 1].source.c_str(), thenDeleted[i].c_str()), 0) << WideToUtf8(moves[i + 1].source);
+        EXPECT_TRUE(moves[i + 1].target.empty());
+    }
+    // The progress counts what was removed.
+    std::vector<RecordedMessage> progress = sink->Of(UninstallProgressMsg);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(static_cast<LPARAM>(progress.back().wParam), progress.back().lParam);
+
+    // The finish button's second pass leaves them too.
+    EXPECT_FALSE(DeleteFolderTree(folder, nullptr, keptFolder));
+    EXPECT_EQ(ReadWholeFile(records.KeptFile(L"System32")), "vendor x64");
 }
 
 TEST_F(UninstallTest, AReadOnlyFileStaysWithItsFoldersAndTheRestGoes)

@@ -1,11 +1,14 @@
 // The WinTab library in the system folders: another vendor's file is kept and put back
-// whatever its attributes, only our own file is ever deleted, an upgrade over our own keeps
-// the original, and nothing is placed when the records cannot be protected.
+// whatever its attributes (at the next start of Windows when the system's file is in use),
+// only our own file is ever deleted, an upgrade over our own keeps the original, and nothing
+// is placed when the records cannot be protected; a file that cannot be placed is named.
 #include <gtest/gtest.h>
 
 #include "SetupTestSupport.h"
 #include "common/Util.h"
+#include "setup/common/SetupFiles.h"
 #include "setup/common/WinTabPlacement.h"
+#include "support/ArchiveFlag.h"
 
 using namespace SetupUtil;
 
@@ -28,6 +31,10 @@ protected:
     std::wstring System32() const { return places.windowsDir + L"\\System32\\wintab32.dll"; }
     std::wstring SysWow64() const { return places.windowsDir + L"\\SysWOW64\\wintab32.dll"; }
     bool Exists(const std::wstring& path) const { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    static bool SamePath(const std::wstring& a, const std::wstring& b)
+    {
+        return _wcsicmp(GetLongPath(a).c_str(), GetLongPath(b).c_str()) == 0;
+    }
 
     TempDir dir{L"wintab"};
     TestFiles files;
@@ -100,23 +107,101 @@ TEST_F(WinTabPlacementTest, NoRecordMeansNotOursAndAMissingSourcePlacesNothing)
 
 TEST_F(WinTabPlacementTest, AVendorsFileWithoutTheArchiveFlagIsKeptAndPutBack)
 {
-    // Windows clears a file's archive flag when it is backed up, and a copy keeps the flags;
-    // Wine reports the flag on every file, so the test file system reports these two
-    // without it. Being there is being a file, whatever its flags.
+    // A backup program has cleared the archive flag of the vendor's files; a copy keeps the
+    // flags, so the kept copies have none either. Being there is being a file.
     ASSERT_TRUE(WriteWholeFile(System32(), "vendor x64"));
     ASSERT_TRUE(WriteWholeFile(SysWow64(), "vendor x86"));
     const WinTabPlacement records(files, install);
+    ArchiveFlagCleared backup;
     for (const std::wstring& path : {System32(), SysWow64(), records.KeptFile(L"System32"), records.KeptFile(L"SysWOW64")})
-        files.ReportWithoutArchiveFlag(path);
+        ASSERT_TRUE(backup.Clear(path));
+    ASSERT_TRUE(ArchiveFlagCleared::LooksCleared(System32()));
+    ASSERT_TRUE(ArchiveFlagCleared::LooksCleared(SysWow64()));
     Payload("1");
-    PlaceWinTabLibraries(places, files, install);
+    ASSERT_TRUE(PlaceWinTabLibraries(places, files, install));
     EXPECT_EQ(ReadWholeFile(System32()), "ours x64 1");
     EXPECT_EQ(ReadWholeFile(records.KeptFile(L"System32")), "vendor x64");
     EXPECT_EQ(ReadWholeFile(records.KeptFile(L"SysWOW64")), "vendor x86");
+    ASSERT_TRUE(ArchiveFlagCleared::LooksCleared(records.KeptFile(L"System32")));
 
-    RemoveWinTabLibraries(places, files, install);
+    EXPECT_EQ(RemoveWinTabLibraries(places, files, install), WinTabRemoval::Done);
     EXPECT_EQ(ReadWholeFile(System32()), "vendor x64");
     EXPECT_EQ(ReadWholeFile(SysWow64()), "vendor x86");
+}
+
+TEST_F(WinTabPlacementTest, AVendorsFileGoesBackAtTheNextStartWhenTheSystemsFileIsInUse)
+{
+    // A drawing program has our System32 file loaded (Wine lets no loaded library hold its
+    // file, so the test file system refuses the copy as Windows would); SysWOW64 is free.
+    ASSERT_TRUE(WriteWholeFile(System32(), "vendor x64"));
+    ASSERT_TRUE(WriteWholeFile(SysWow64(), "vendor x86"));
+    Payload("1");
+    ASSERT_TRUE(PlaceWinTabLibraries(places, files, install));
+    const WinTabPlacement records(files, install);
+    files.HoldInUse(System32());
+
+    EXPECT_EQ(RemoveWinTabLibraries(places, files, install), WinTabRemoval::PutBackAtRestart);
+    EXPECT_EQ(ReadWholeFile(SysWow64()), "vendor x86");
+    EXPECT_FALSE(Exists(records.SlotFolder(L"SysWOW64")));
+    // Ours stays loaded; the vendor's copy and the record of ours stay until Windows has
+    // moved the copy into place, and then they go.
+    EXPECT_EQ(ReadWholeFile(System32()), "ours x64 1");
+    EXPECT_EQ(ReadWholeFile(records.KeptFile(L"System32")), "vendor x64");
+    EXPECT_EQ(ReadWholeFile(records.PlacedFile(L"System32")), "ours x64 1");
+    const std::vector<TestFiles::RestartMove> moves = files.RestartMoves();
+    ASSERT_EQ(moves.size(), 4u);
+    EXPECT_TRUE(SamePath(moves[0].source, records.KeptFile(L"System32"))) << WideToUtf8(moves[0].source);
+    EXPECT_TRUE(SamePath(moves[0].target, System32())) << WideToUtf8(moves[0].target);
+    const std::wstring thenDeleted[] = {records.PlacedFile(L"System32"), records.SlotFolder(L"System32"),
+                                        records.RecordsFolder()};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(SamePath(moves[i + 1].source, thenDeleted[i])) << WideToUtf8(moves[i + 1].source);
+        EXPECT_TRUE(moves[i + 1].target.empty());
+    }
+
+    // Installed again before the restart, once the drawing program has let go: our old file
+    // is recognised as ours, so the vendor's copy is never replaced by it.
+    files.LetGo(System32());
+    Payload("2");
+    ASSERT_TRUE(PlaceWinTabLibraries(places, files, install));
+    EXPECT_EQ(ReadWholeFile(System32()), "ours x64 2");
+    EXPECT_EQ(ReadWholeFile(records.KeptFile(L"System32")), "vendor x64");
+    EXPECT_EQ(RemoveWinTabLibraries(places, files, install), WinTabRemoval::Done);
+    EXPECT_EQ(ReadWholeFile(System32()), "vendor x64");
+}
+
+TEST_F(WinTabPlacementTest, AVendorsFileThatCannotGoBackEvenAtTheNextStartIsKept)
+{
+    ASSERT_TRUE(WriteWholeFile(System32(), "vendor x64"));
+    Payload("1");
+    ASSERT_TRUE(PlaceWinTabLibraries(places, files, install));
+    const WinTabPlacement records(files, install);
+    files.HoldInUse(System32());
+    files.RefuseRestartMoves();
+    EXPECT_EQ(RemoveWinTabLibraries(places, files, install), WinTabRemoval::NotPutBack);
+    EXPECT_EQ(ReadWholeFile(records.KeptFile(L"System32")), "vendor x64");
+    EXPECT_EQ(ReadWholeFile(records.PlacedFile(L"System32")), "ours x64 1");
+    EXPECT_TRUE(files.RestartMoves().empty());
+}
+
+TEST_F(WinTabPlacementTest, AFileThatCannotBePlacedIsNamed)
+{
+    // The vendor's System32 file is loaded by a drawing program: it is kept, and the
+    // placement fails naming the file it could not write.
+    ASSERT_TRUE(WriteWholeFile(System32(), "vendor x64"));
+    files.HoldInUse(System32());
+    Payload("1");
+    WinTabResult result = PlaceWinTabLibraries(places, files, install);
+    EXPECT_EQ(result.failure, WinTabFailure::NotWritten);
+    EXPECT_TRUE(SamePath(GetLongPath(result.path), System32())) << WideToUtf8(result.path);
+    EXPECT_EQ(ReadWholeFile(System32()), "vendor x64");
+    EXPECT_EQ(ReadWholeFile(SysWow64()), "ours x86 1") << "placed before System32";
+
+    // A payload without its copy for a slot.
+    ASSERT_TRUE(DeleteFileW((install + L"\\x86\\wintab32.dll").c_str()));
+    result = PlaceWinTabLibraries(places, files, install);
+    EXPECT_EQ(result.failure, WinTabFailure::NotWritten);
+    EXPECT_EQ(result.path, install + L"\\x86\\wintab32.dll");
 }
 
 TEST_F(WinTabPlacementTest, RecordsThatCannotBeProtectedPlaceNothing)
@@ -146,7 +231,9 @@ TEST_F(WinTabPlacementTest, RecordsThatCannotBeProtectedPlaceNothing)
         WinTabPlacement placement(locked, folder);
         EXPECT_FALSE(placement.Place(folder + L"\\x64\\wintab32.dll", here.windowsDir + L"\\System32", L"System32"))
             << c.name;
-        PlaceWinTabLibraries(here, locked, folder);
+        const WinTabResult result = PlaceWinTabLibraries(here, locked, folder);
+        EXPECT_EQ(result.failure, WinTabFailure::RecordsNotProtected) << c.name;
+        EXPECT_EQ(result.path, placement.RecordsFolder()) << c.name;
         EXPECT_EQ(ReadWholeFile(here.windowsDir + L"\\System32\\wintab32.dll"), "vendor x64") << c.name;
         EXPECT_FALSE(Exists(here.windowsDir + L"\\SysWOW64\\wintab32.dll")) << c.name;
         EXPECT_TRUE(ListFiles(folder + L"\\WinTab").empty()) << c.name;

@@ -266,7 +266,7 @@ TEST_F(SetupRoundTrip, InstallReinstallAnotherBrandsRefusalAndUninstall)
         {L"uninstall|DisplayIcon", L"sz:" + folder + L"\\NorvexTablet.exe"},
         {L"uninstall|UninstallString", L"sz:\"" + folder + L"\\Uninstall.exe\""},
         {L"uninstall|EstimatedSize", L"dword:" + std::to_wstring((unpacked + 1023) / 1024)},
-        {L"run|NorvexTablet", L"sz:" + folder + L"\\NorvexTablet.exe"},
+        {L"run|NorvexTablet", L"sz:\"" + folder + L"\\NorvexTablet.exe\""},
         {L"path|InstallPath", L"sz:" + folder},
     };
     for (const auto& [name, value] : values)
@@ -324,6 +324,14 @@ TEST_F(SetupRoundTrip, InstallReinstallAnotherBrandsRefusalAndUninstall)
         ADD_FAILURE() << "second installation: " << d;
 
     // ---- 3. another brand's uninstaller changes nothing ----------------------------------------
+    auto privateFolders = [] {
+        std::vector<std::wstring> folders;
+        for (const std::wstring& name : ListFolders(TempFolder()))
+            if (IsPrivateCopyFolder(TempFolder() + L"\\" + name, TempFolder()))
+                folders.push_back(name);
+        return folders;
+    };
+    const std::vector<std::wstring> foldersBefore = privateFolders();
     {
         PeerProcess other;
         ASSERT_TRUE(other.Start(BinFile(L"UninstallOtherBrand.exe"), L""));
@@ -343,6 +351,8 @@ TEST_F(SetupRoundTrip, InstallReinstallAnotherBrandsRefusalAndUninstall)
     }
     for (const std::string& d : Differences(first, CaptureMachineState(folder)))
         ADD_FAILURE() << "after another brand's uninstaller: " << d;
+    EXPECT_TRUE(PumpUntil([&] { return privateFolders() == foldersBefore; }, 120000))
+        << "the refusing copy deletes itself";
 
     // ---- 4. the uninstaller from the installation folder ---------------------------------------
     DeleteFileW(log.c_str());
@@ -368,7 +378,7 @@ TEST_F(SetupRoundTrip, InstallReinstallAnotherBrandsRefusalAndUninstall)
             PumpUntil([&] { return ReadToolRecords(log).size() >= 3 && !Exists(folder + L"\\PenCore.exe"); }, 120000));
         ASSERT_TRUE(ClickUntilEnded(window, UninstallerPoint(2, L"CButtonUI_FinishUninstall"), copy.Get()));
     }
-    EXPECT_TRUE(PumpUntil([&] { return !Exists(privateFolder); }, 30000)) << "the private copy deletes itself";
+    EXPECT_TRUE(PumpUntil([&] { return !Exists(privateFolder); }, 120000)) << "the private copy deletes itself";
 
     tools = Tools();
     ASSERT_EQ(tools.size(), 3u);

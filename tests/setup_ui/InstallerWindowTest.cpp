@@ -4,8 +4,13 @@
 // check of the folder (its form, and the folders on the disk); the folder browser; the progress page's messages; the licence option.
 #include "SetupUiFixture.h"
 
+#include "SetupTestSupport.h"
+
 #include "common/Util.h"
+#include "common/Handles.h"
+#include "setup/common/DriverPackages.h"
 #include "setup/common/ui/SetupControls.h"
+#include "setup/install/InstallSteps.h"
 #include "support/Input.h"
 #include "support/Wait.h"
 
@@ -326,4 +331,74 @@ TEST(InstallerFolderPage, ATakenFolderIsInstalledIntoInItsNormalisedForm)
             DestroyWindow(frame.GetHWND());
         PumpPending();
     }
+}
+
+TEST(InstallerDriverStep, AWinTabLibraryThatCannotBePlacedStopsTheInstallationAndTheBoxNamesIt)
+{
+    // The whole installation through the folder page, with the test payload, on a machine
+    // where a drawing program has the system's WinTab library loaded (Wine lets no loaded
+    // library hold its file: the test file system refuses the copy as Windows would).
+    SetupUiWorld world;
+    world.brand = MakeTestBrand(L"NvxInstUi");
+    TestFiles files;
+    const std::wstring system32 = world.places.windowsDir + L"\\System32\\wintab32.dll";
+    ASSERT_TRUE(WriteWholeFile(system32, "vendor x64"));
+    files.HoldInUse(system32);
+    ASSERT_FALSE(TestPayload().empty());
+    SetupUtil::SetupContext context{world.brand, world.registry, world.places, files};
+    SetupUtil::ZInstallObj engine(context, SetupUtil::PayloadBytes{TestPayload().data(), TestPayload().size()});
+    Installer::PageContext pages{context, world.language, engine, world.places.DefaultInstallRoot()};
+    SetupUI::UseSkinResource(GetModuleHandleW(nullptr), kInstallSkin, L"ZIPRES");
+    Installer::ZMainFrame frame(pages);
+    frame.Create(nullptr, L"", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_WINDOWEDGE);
+    SetWindowPos(frame.GetHWND(), HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE);
+    frame.Pages()->SelectItem(2);
+    PumpPending();
+    uikit::CPaintManagerUI& manager = frame.GetPaintManager();
+    manager.FindControl(L"ZPage_CustomSet_CEditUI_InstallPath")->SetText(world.places.DefaultInstallRoot());
+
+    std::wstring shown;
+    BackgroundTask answer([&] {
+        HWND box = WaitForWindow(L"#32770", nullptr, 180000);
+        if (!box)
+            return;
+        // The box's texts, once its controls are there.
+        const ULONGLONG deadline = GetTickCount64() + 10000;
+        while (shown.find(L'\n') == std::wstring::npos && GetTickCount64() < deadline) {
+            Sleep(20);
+            shown.clear();
+            EnumChildWindows(
+                box,
+                [](HWND child, LPARAM text) {
+                    wchar_t buffer[1024] = {};
+                    if (GetWindowTextW(child, buffer, 1024) > 0)
+                        *reinterpret_cast<std::wstring*>(text) += std::wstring(buffer) + L"\n";
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&shown));
+        }
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    manager.UpdateLayout();
+    const RECT& r = manager.FindControl(L"ZPage_CustomSet_CButtonUI_OnInstall")->GetPos();
+    MouseClick(frame.GetHWND(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    ASSERT_TRUE(answer.Join(240000));
+    EXPECT_NE(shown.find(L"安装失败"), std::wstring::npos) << WideToUtf8(shown);
+    EXPECT_NE(shown.find(L"无法写入下列文件。请关闭正在使用它的程序，然后重新安装。"), std::wstring::npos)
+        << WideToUtf8(shown);
+    EXPECT_NE(shown.find(system32), std::wstring::npos) << "the file is named: " << WideToUtf8(shown);
+    EXPECT_NE(frame.Pages()->GetCurSel(), 4) << "no finish page";
+    EXPECT_EQ(ReadWholeFile(system32), "vendor x64");
+    EXPECT_FALSE(ReadValueInView(HKEY_LOCAL_MACHINE, SetupUtil::InstallPathKey(world.brand), L"InstallPath",
+                                 KEY_WOW64_64KEY)
+                     .found);
+
+    if (IsWindow(frame.GetHWND()))
+        DestroyWindow(frame.GetHWND());
+    PumpPending();
+    DeleteKeyInView(HKEY_LOCAL_MACHINE, SetupUtil::UninstallKey(world.brand), KEY_WOW64_32KEY);
+    RegistryKey run;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, SetupUtil::kRunKey, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, run.Put()) ==
+        ERROR_SUCCESS)
+        RegDeleteValueW(run.Get(), world.brand.GetProjectName().c_str());
 }

@@ -29,7 +29,6 @@ SetupUiWorld::SetupUiWorld(const std::wstring& languageCode)
     language.SetCode(languageCode);
     places = MakeTestPlaces(dir.Path());
     installPages.defaultRoot = places.DefaultInstallRoot();
-    uninstallPages.tempDir = places.tempDir;
     uikit::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
 }
 

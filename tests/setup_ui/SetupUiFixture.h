@@ -34,7 +34,7 @@ struct SetupUiWorld {
     SetupUtil::ZInstallObj installEngine{context, SetupUtil::PayloadBytes{}};
     SetupUtil::ZUninstallObj uninstallEngine{context};
     Installer::PageContext installPages{context, language, installEngine, std::wstring()};
-    Uninstaller::PageContext uninstallPages{language, uninstallEngine, std::wstring()};
+    Uninstaller::PageContext uninstallPages{language, uninstallEngine};
     Uninstaller::FrameContext uninstallFrame{brand, registry, uninstallPages};
 };
 

@@ -76,16 +76,23 @@ TEST_F(SystemPageTest, StartAtLogOnWritesAndDeletesTheMachineRunValue)
     EXPECT_FALSE(option->IsSelected());
     Click(*host, option);
     EXPECT_TRUE(option->IsSelected());
-    EXPECT_EQ(options.programPath, RunValue(name));
+    // Quoted: the path holds blanks.
+    EXPECT_EQ(L"\"" + options.programPath + L"\"", RunValue(name));
     Click(*host, option);
     EXPECT_FALSE(option->IsSelected());
     EXPECT_EQ(L"<none>", RunValue(name));
 
-    // A Run value of this program shows as selected at the next start.
-    ASSERT_TRUE(SetAutoStart(options.programPath, true));
-    host = OpenPage(nullptr, options);
-    ASSERT_TRUE(host);
-    EXPECT_TRUE(host->Find<uikit::COptionUI>(L"ZSysSettingPage_COptionUI_BootAutomatically")->IsSelected());
+    // A Run value of this program shows as selected at the next start: quoted as the
+    // installer and the page write it, and bare as earlier releases wrote it.
+    const std::wstring forms[] = {L"\"" + options.programPath + L"\"", options.programPath};
+    for (const std::wstring& value : forms) {
+        ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_LOCAL_MACHINE, kRunKey, name.c_str(), REG_SZ, value.c_str(),
+                                                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))));
+        host = OpenPage(nullptr, options);
+        ASSERT_TRUE(host);
+        EXPECT_TRUE(host->Find<uikit::COptionUI>(L"ZSysSettingPage_COptionUI_BootAutomatically")->IsSelected())
+            << WideToUtf8(value);
+    }
     SetAutoStart(options.programPath, false);
 }
 

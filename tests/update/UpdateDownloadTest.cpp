@@ -8,6 +8,7 @@
 #include "UpdateTestUtil.h"
 #include "common/BrandConfig.h"
 #include "common/Util.h"
+#include "support/ArchiveFlag.h"
 #include "support/BusRecorder.h"
 #include "support/Wait.h"
 #include "support/PeerProcess.h"
@@ -191,6 +192,21 @@ TEST_F(UpdateDownloadTest, RealSignatureCheckRefusesTheUnsignedPackage)
     ASSERT_TRUE(messages_.WaitFor(kSucceeded, 30000));
     EXPECT_EQ(ZUpdateObj::InstallResult::NotTrusted, update.InstallPackage());
     EXPECT_TRUE(opener_.opened.empty());
+}
+
+// A backup program that saved the downloaded package cleared its archive attribute: it is
+// the package all the same.
+TEST_F(UpdateDownloadTest, APackageWithoutTheArchiveAttributeIsStillThePackage)
+{
+    FakeVerifier verifier(PackageTrust::Trusted);
+    ZUpdateObj update(Settings(&verifier));
+    update.QueueDownload(server_.Url(L"/pkg/NorvexSetup.exe"), messages_.Window());
+    ASSERT_TRUE(messages_.WaitFor(kSucceeded, 30000));
+    ArchiveFlagCleared backup;
+    ASSERT_TRUE(backup.Clear(update.PackagePath()));
+    ASSERT_TRUE(ArchiveFlagCleared::LooksCleared(update.PackagePath()));
+    EXPECT_EQ(ZUpdateObj::InstallResult::Opened, update.InstallPackage());
+    EXPECT_EQ(std::vector<std::wstring>{update.PackagePath()}, opener_.opened);
 }
 
 TEST_F(UpdateDownloadTest, AddressesAndNamesADescriptionMayNotChoose)
