@@ -15,6 +15,7 @@
 #include "settings/core/KeySettings.h"
 #include "common/Util.h"
 #include "driver/road/Pressure.h"
+#include "pencoresim/SimControl.h"
 #include "sim/SimTablet.h"
 #include "support/Wait.h"
 #include "support/PeerProcess.h"
@@ -378,6 +379,56 @@ TEST(DriverLink, DisplayChangeRestartsTheDriver)
     ASSERT_TRUE(PumpUntil([&] { return rig.DriverPid() != 0 && rig.DriverPid() != first; }, 15000));
     EXPECT_TRUE(rig.WaitRegistered());
     EXPECT_GE(rig.host->Launches().size(), 2u);
+}
+
+// A driver that takes each command a second and a half late (busy with other work
+// meanwhile) while its key notifications come: the settings window, waiting in its send
+// to the driver, takes no message all that time, and every notification still reaches
+// it, in order.
+TEST(DriverLink, KeyNoticesReachTheSettingsWindowWhileItWaitsOnASlowDriver)
+{
+    Json::Value startup;
+    startup["SimTablets"].append(SimTabletJson("A", "NVX", "P106"));
+    LinkRig rig;
+    ASSERT_TRUE(rig.Prepare(startup, KeyNoticeSettings()));
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.bus.WaitFor(BusEvent::kDevConnected, 1));
+    const std::string path = rig.TabletPath("A");
+    rig.WaitStatus([&](const Json::Value& s) { return StatusOpenHandles(s, path) > 0; });
+    const std::vector<HWND> controls = FindMessageOnlyWindows(kSimControlProp, kSimControlMarker, rig.DriverPid());
+    ASSERT_EQ(1u, controls.size());
+    const HWND control = controls[0];
+    auto press = [control](uint8_t kind, uint32_t mask) {
+        Json::Value report;
+        report["cmd"] = "report";
+        report["id"] = "A";
+        for (uint8_t b : sim::SimKeyReport(kind, mask))
+            report["bytes"].append(b);
+        return SendSimControl(control, report);
+    };
+
+    Json::Value slow;
+    slow["ms"] = 1500;
+    ASSERT_TRUE(rig.Control(slow, "slow"));
+    std::vector<std::string> expected;
+    for (int round = 0; round < 3; ++round) {
+        // From here until its send returns this thread takes no message: the keys are
+        // pressed from another thread while the link waits on the driver.
+        std::atomic<bool> pressed{true};
+        std::thread keys([&] {
+            for (uint32_t mask : {kNoticeGroupKey, 0u, kNoticeShowKey, 0u})
+                pressed = press(0xE0, mask) && pressed;
+            pressed = press(0xE2, 0) && pressed;
+        });
+        rig.link->SendCmdToDriver(std::wstring(), DriverCmd::CmdQueryPower, rig.window.Handle());
+        keys.join();
+        ASSERT_TRUE(pressed.load());
+        expected.insert(expected.end(), {"263 g" + std::to_string((round + 1) % 3), "264", "267"});
+    }
+    slow["ms"] = 0;
+    ASSERT_TRUE(rig.Control(slow, "slow"));
+    EXPECT_TRUE(PumpUntil([&] { return rig.window.notices.size() >= expected.size(); }, 30000));
+    EXPECT_EQ(expected, rig.window.notices) << "heard:\n" << rig.window.heard;
 }
 
 namespace {

@@ -86,6 +86,12 @@ void SettingsWindowStandIn::Note(const COPYDATASTRUCT* data)
         heard += "(refused)\n";
         return;
     }
+    Json::Value document;
+    document["cmd"] = static_cast<int>(message.cmd);
+    document["param"] = message.param;
+    const std::string notice = KeyNoticeText(document);
+    if (!notice.empty())
+        notices.push_back(notice);
     std::string line = std::to_string(static_cast<int>(message.cmd));
     const Json::Value& devs = JsonMember(message.param, "devs");
     if (devs.isArray()) {

@@ -34,6 +34,8 @@ public:
     int refused = 0;
     // What the driver told, one line a message: its number and the tablets it names.
     std::string heard;
+    // The key notifications among it, in the order they came (KeyNoticeText).
+    std::vector<std::string> notices;
     void Note(const COPYDATASTRUCT* data);
 
 private:
