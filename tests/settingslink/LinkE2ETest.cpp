@@ -383,6 +383,43 @@ TEST(DriverLink, DisplayChangeRestartsTheDriver)
     EXPECT_GE(rig.host->Launches().size(), 2u);
 }
 
+// The driver's window is looked for among all windows once and then only checked before
+// each use: commands, and the registrations of every tick, go out without a search; a
+// driver that ended and started again is found anew, and then kept in the same way.
+TEST(DriverLink, TheDriversWindowIsFoundOnceAndFoundAgainAfterARestart)
+{
+    LinkRig rig;
+    ASSERT_TRUE(rig.Prepare());
+    ASSERT_TRUE(rig.Start(50));
+    ASSERT_TRUE(rig.WaitRegistered());
+    const DWORD first = rig.DriverPid();
+    ASSERT_NE(0u, first);
+
+    auto commandsTaken = [&rig](size_t count) {
+        const size_t before = CountOf(rig.DriverCommands(), 17);
+        for (size_t i = 0; i < count; ++i) {
+            if (!rig.link->SendCmdToDriver(std::wstring(), DriverCmd::CmdQueryPower, rig.window.Handle()))
+                return false;
+        }
+        return PumpUntil([&] { return CountOf(rig.DriverCommands(), 17) >= before + count; }, 15000);
+    };
+    const long searches = rig.host->Searches();
+    const size_t registrations = CountOf(rig.DriverCommands(), 2);
+    ASSERT_TRUE(commandsTaken(64));
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(rig.DriverCommands(), 2) >= registrations + 3; }, 15000));
+    EXPECT_EQ(searches, rig.host->Searches());
+
+    PostCmdMsg(BusEvent::kScreenTuneChanged, Json::Value());
+    ASSERT_TRUE(rig.WaitDriverExit(first));
+    ASSERT_TRUE(PumpUntil([&] { return rig.DriverPid() != 0 && rig.DriverPid() != first; }, 15000));
+    ASSERT_TRUE(rig.WaitRegistered());
+    ASSERT_TRUE(commandsTaken(1));
+    const long again = rig.host->Searches();
+    EXPECT_GT(again, searches);
+    ASSERT_TRUE(commandsTaken(64));
+    EXPECT_EQ(again, rig.host->Searches());
+}
+
 // A driver that takes each command a second and a half late (busy with other work
 // meanwhile) while its key notifications come: the settings window, waiting in its send
 // to the driver, takes no message all that time, and every notification still reaches
