@@ -1,5 +1,7 @@
 #include "common/CmdMsg.h"
 
+#include "common/LogFile.h"
+
 #include <map>
 
 namespace {
@@ -47,6 +49,10 @@ struct Store {
     ProcessLock lock;
     std::map<uint32_t, CmdMsg> entries;
     uint32_t counter = 0;
+    // A bus message is on its way to the pump window (posted and not yet dispatched).
+    bool pumpPosted = false;
+    // The last post failed (logged once until a post succeeds again).
+    bool postFailing = false;
 };
 
 Store& GetStore()
@@ -181,24 +187,65 @@ uint32_t PostCmdMsg(const std::wstring& name, const Json::Value& param)
     CmdMsg message;
     message.name = name;
     message.param = param;
-    uint32_t id = CmdMsgStore::Put(message);
-    if (!PostMessageW(window, g_pumpMessage, static_cast<WPARAM>(id), 0)) {
-        // Never delivered (the window is gone or its queue is full): do not keep
-        // the copy until exit.
-        CmdMsg dropped;
-        CmdMsgStore::Take(id, dropped);
-        return 0;
+    Store& s = GetStore();
+    uint32_t id = 0;
+    {
+        LockGuard guard(s.lock.cs);
+        id = ++s.counter;
+        s.entries[id] = std::move(message);
+        if (s.pumpPosted)
+            return id;  // the bus message on its way delivers this command too
+        s.pumpPosted = true;
     }
+    if (PostMessageW(window, g_pumpMessage, static_cast<WPARAM>(id), 0)) {
+        LockGuard guard(s.lock.cs);
+        s.postFailing = false;
+        return id;
+    }
+    const DWORD error = GetLastError();
+    bool first = false;
+    {
+        LockGuard guard(s.lock.cs);
+        s.pumpPosted = false;
+        if (!IsWindow(window)) {
+            // The pump window is gone for good: nothing waiting is delivered any more.
+            s.entries.clear();
+            return 0;
+        }
+        // The thread's queue is full: the commands wait, and the next command posts again.
+        first = !s.postFailing;
+        s.postFailing = true;
+    }
+    if (first)
+        g_LogFile.WriteLine(L"Command bus post fail:" + std::to_wstring(error));
     return id;
 }
 
-LRESULT DispatchCmdMsg(WPARAM id)
+LRESULT DispatchCmdMsg(WPARAM)
 {
     if (!g_pumpWindow)
         return 0;
-    CmdMsg message;
-    if (CmdMsgStore::Take(static_cast<uint32_t>(id), message))
+    // Every command waiting now, in the order they were posted. Commands posted meanwhile
+    // (by the handlers, too) come with the next bus message, after this one.
+    Store& s = GetStore();
+    uint32_t last = 0;
+    {
+        LockGuard guard(s.lock.cs);
+        s.pumpPosted = false;
+        last = s.counter;
+    }
+    for (;;) {
+        CmdMsg message;
+        {
+            LockGuard guard(s.lock.cs);
+            auto it = s.entries.begin();
+            if (it == s.entries.end() || it->first > last)
+                break;
+            message = std::move(it->second);
+            s.entries.erase(it);
+        }
         BroadcastCmdMsg(message.name, &message.param);
+    }
     return 0;
 }
 

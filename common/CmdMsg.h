@@ -6,6 +6,11 @@
 // created, and its window procedure answers that message with
 //     return DispatchCmdMsg(wParam);
 // Commands posted before the pump is set are dropped.
+//
+// The commands wait in the bus's store; one bus message at a time is on its way to the
+// pump window and delivers every command waiting when it arrives. So however many
+// commands are posted, the bus never has more than one message in the thread's queue
+// (whose room is limited: a full queue refuses every further post to the thread).
 #include <windows.h>
 
 #include <json/json.h>
@@ -56,12 +61,18 @@ void SetCmdMsgPump(HWND window, UINT message);
 HWND CmdMsgPumpWindow();
 UINT CmdMsgPumpMessage();
 
-// Callable from any thread; never waits. Dropped when no pump window is set. Returns the
-// id the command is stored under until its delivery (0 when it was dropped); taking it
-// out of CmdMsgStore before then cancels the delivery.
+// Callable from any thread; never waits. Dropped when no pump window is set. Stores the
+// command and posts the bus message unless one is on its way already. A post refused
+// while the window exists (its queue is full) is logged, once until a post succeeds
+// again: the command waits, and the next command posts again; when the window is gone,
+// whatever waits is dropped. Returns the id the command is stored under until its
+// delivery (0 when it was dropped); taking it out of CmdMsgStore before then cancels
+// the delivery.
 uint32_t PostCmdMsg(const std::wstring& name, const Json::Value& param = Json::Value(0));
-// Called by the pump window's procedure with wParam of the bus message; returns 0.
-LRESULT DispatchCmdMsg(WPARAM id);
+// Called by the pump window's procedure for the bus message (its wParam is not needed);
+// delivers every command waiting, in the order they were posted; returns 0. Commands
+// posted during the delivery come with the next bus message.
+LRESULT DispatchCmdMsg(WPARAM wParam);
 // Trims the name; an empty name reaches nobody. Otherwise calls every handler.
 void BroadcastCmdMsg(const std::wstring& name, Json::Value* param);
 

@@ -10,9 +10,10 @@
 // creates and starts readers for new ones.
 //
 // The settings side's windows are reached through the registry's outbox (SendDocument):
-// answers and notifications are queued there and handed over by its sender thread, so a
-// settings window that stops answering never holds up the user-interface thread, and
-// a reply to an answer can never run a command nested inside another.
+// answers and notifications are queued there and handed over by its sender threads, so a
+// settings window that stops answering never holds up the user-interface thread, one that
+// takes them late (while it waits on a command of its own) still gets every one, and a
+// reply to an answer can never run a command nested inside another.
 //
 // One per driver. Its tablets are stopped (Shutdown) before the services they use are
 // torn down.

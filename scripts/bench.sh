@@ -4,6 +4,7 @@
 #   scripts/bench.sh uikit [bench_uikit options, e.g. --repeats 500 --png Z:/tmp/kit.png]
 #   scripts/bench.sh pressure [bench_pressure options, e.g. --packets 5000]
 #   scripts/bench.sh flood [stress_settings_flood options, e.g. --messages 230000 --seconds 900]
+#   scripts/bench.sh search [bench_driversearch options, e.g. --windows 1000 --commands 500]
 #   scripts/bench.sh startup [bench_startup options, e.g. --runs 11]   (on the virtual display,
 #                    where the tray exists)
 # The x64 build folder is build/x64 (NORVEX_BUILD_DIR overrides it). A folder that is not
@@ -21,6 +22,9 @@ elif [ "${1:-}" = "pressure" ]; then
   shift
 elif [ "${1:-}" = "flood" ]; then
   bench=stress_settings_flood
+  shift
+elif [ "${1:-}" = "search" ]; then
+  bench=bench_driversearch
   shift
 elif [ "${1:-}" = "startup" ]; then
   bench=bench_startup

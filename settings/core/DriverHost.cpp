@@ -3,11 +3,33 @@
 #include "common/PenCoreWnd.h"
 #include "common/Util.h"
 
+#include <utility>
 #include <vector>
+
+namespace {
+
+bool IsDriverWindow(HWND window)
+{
+    return window && IsWindow(window) &&
+           reinterpret_cast<INT_PTR>(GetPropW(window, kPenCoreWndProp)) == kPenCoreMarkerValue;
+}
+
+}  // namespace
+
+SystemDriverHost::SystemDriverHost(std::function<HWND()> search) : search_(std::move(search))
+{
+    if (!search_)
+        search_ = [] { return FindWindowByProp(kPenCoreWndProp, kPenCoreMarkerValue); };
+}
 
 HWND SystemDriverHost::FindDriverWindow()
 {
-    return FindWindowByProp(kPenCoreWndProp, kPenCoreMarkerValue);
+    HWND kept = kept_.load();
+    if (IsDriverWindow(kept))
+        return kept;
+    HWND found = search_();
+    kept_ = found;
+    return found;
 }
 
 bool SystemDriverHost::LaunchDriver(const std::wstring& programPath, const std::wstring& commandLine, DWORD& error)

@@ -8,6 +8,7 @@
 #include "common/LogFile.h"
 #include "common/Util.h"
 
+#include <atomic>
 #include <set>
 #include <utility>
 
@@ -46,6 +47,8 @@ struct Registration {
     std::wstring programPath;
     std::wstring commandLine;
     DWORD timeoutMs = kDriverSendTimeoutMs;
+    // Set when the link stops: a run still under way starts no driver.
+    std::shared_ptr<std::atomic<bool>> stopping;
 
     void Run() const
     {
@@ -56,6 +59,8 @@ struct Registration {
             SendTextToWindow(driver, WindowParam(settingsWindow), text, timeoutMs);
             return;
         }
+        if (stopping->load())
+            return;
         g_LogFile.WriteLine(L"Open PenCore");
         DWORD error = 0;
         if (!host->LaunchDriver(programPath, commandLine, error))
@@ -117,8 +122,10 @@ bool ZVirtualDevice::Start()
         registration.programPath = DriverProgramPath();
         registration.commandLine = DriverCommandLine();
         registration.timeoutMs = env_.sendTimeoutMs;
+        registration.stopping = stopping_;
         worker_.reset(new LinkWorker([registration]() { registration.Run(); }, env_.tickMs));
     }
+    stopping_->store(false);
     DWORD error = 0;
     if (!worker_->Start(&error)) {
         g_LogFile.WriteLine(L"Start Work Thread fail:" + std::to_wstring(error));
@@ -130,9 +137,12 @@ bool ZVirtualDevice::Start()
 
 void ZVirtualDevice::Stop()
 {
-    SendCmdToDriver(std::wstring(), DriverCmd::CmdExitDriverAtStop, window_);
+    // The worker first: a run of it after the exit command would find the driver gone and
+    // start a new one, after the program decided to exit.
+    stopping_->store(true);
     if (worker_ && worker_->Running() && !worker_->Stop(env_.stopWaitMs))
         g_LogFile.WriteLine(L"Driver link worker still busy at stop; left to end by itself");
+    SendCmdToDriver(std::wstring(), DriverCmd::CmdExitDriverAtStop, window_);
 }
 
 bool ZVirtualDevice::SendCmdToDriver(const std::wstring& uuid, int cmd, HWND window)
@@ -285,8 +295,8 @@ void ZVirtualDevice::OnDeviceList(const Json::Value& param)
     if (currentVanished)
         MakeFirstUsableCurrent();
 
-    // New tablets, in UUID order. Sends below may let other driver messages in; the
-    // work list is a copy and the map is looked up afresh each time.
+    // New tablets, in UUID order. The sends below let no other message in (see
+    // SendTextToWindow), so the map stays as it is while they wait.
     for (const auto& entry : listed) {
         if (devices_.Contains(entry.first) || !SwitchDeviceConfig(entry.second))
             continue;

@@ -49,6 +49,7 @@
 
 #include <json/json.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -91,7 +92,8 @@ public:
     // Starts the worker, which registers at once and then every tickMs. False (logged
     // "Start Work Thread fail:" and the error) when the worker cannot run.
     bool Start();
-    // Sends exit command 21 and stops the worker. Safe to call again.
+    // Stops the worker (a run under way starts no driver), then sends exit command 21.
+    // Safe to call again.
     void Stop();
 
     // One command to the running driver: {"cmd", "param": {"pid", "hwnd": window, "UUID"}}.
@@ -138,6 +140,8 @@ private:
     LinkBusEvents events_;
     // Descriptions asked for and not yet received: UUID -> the model key listed for it.
     std::map<std::wstring, std::wstring> awaited_;
+    // Set from Stop until the next Start; shared with the worker's job.
+    std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<LinkWorker> worker_;
 };
 

@@ -11,6 +11,8 @@
 //     --record FILE       append one line per WM_COPYDATA received (format below)
 //     --hwnd-file FILE    write the window handle as decimal text before signalling ready
 //     --reply N           value returned from WM_COPYDATA (default 1)
+//     --delay MS          answer each WM_COPYDATA MS milliseconds after it arrived (its
+//                         record is written first), a slow window that still answers
 //     --ready EVENT       named event set once the window exists and carries its properties
 //     --quit EVENT        named event: the peer exits when it is set
 //     --timeout MS        exit after MS milliseconds (default 30000)
@@ -40,6 +42,7 @@
 namespace {
 std::wstring g_record;
 LRESULT g_reply = 1;
+DWORD g_delay = 0;
 
 void AppendRecord(HWND hwnd, WPARAM wParam, const COPYDATASTRUCT* cds)
 {
@@ -82,7 +85,11 @@ void AppendRecord(HWND hwnd, WPARAM wParam, const COPYDATASTRUCT* cds)
 LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_COPYDATA: AppendRecord(hwnd, wParam, reinterpret_cast<const COPYDATASTRUCT*>(lParam)); return g_reply;
+    case WM_COPYDATA:
+        AppendRecord(hwnd, wParam, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+        if (g_delay)
+            Sleep(g_delay);
+        return g_reply;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
@@ -122,6 +129,8 @@ int wmain(int argc, wchar_t** argv)
             hwndFile = argv[++i];
         } else if (a == L"--reply" && hasValue) {
             g_reply = static_cast<LRESULT>(wcstoll(argv[++i], nullptr, 0));
+        } else if (a == L"--delay" && hasValue) {
+            g_delay = static_cast<DWORD>(wcstoul(argv[++i], nullptr, 10));
         } else if (a == L"--ready" && hasValue) {
             ready = argv[++i];
         } else if (a == L"--quit" && hasValue) {

@@ -9,6 +9,7 @@
 #include "driver/PenCoreDriver.h"
 #include "driver/devices/DeviceDiscovery.h"
 
+#include "common/CmdMsg.h"
 #include "common/CommandLineJson.h"
 #include "common/Display.h"
 #include "common/JsonRead.h"
@@ -487,10 +488,38 @@ void RecordCopyData(WPARAM wParam, const COPYDATASTRUCT* data)
     }
 }
 
+// How late each settings command reaches the driver ("slow").
+std::atomic<DWORD> g_commandDelayMs{0};
+
+bool IsSettingsCommand(WPARAM wParam, const COPYDATASTRUCT* data)
+{
+    return data && wParam != kWinTabRequestWParam && data->dwData == kSettingsProtocol;
+}
+
+// The thread goes on with the command bus and with messages sent by other threads for
+// `ms`, and takes nothing else meanwhile (a close of the main window waits).
+void GoOnWithOtherWork(DWORD ms)
+{
+    const UINT bus = CmdMsgPumpMessage();
+    const ULONGLONG until = GetTickCount64() + ms;
+    for (ULONGLONG now = GetTickCount64(); now < until; now = GetTickCount64()) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(until - now), QS_POSTMESSAGE | QS_SENDMESSAGE,
+                                    MWMO_INPUTAVAILABLE);
+        MSG msg;
+        while (bus && PeekMessageW(&msg, nullptr, bus, bus, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+}
+
 LRESULT CALLBACK RecordingFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COPYDATA)
-        RecordCopyData(wParam, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    if (message == WM_COPYDATA) {
+        const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        const DWORD delay = g_commandDelayMs.load();
+        if (delay && IsSettingsCommand(wParam, data))
+            GoOnWithOtherWork(delay);
+        RecordCopyData(wParam, data);
+    }
     return CallWindowProcW(g_frameProc, window, message, wParam, lParam);
 }
 
@@ -660,6 +689,10 @@ public:
         }
         if (cmd == "screens")
             return TheSeams().screens.Set(JsonMember(c, "screens"));
+        if (cmd == "slow") {
+            g_commandDelayMs = static_cast<DWORD>(std::min<unsigned>(JsonUInt(c, "ms"), 60000u));
+            return true;
+        }
         if (cmd == "captured") {
             Json::Value captured = TheCapture().Take(JsonBool(c, "clear"));
             return SendDocument(reinterpret_cast<HWND>(static_cast<intptr_t>(JsonInt64(c, "reply"))), captured);

@@ -33,6 +33,11 @@
 //        the screens the pen road maps to (display n is "\\.\DISPLAYn"; "primary"
 //        defaults to the first); read when a tablet applies its settings (on opening).
 //        Until set, the attached screens.
+//   {"cmd":"slow", "ms":n}
+//        from then on every settings command reaches the driver n ms late (0: at once);
+//        meanwhile the driver's thread goes on with its other work (the command bus, with
+//        the notifications it sends to the settings window, and messages that other
+//        threads send), as a driver busy with something else does.
 //   {"cmd":"captured", "reply":hwnd, "clear":bool}
 //        sends the captured pen output (below) to window "reply" like the status
 //        document; with "clear" the records are emptied after they were taken.

@@ -124,6 +124,55 @@ TEST(HungPeer, SettingsWindowThatStopsPumpingHoldsUpNoOneElse)
     EXPECT_EQ(1u, CountRecords(settings.peer, kProtocol));
 }
 
+// A window that answers every message just under the hand-over's time-out, as one may to
+// hold the driver up: the answers queued for it wait for it alone, and the settings
+// window's key notifications go past them, every one, in order.
+TEST(HungPeer, AWindowThatAnswersSlowlyHoldsUpNoOtherWindowsMessages)
+{
+    ChannelDriver driver;
+    ASSERT_TRUE(driver.Start(KeyNoticeSettings(), Tablets({"A"})));
+    const std::vector<std::string> paths = driver.WaitDevices(1);
+    ASSERT_EQ(1u, paths.size());
+    ASSERT_TRUE(driver.WaitOpen(paths[0]));
+    ASSERT_TRUE(driver.SendCommand(2, ChannelDriver::Param(driver.cfg.Value())));
+    ASSERT_TRUE(PumpUntil([&] { return CountAnswers(driver.cfg, 257) == 1; }));
+
+    // Ten descriptions for the slow window: nine seconds of its time.
+    MarkerWindowPeer slow;
+    ASSERT_TRUE(slow.Start(L"NorvexSlowPeer", 1, false, driver.data.File(L"slow.txt"), L"--timeout 120000 --delay 900"));
+    const int64_t slowValue = static_cast<int64_t>(reinterpret_cast<intptr_t>(slow.Window()));
+    const size_t asked = 10;
+    for (size_t i = 0; i < asked; ++i)
+        ASSERT_TRUE(driver.SendCommand(3, ChannelDriver::Param(slowValue, paths[0])));
+
+    // Then two rounds of key notifications for the settings window.
+    std::vector<std::string> expected;
+    for (int round = 0; round < 2; ++round) {
+        for (uint32_t mask : {kNoticeGroupKey, 0u, kNoticeShowKey, 0u})
+            ASSERT_TRUE(driver.Report("A", sim::SimKeyReport(0xE0, mask)));
+        ASSERT_TRUE(driver.Report("A", sim::SimKeyReport(0xE2, 0)));
+        expected.insert(expected.end(), {"263 g" + std::to_string(round + 1), "264", "267"});
+    }
+    std::vector<std::string> notices;
+    auto heard = [&] {
+        notices.clear();
+        for (const ReceivedCopy& r : driver.cfg.With(kProtocol)) {
+            const std::string notice = KeyNoticeText(ParseChannelText(r.bytes));
+            if (!notice.empty())
+                notices.push_back(notice);
+        }
+        return notices.size() >= expected.size();
+    };
+    ASSERT_TRUE(PumpUntil(heard, 30000)) << notices.size() << " of " << expected.size();
+    const size_t slowHad = CountRecords(slow, kProtocol);
+    EXPECT_EQ(expected, notices);
+    EXPECT_LT(slowHad, asked) << "the notifications waited behind the slow window's answers";
+
+    // The slow window gets all its answers all the same.
+    EXPECT_TRUE(PumpUntil([&] { return CountRecords(slow, kProtocol) == asked; }, 30000));
+    slow.Stop();
+}
+
 TEST(HungPeer, CalibrationWindowThatStopsPumpingHoldsUpNoReaderAndNoUnplug)
 {
     ChannelDriver driver;

@@ -15,6 +15,7 @@
 #include "settings/core/KeySettings.h"
 #include "common/Util.h"
 #include "driver/road/Pressure.h"
+#include "pencoresim/SimControl.h"
 #include "sim/SimTablet.h"
 #include "support/Wait.h"
 #include "support/PeerProcess.h"
@@ -24,6 +25,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -380,6 +383,93 @@ TEST(DriverLink, DisplayChangeRestartsTheDriver)
     EXPECT_GE(rig.host->Launches().size(), 2u);
 }
 
+// The driver's window is looked for among all windows once and then only checked before
+// each use: commands, and the registrations of every tick, go out without a search; a
+// driver that ended and started again is found anew, and then kept in the same way.
+TEST(DriverLink, TheDriversWindowIsFoundOnceAndFoundAgainAfterARestart)
+{
+    LinkRig rig;
+    ASSERT_TRUE(rig.Prepare());
+    ASSERT_TRUE(rig.Start(50));
+    ASSERT_TRUE(rig.WaitRegistered());
+    const DWORD first = rig.DriverPid();
+    ASSERT_NE(0u, first);
+
+    auto commandsTaken = [&rig](size_t count) {
+        const size_t before = CountOf(rig.DriverCommands(), 17);
+        for (size_t i = 0; i < count; ++i) {
+            if (!rig.link->SendCmdToDriver(std::wstring(), DriverCmd::CmdQueryPower, rig.window.Handle()))
+                return false;
+        }
+        return PumpUntil([&] { return CountOf(rig.DriverCommands(), 17) >= before + count; }, 15000);
+    };
+    const long searches = rig.host->Searches();
+    const size_t registrations = CountOf(rig.DriverCommands(), 2);
+    ASSERT_TRUE(commandsTaken(64));
+    ASSERT_TRUE(PumpUntil([&] { return CountOf(rig.DriverCommands(), 2) >= registrations + 3; }, 15000));
+    EXPECT_EQ(searches, rig.host->Searches());
+
+    PostCmdMsg(BusEvent::kScreenTuneChanged, Json::Value());
+    ASSERT_TRUE(rig.WaitDriverExit(first));
+    ASSERT_TRUE(PumpUntil([&] { return rig.DriverPid() != 0 && rig.DriverPid() != first; }, 15000));
+    ASSERT_TRUE(rig.WaitRegistered());
+    ASSERT_TRUE(commandsTaken(1));
+    const long again = rig.host->Searches();
+    EXPECT_GT(again, searches);
+    ASSERT_TRUE(commandsTaken(64));
+    EXPECT_EQ(again, rig.host->Searches());
+}
+
+// A driver that takes each command a second and a half late (busy with other work
+// meanwhile) while its key notifications come: the settings window, waiting in its send
+// to the driver, takes no message all that time, and every notification still reaches
+// it, in order.
+TEST(DriverLink, KeyNoticesReachTheSettingsWindowWhileItWaitsOnASlowDriver)
+{
+    Json::Value startup;
+    startup["SimTablets"].append(SimTabletJson("A", "NVX", "P106"));
+    LinkRig rig;
+    ASSERT_TRUE(rig.Prepare(startup, KeyNoticeSettings()));
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.bus.WaitFor(BusEvent::kDevConnected, 1));
+    const std::string path = rig.TabletPath("A");
+    rig.WaitStatus([&](const Json::Value& s) { return StatusOpenHandles(s, path) > 0; });
+    const std::vector<HWND> controls = FindMessageOnlyWindows(kSimControlProp, kSimControlMarker, rig.DriverPid());
+    ASSERT_EQ(1u, controls.size());
+    const HWND control = controls[0];
+    auto press = [control](uint8_t kind, uint32_t mask) {
+        Json::Value report;
+        report["cmd"] = "report";
+        report["id"] = "A";
+        for (uint8_t b : sim::SimKeyReport(kind, mask))
+            report["bytes"].append(b);
+        return SendSimControl(control, report);
+    };
+
+    Json::Value slow;
+    slow["ms"] = 1500;
+    ASSERT_TRUE(rig.Control(slow, "slow"));
+    std::vector<std::string> expected;
+    for (int round = 0; round < 3; ++round) {
+        // From here until its send returns this thread takes no message: the keys are
+        // pressed from another thread while the link waits on the driver.
+        std::atomic<bool> pressed{true};
+        std::thread keys([&] {
+            for (uint32_t mask : {kNoticeGroupKey, 0u, kNoticeShowKey, 0u})
+                pressed = press(0xE0, mask) && pressed;
+            pressed = press(0xE2, 0) && pressed;
+        });
+        rig.link->SendCmdToDriver(std::wstring(), DriverCmd::CmdQueryPower, rig.window.Handle());
+        keys.join();
+        ASSERT_TRUE(pressed.load());
+        expected.insert(expected.end(), {"263 g" + std::to_string((round + 1) % 3), "264", "267"});
+    }
+    slow["ms"] = 0;
+    ASSERT_TRUE(rig.Control(slow, "slow"));
+    EXPECT_TRUE(PumpUntil([&] { return rig.window.notices.size() >= expected.size(); }, 30000));
+    EXPECT_EQ(expected, rig.window.notices) << "heard:\n" << rig.window.heard;
+}
+
 namespace {
 
 // A "driver" that is whatever window the test gives.
@@ -433,17 +523,19 @@ TEST(DriverLink, AHungDriverNeitherFreezesTheProgramNorHoldsUpItsExit)
 
 namespace {
 
-// A driver stand-in on a thread of its own that, while it handles a command, sends a device
-// list to the settings window itself, as any other process may do at that moment.
-class TalkingDriver {
+// A driver stand-in: a message-only window on a thread of its own, which hands every
+// WM_COPYDATA to `onCommand` there. The window goes when the stand-in does, or when the
+// handler destroys it.
+class StandInDriver {
 public:
-    explicit TalkingDriver(HWND settings) : settings_(settings)
+    using Handler = std::function<void(HWND window, const COPYDATASTRUCT* data)>;
+    explicit StandInDriver(Handler onCommand) : onCommand_(std::move(onCommand))
     {
         ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         thread_ = std::thread([this] { Run(); });
         WaitForSingleObject(ready_, 10000);
     }
-    ~TalkingDriver()
+    ~StandInDriver()
     {
         if (window_)
             PostMessageW(window_, WM_CLOSE, 0, 0);
@@ -451,47 +543,174 @@ public:
         CloseHandle(ready_);
     }
     HWND Window() const { return window_; }
-    // Whether the settings window took the driver's own message before the driver answered.
-    bool Answered() const { return answered_; }
 
 private:
     void Run()
     {
         WNDCLASSW wc = {};
-        wc.lpfnWndProc = &TalkingDriver::Proc;
+        wc.lpfnWndProc = &StandInDriver::Proc;
         wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"NvxTalkingDriver";
+        wc.lpszClassName = L"NvxStandInDriver";
         RegisterClassW(&wc);
-        window_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        HWND window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                                      nullptr);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        window_ = window;
         SetEvent(ready_);
         MSG msg;
-        while (window_ && GetMessageW(&msg, nullptr, 0, 0) > 0)
+        while (window && GetMessageW(&msg, nullptr, 0, 0) > 0)
             DispatchMessageW(&msg);
     }
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        auto* self = reinterpret_cast<TalkingDriver*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (message == WM_DESTROY)
+        auto* self = reinterpret_cast<StandInDriver*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (message == WM_DESTROY) {
+            if (self)
+                self->window_ = nullptr;
             PostQuitMessage(0);
+        }
         if (message != WM_COPYDATA || !self)
             return DefWindowProcW(hwnd, message, wParam, lParam);
+        self->onCommand_(hwnd, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+        return TRUE;
+    }
+
+    Handler onCommand_;
+    std::atomic<HWND> window_{nullptr};
+    HANDLE ready_ = nullptr;
+    std::thread thread_;
+};
+
+int CommandOf(const COPYDATASTRUCT* data)
+{
+    Json::Value document;
+    if (!data || !data->lpData ||
+        !Json::Reader().parse(static_cast<const char*>(data->lpData),
+                              static_cast<const char*>(data->lpData) + data->cbData, document, false))
+        return 0;
+    return JsonInt(document, "cmd");
+}
+
+// Finds the stand-in while its window lives; keeps the link's worker thread (the thread
+// that looks for the driver besides the test's) and counts the driver starts asked for.
+class ExitDriverHost : public IDriverHost {
+public:
+    ExitDriverHost() : testThread_(GetCurrentThreadId()), launched_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~ExitDriverHost() override
+    {
+        CloseHandle(launched_);
+        if (worker_)
+            CloseHandle(worker_);
+    }
+    std::atomic<HWND> driver{nullptr};
+    std::atomic<int> launches{0};
+
+    HWND FindDriverWindow() override
+    {
+        if (GetCurrentThreadId() != testThread_) {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (!worker_)
+                worker_ = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
+        }
+        HWND window = driver.load();
+        return window && IsWindow(window) ? window : nullptr;
+    }
+    bool LaunchDriver(const std::wstring&, const std::wstring&, DWORD& error) override
+    {
+        ++launches;
+        SetEvent(launched_);
+        error = ERROR_FILE_NOT_FOUND;
+        return false;
+    }
+    // Waits until the worker asked for a start or ended (the driver gone meanwhile).
+    void WaitStartOrWorkerEnd()
+    {
+        HANDLE worker = nullptr;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            worker = worker_;
+        }
+        HANDLE waits[2] = {launched_, worker};
+        WaitForMultipleObjects(worker ? 2 : 1, waits, FALSE, 15000);
+    }
+
+private:
+    const DWORD testThread_;
+    HANDLE launched_;
+    std::mutex lock_;
+    HANDLE worker_ = nullptr;
+};
+
+}  // namespace
+
+// The link stops while its worker's period is due over and over: the driver, ending on the
+// exit command, is not started again by a run of the worker that finds it gone. (The
+// stand-in ends as the driver does and answers only once the worker has asked for a new
+// driver or has ended.)
+TEST(DriverLink, ExitStartsNoNewDriver)
+{
+    TempDir data(L"lnkexit");
+    SetUserDataDir(data.Path());
+    SettingsWindowStandIn window;
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        auto host = std::make_shared<ExitDriverHost>();
+        std::atomic<int> registrations{0};
+        StandInDriver driver([&](HWND self, const COPYDATASTRUCT* data) {
+            const int cmd = CommandOf(data);
+            if (cmd == static_cast<int>(DriverCmd::CmdRegisterCfgWnd))
+                ++registrations;
+            if (cmd != static_cast<int>(DriverCmd::CmdExitDriverAtStop))
+                return;
+            DestroyWindow(self);
+            host->WaitStartOrWorkerEnd();
+        });
+        ASSERT_NE(nullptr, driver.Window());
+        host->driver = driver.Window();
+        DriverLinkEnv env;
+        env.host = host;
+        env.tickMs = 1;
+        env.sendTimeoutMs = 20000;
+        ZVirtualDevice link(env);
+        link.SetWindow(window.Handle());
+        ASSERT_TRUE(link.Start());
+        ASSERT_TRUE(PumpUntil([&] { return registrations.load() >= 2; }, 10000));
+        link.Stop();
+        EXPECT_FALSE(IsWindow(host->driver.load())) << "the exit command reached the driver";
+        EXPECT_EQ(0, host->launches.load()) << "a driver was started after the exit";
+    }
+}
+
+namespace {
+
+// A driver stand-in that, while it handles a command, sends a device list to the settings
+// window itself, as any other process may do at that moment; notes whether the settings
+// window took it before the driver answered.
+class TalkingDriver {
+public:
+    explicit TalkingDriver(HWND settings)
+        : settings_(settings), driver_([this](HWND, const COPYDATASTRUCT*) { Talk(); })
+    {
+    }
+    HWND Window() const { return driver_.Window(); }
+    bool Answered() const { return answered_; }
+
+private:
+    void Talk()
+    {
         const std::string text = "{\"cmd\":257,\"param\":{}}";
         COPYDATASTRUCT data = {};
         data.dwData = kSettingsChannelCode;
         data.cbData = static_cast<DWORD>(text.size());
         data.lpData = const_cast<char*>(text.data());
         DWORD_PTR result = 0;
-        self->answered_ = SendMessageTimeoutW(self->settings_, WM_COPYDATA, kSettingsChannelCode,
-                                              reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 1000, &result) != 0;
-        return TRUE;
+        answered_ = SendMessageTimeoutW(settings_, WM_COPYDATA, kSettingsChannelCode, reinterpret_cast<LPARAM>(&data),
+                                        SMTO_NORMAL, 1000, &result) != 0;
     }
 
     HWND settings_;
-    HWND window_ = nullptr;
-    HANDLE ready_ = nullptr;
     std::atomic<bool> answered_{false};
-    std::thread thread_;
+    StandInDriver driver_;
 };
 
 }  // namespace

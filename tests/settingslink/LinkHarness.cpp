@@ -86,6 +86,12 @@ void SettingsWindowStandIn::Note(const COPYDATASTRUCT* data)
         heard += "(refused)\n";
         return;
     }
+    Json::Value document;
+    document["cmd"] = static_cast<int>(message.cmd);
+    document["param"] = message.param;
+    const std::string notice = KeyNoticeText(document);
+    if (!notice.empty())
+        notices.push_back(notice);
     std::string line = std::to_string(static_cast<int>(message.cmd));
     const Json::Value& devs = JsonMember(message.param, "devs");
     if (devs.isArray()) {
@@ -101,20 +107,18 @@ void SettingsWindowStandIn::Note(const COPYDATASTRUCT* data)
 // ---- driver host ----------------------------------------------------------------------------------
 
 SimDriverHost::SimDriverHost(const std::wstring& programFolder, const Json::Value& startup)
-    : programFolder_(programFolder), startup_(startup), instance_(UniqueName(L"_lnk"))
+    : programFolder_(programFolder), startup_(startup), instance_(UniqueName(L"_lnk")), system_([this] {
+          ++searches_;
+          const std::wstring program = Lower(programFolder_ + L"\\PenCore.exe");
+          for (HWND w : ListMessageOnlyWindows()) {
+              if (reinterpret_cast<INT_PTR>(GetPropW(w, kPenCoreWndProp)) != kPenCoreMarkerValue)
+                  continue;
+              if (Lower(GetProcessImagePath(WindowPid(w))) == program)
+                  return w;
+          }
+          return static_cast<HWND>(nullptr);
+      })
 {
-}
-
-HWND SimDriverHost::FindDriverWindow()
-{
-    const std::wstring program = Lower(programFolder_ + L"\\PenCore.exe");
-    for (HWND w : ListMessageOnlyWindows()) {
-        if (reinterpret_cast<INT_PTR>(GetPropW(w, kPenCoreWndProp)) != kPenCoreMarkerValue)
-            continue;
-        if (Lower(GetProcessImagePath(WindowPid(w))) == program)
-            return w;
-    }
-    return nullptr;
 }
 
 bool SimDriverHost::LaunchDriver(const std::wstring& programPath, const std::wstring& commandLine, DWORD& error)

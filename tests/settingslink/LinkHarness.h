@@ -16,6 +16,7 @@
 
 #include <json/json.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +35,8 @@ public:
     int refused = 0;
     // What the driver told, one line a message: its number and the tablets it names.
     std::string heard;
+    // The key notifications among it, in the order they came (KeyNoticeText).
+    std::vector<std::string> notices;
     void Note(const COPYDATASTRUCT* data);
 
 private:
@@ -43,14 +46,17 @@ private:
 
 // Starts the driver program the link names, with the simulated machine's start-up members
 // added to the command line the link composed, through the system's own launch; finds
-// only drivers running from the rig's program folder.
+// only drivers running from the rig's program folder, keeping the window found as the
+// system's host does, and counts the searches over all windows.
 class SimDriverHost : public IDriverHost {
 public:
     // `startup`: members added to every launch ("SimTablets", "SimScreens", ...).
     SimDriverHost(const std::wstring& programFolder, const Json::Value& startup);
 
-    HWND FindDriverWindow() override;
+    HWND FindDriverWindow() override { return system_.FindDriverWindow(); }
     bool LaunchDriver(const std::wstring& programPath, const std::wstring& commandLine, DWORD& error) override;
+    // Searches over all windows so far.
+    long Searches() const { return searches_.load(); }
 
     // The command lines the link asked for, decoded (before the additions).
     std::vector<Json::Value> Launches();
@@ -63,6 +69,8 @@ private:
     std::wstring instance_;
     std::vector<Json::Value> launches_;
     std::vector<std::wstring> raw_;
+    std::atomic<long> searches_{0};
+    SystemDriverHost system_;
 };
 
 class LinkRig {

@@ -178,8 +178,10 @@ TEST(DriverMessages, OnlyWellFormedMessagesActAndEveryMemberIsTypeChecked)
 
 // While the settings thread has sent messages to handle, the bus events the link posts
 // wait (posted messages come after sent ones), as they do for a program under a flood.
-// Once the flood is over, only the newest events of each name are delivered, in the order
-// they were posted: the program does not spend minutes replaying what the flood said.
+// For all of them one bus message at most waits in the thread's queue, whose room is
+// limited. Once the flood is over, only the newest events of each name are delivered, in
+// the order they were posted: the program does not spend minutes replaying what the flood
+// said.
 TEST(DriverMessages, AfterAFloodOnlyTheNewestEventsOfEachNameAreDelivered)
 {
     TempDir data(L"lnkwait");
@@ -215,6 +217,14 @@ TEST(DriverMessages, AfterAFloodOnlyTheNewestEventsOfEachNameAreDelivered)
     ASSERT_EQ(2u * rounds, taken);
     EXPECT_TRUE(bus.events.empty()) << "delivered while the flood lasted";
 
+    // The bus messages waiting in the queue, taken out to be counted and handled in turn.
+    std::vector<MSG> waiting;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, CmdMsgPumpMessage(), CmdMsgPumpMessage(), PM_REMOVE))
+        waiting.push_back(msg);
+    EXPECT_LE(waiting.size(), 1u);
+    for (const MSG& m : waiting)
+        DispatchMessageW(&m);
     PumpPending();
     const size_t kept = LinkBusEvents::kMaxWaiting;
     const std::vector<RecordedEvent> screens = bus.Named(BusEvent::kCoreMonitorChanged);

@@ -1,6 +1,9 @@
 #include "support/DriverHarness.h"
 
+#include "common/DataArchive.h"
 #include "common/JsonRead.h"
+#include "common/KeyAction.h"
+#include "common/KeySettingsFile.h"
 #include "common/PenCoreWnd.h"
 #include "common/Util.h"
 #include "pencoresim/SimControl.h"
@@ -310,6 +313,30 @@ Json::Value OneScreenList()
     Json::Value list(Json::arrayValue);
     list.append(screen);
     return list;
+}
+
+Json::Value KeyNoticeSettings()
+{
+    ByteBuffer bytes;
+    Json::Value settings;
+    if (ReadDataRsMember(GetDataRsPath(), kKeySettingsMemberName, bytes))
+        ParseJsonText(bytes.data, settings, 1);
+    Json::Value& keys = settings["NVX_P106"]["HKeys"];
+    keys["key5"]["EKFunc"] = static_cast<Json::UInt>(KeyFuncNextGroup);
+    keys["key7"]["EKFunc"] = static_cast<Json::UInt>(KeyFuncShow);
+    keys["key7"]["ShowFunc"] = static_cast<int>(ShowFuncKeyValueView);
+    return settings;
+}
+
+std::string KeyNoticeText(const Json::Value& document)
+{
+    const int cmd = JsonInt(document, "cmd");
+    switch (cmd) {
+    case 263: return "263 g" + std::to_string(JsonInt(JsonMember(document, "param"), "groupNum"));
+    case 264:
+    case 267: return std::to_string(cmd);
+    default: return std::string();
+    }
 }
 
 Json::Value WholeTabletSection(int rotate)

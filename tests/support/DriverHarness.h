@@ -143,6 +143,17 @@ Json::Value StraightCurveSection();
 // The screens list ("SimScreens") of one 1920 x 1080 screen at the origin.
 Json::Value OneScreenList();
 
+// "EKeySetting.dt" as data.rs has it, with the fixture model's express keys set up for
+// the driver's key notifications: key 5 (mask kNoticeGroupKey) switches to the next key
+// group (263, "groupNum" going round the three groups from 1), key 7 (kNoticeShowKey)
+// shows the key functions (264); releasing the touch keys gives 267.
+constexpr uint32_t kNoticeGroupKey = 1u << 5;
+constexpr uint32_t kNoticeShowKey = 1u << 7;
+Json::Value KeyNoticeSettings();
+// A key notification of the settings channel as a short text: "263 g1", "264", "267";
+// empty for any other document.
+std::string KeyNoticeText(const Json::Value& document);
+
 // A simulated tablet of PenCoreSim's start-up list ("SimTablets"), with an instance of
 // its own.
 Json::Value SimTabletEntry(const char* id, const char* rdCode = "P106");
