@@ -73,6 +73,8 @@ HttpFallbackGetter::HttpFallbackGetter()
 HttpAnswer HttpFallbackGetter::Attempt(const std::wstring& url, std::wstring& status)
 {
     const int64_t started = clockSeconds ? clockSeconds() : MonotonicSeconds();
+    // One deadline for both paths: the second gets what the first left.
+    const HttpDeadline deadline(deadlineMs);
     HttpAnswer answer;
     bool triedWinInet = false;
 
@@ -80,7 +82,7 @@ HttpAnswer HttpFallbackGetter::Attempt(const std::wstring& url, std::wstring& st
         ZHttpObj http;
         http.port = 80;
         http.timeoutMs = timeoutMs;
-        http.deadlineMs = deadlineMs;
+        http.sharedDeadline = deadline;
         http.maxBodyBytes = maxBodyBytes;
         answer.body = http.Get(url);
         status = http.lastErrorText;
@@ -99,7 +101,7 @@ HttpAnswer HttpFallbackGetter::Attempt(const std::wstring& url, std::wstring& st
         ZHttpObj http;
         http.port = 80;
         http.timeoutMs = timeoutMs;
-        http.deadlineMs = deadlineMs;
+        http.sharedDeadline = deadline;
         http.maxBodyBytes = maxBodyBytes;
         answer.body = http.GetWinHttp(url);
         status = http.lastErrorText;
@@ -170,11 +172,12 @@ HttpAnswer HttpFallbackGetter::FetchWithin(const std::wstring& url, HANDLE cance
         return answer;
     }
 
-    // Both paths end within their deadlines; the wait's own limit only stands in for a
-    // library that ignores its time-outs.
+    // The request ends by its deadline; the wait's own limit only stands in for a
+    // library that ignores everything.
     const DWORD limit =
-        deadlineMs == 0 ? INFINITE
-                        : static_cast<DWORD>(std::min<ULONGLONG>(2ull * deadlineMs + kFetchWaitMarginMs, INFINITE - 1));
+        deadlineMs == 0
+            ? INFINITE
+            : static_cast<DWORD>(std::min<ULONGLONG>(ULONGLONG(deadlineMs) + kFetchWaitMarginMs, INFINITE - 1));
     const HANDLE waits[2] = {job->done.Get(), cancel};
     const DWORD which = WaitForMultipleObjects(cancel ? 2 : 1, waits, FALSE, limit);
     if (which == WAIT_OBJECT_0)

@@ -12,26 +12,33 @@
 //
 // Answers read into memory are documents of a few kilobytes (the update description,
 // the notice answer): a body beyond maxBodyBytes fails the request (system code 223,
-// ERROR_FILE_TOO_LARGE), and each request of a path ends within deadlineMs however
-// slowly the server sends (system code 1460, ERROR_TIMEOUT), beside the time-out of
-// each network stage.
+// ERROR_FILE_TOO_LARGE), and a request ends within deadlineMs however slowly the server
+// sends (system code 1460, ERROR_TIMEOUT), beside the time-out of each network stage: the
+// deadline covers every phase (connect with its retries, send, the answer's head, its
+// body), and with the fallback both paths together. A thread blocked in the library at
+// the deadline is set free then (HttpRequestWatch), so the request leaves no thread or
+// connection behind.
 //
 // This header includes neither <wininet.h> nor <winhttp.h> (the two clash in one
 // translation unit): the WinINet path lives in HttpWinInet.cpp, the WinHTTP path
 // in HttpWinHttp.cpp.
+#include "common/HttpDeadline.h"
+
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 // The largest answer read into memory: a few MB, far above any update description or
 // notice answer.
 const size_t kMaxAnswerBytes = 4 * 1024 * 1024;
-// The overall time of one request of one path, from connecting to the body's last byte.
+// The overall time of one request, from connecting to the body's last byte; with the
+// fallback, of both paths together.
 const DWORD kRequestDeadlineMs = 30000;
 
 // The parts of a URL as the system's URL cracking splits them.
@@ -95,6 +102,8 @@ private:
 int64_t ParseContentLength(const std::wstring& text);
 
 // ---- the request object ---------------------------------------------------------
+class WinHttpClient;
+
 class ZHttpObj {
 public:
     ZHttpObj() = default;
@@ -139,8 +148,13 @@ public:
     // resolve) in milliseconds.
     DWORD timeoutMs = 10000;
     // The overall time of one request (0: only the stage time-outs): past it the request
-    // fails with ERROR_TIMEOUT, also while a server still sends a byte now and then.
+    // fails with ERROR_TIMEOUT in whatever phase it is, also while a server still sends a
+    // byte now and then.
     DWORD deadlineMs = kRequestDeadlineMs;
+    // Instead of deadlineMs: the deadline of a GET this request is one path of (the
+    // fallback's, a download's), so that the second path gets only what the first left,
+    // and sends nothing once it has passed.
+    std::optional<HttpDeadline> sharedDeadline;
     // The largest body Get and GetWinHttp keep (0: no limit); a longer one fails with
     // ERROR_FILE_TOO_LARGE. A sink decides for itself.
     size_t maxBodyBytes = kMaxAnswerBytes;
@@ -148,6 +162,8 @@ public:
 protected:
     std::string RequestWinInet(const std::wstring& url, const std::wstring& headers);
     std::string RequestWinHttp(const std::wstring& url, const std::wstring& headers);
+    // Headers, time-outs and deadline of a WinHTTP request of this object.
+    void PrepareWinHttp(WinHttpClient& client, const std::wstring& headers) const;
     bool RequestWinInet(const std::wstring& url, const std::wstring& headers, IHttpBodySink& sink);
 };
 
@@ -176,9 +192,11 @@ public:
     DWORD GetLastErrorCode() const { return lastError; }
 
     void SetTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs);
-    // The overall time of one request, all attempts together (0: none): past it the
-    // request ends with lastError ERROR_TIMEOUT.
+    // The overall time of one request, all attempts and phases together (0: none): past
+    // it the request ends with lastError ERROR_TIMEOUT.
     void SetDeadline(DWORD ms) { deadlineMs = ms; }
+    // Instead: a deadline shared with a request before it (ZHttpObj::sharedDeadline).
+    void SetDeadline(const HttpDeadline& deadline) { sharedDeadline = deadline; }
     // The largest body kept in the client's own buffer (0: no limit): a longer one ends
     // the request with lastError ERROR_FILE_TOO_LARGE.
     void SetMaxBodyBytes(size_t bytes) { maxBodyBytes = bytes; }
@@ -197,6 +215,7 @@ public:
     int receiveTimeout = 3000;
     std::wstring extraHeaders;
     DWORD deadlineMs = 0;
+    std::optional<HttpDeadline> sharedDeadline;
     size_t maxBodyBytes = 0;
     DWORD lastError = 0;
     std::wstring statusText;
@@ -219,20 +238,21 @@ struct HttpAnswer {
     std::wstring failure;
 };
 
-// The fallback rule with its WinINet switch. The program uses one process-wide
-// instance through HttpGetWithFallback; tests make their own with a fake clock. Copies
-// share the switch.
+// The fallback rule with its WinINet switch. The settings program uses one process-wide
+// instance through HttpGetWithFallback, the notice program one of its own (owned by its
+// composition root), tests theirs with a fake clock. Copies share the switch.
 class HttpFallbackGetter {
 public:
     HttpFallbackGetter();
 
-    // The GET on the calling thread; each path's request ends within deadlineMs.
+    // The GET on the calling thread; both paths together end within deadlineMs (the
+    // WinHTTP path gets what the WinINet path left).
     HttpAnswer Fetch(const std::wstring& url);
     // The same on a thread of its own, which the caller stops waiting for when `cancel`
-    // (optional) is set, with the failure "已取消", or when the paths should long have
-    // ended (twice deadlineMs and a margin), with the failure "请求超时【系统错误码:1460】".
-    // A request given up ends on its own thread at its deadline, touching nothing of
-    // the caller's.
+    // (optional) is set, with the failure "已取消", or when the request should long have
+    // ended (deadlineMs and a margin), with the failure "请求超时【系统错误码:1460】".
+    // A request given up ends on its own thread by its deadline, thread and connection
+    // included, touching nothing of the caller's.
     HttpAnswer FetchWithin(const std::wstring& url, HANDLE cancel = nullptr);
     // Fetch's body; empty when both paths failed. statusOut (optional) receives the
     // final result text ("Success" when a path succeeded).
@@ -248,7 +268,8 @@ public:
     int64_t switchOffSeconds = 6;
     // Time-out handed to ZHttpObj::timeoutMs.
     DWORD timeoutMs = 10000;
-    // Handed to ZHttpObj::deadlineMs and ZHttpObj::maxBodyBytes.
+    // The overall time of one GET, both paths together (0: none), and the body limit
+    // handed to ZHttpObj::maxBodyBytes.
     DWORD deadlineMs = kRequestDeadlineMs;
     size_t maxBodyBytes = kMaxAnswerBytes;
 

@@ -3,7 +3,7 @@
 // translation unit.
 #include "common/HttpClient.h"
 
-#include "common/HttpDeadline.h"
+#include "common/HttpRequestWatch.h"
 
 #include <winhttp.h>
 
@@ -15,24 +15,6 @@ namespace {
 const DWORD kCrackBufferChars = 10240;
 const size_t kInitialBodyBuffer = 1024 * 1024;
 const DWORD kReadChunk = 64 * 1024;
-
-// Closes a WinHTTP handle when it goes out of scope.
-class WinHttpHandle {
-public:
-    explicit WinHttpHandle(HINTERNET h = nullptr) : h_(h) {}
-    ~WinHttpHandle()
-    {
-        if (h_)
-            WinHttpCloseHandle(h_);
-    }
-    WinHttpHandle(const WinHttpHandle&) = delete;
-    WinHttpHandle& operator=(const WinHttpHandle&) = delete;
-    HINTERNET Get() const { return h_; }
-    explicit operator bool() const { return h_ != nullptr; }
-
-private:
-    HINTERNET h_;
-};
 
 void FreeIeProxyConfig(WINHTTP_CURRENT_USER_IE_PROXY_CONFIG& config)
 {
@@ -187,7 +169,16 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
         return false;
     }
     const wchar_t* verbText = (_wcsicmp(verb.c_str(), L"GET") == 0) ? L"GET" : L"POST";
-    const HttpDeadline deadline(deadlineMs);
+    const HttpDeadline deadline = sharedDeadline.value_or(HttpDeadline(deadlineMs));
+    // Ends every blocking call below when the deadline passes, and owns the request's
+    // handles (the root stays the client's).
+    HttpRequestWatch watch(deadline, WinHttpCloseHandle);
+    auto expired = [this, &deadline, &watch] {
+        if (!deadline.Passed() && !watch.Expired())
+            return false;
+        lastError = ERROR_TIMEOUT;
+        return true;
+    };
 
     if (!root_) {
         root_ = WinHttpOpen(userAgent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
@@ -206,41 +197,42 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
         lastError = GetLastError();
         return false;
     }
-    WinHttpHandle connection(WinHttpConnect(root, parts.host.c_str(), parts.port, 0));
+    HINTERNET connection = watch.Hold(WinHttpConnect(root, parts.host.c_str(), parts.port, 0));
     if (!connection) {
-        lastError = GetLastError();
+        if (!expired())
+            lastError = GetLastError();
         return false;
     }
-    WinHttpHandle request(WinHttpOpenRequest(connection.Get(), verbText, parts.objectPath.c_str(), nullptr,
-                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                             parts.secure ? WINHTTP_FLAG_SECURE : 0));
+    HINTERNET request =
+        watch.Hold(WinHttpOpenRequest(connection, verbText, parts.objectPath.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                      WINHTTP_DEFAULT_ACCEPT_TYPES, parts.secure ? WINHTTP_FLAG_SECURE : 0));
     if (!request) {
-        lastError = GetLastError();
+        if (!expired())
+            lastError = GetLastError();
         return false;
     }
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (deadline.Passed()) {
-            lastError = ERROR_TIMEOUT;
+        if (expired())
             break;
-        }
         // Each attempt gets the stage time-outs, held to the time left.
-        WinHttpSetTimeouts(request.Get(), stage(resolveTimeout), stage(connectTimeout), stage(sendTimeout),
+        WinHttpSetTimeouts(request, stage(resolveTimeout), stage(connectTimeout), stage(sendTimeout),
                            stage(receiveTimeout));
         // Waiting for the response headers has a limit of its own (90 s or none,
         // depending on the system); hold it to the receive time-out so a server that
         // accepts and never answers cannot stall each attempt.
-        if (receiveTimeout > 0 || deadlineMs != 0) {
+        if (receiveTimeout > 0 || !deadline.None()) {
             DWORD headerWait = static_cast<DWORD>(stage(receiveTimeout));
-            WinHttpSetOption(request.Get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headerWait, sizeof(headerWait));
+            WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headerWait, sizeof(headerWait));
         }
         if (!extraHeaders.empty())
-            WinHttpAddRequestHeaders(request.Get(), extraHeaders.c_str(), static_cast<DWORD>(-1L),
+            WinHttpAddRequestHeaders(request, extraHeaders.c_str(), static_cast<DWORD>(-1L),
                                      WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_COALESCE);
         DWORD disable = WINHTTP_DISABLE_REDIRECTS;
-        WinHttpSetOption(request.Get(), WINHTTP_OPTION_DISABLE_FEATURE, &disable, sizeof(disable));
+        WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &disable, sizeof(disable));
 
-        BOOL sent =
-            WinHttpSendRequest(request.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
+        BOOL sent = WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
+        if (expired())
+            break;
         if (!sent) {
             lastError = GetLastError();
             // The direct way failed: try the user's configured proxy.
@@ -256,15 +248,16 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
                 options.fAutoLogonIfChallenged = TRUE;
                 WINHTTP_PROXY_INFO proxy = {};
                 if (WinHttpGetProxyForUrl(root, url.c_str(), &options, &proxy)) {
-                    WinHttpSetOption(request.Get(), WINHTTP_OPTION_PROXY, &proxy, sizeof(proxy));
+                    WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &proxy, sizeof(proxy));
                     if (proxy.lpszProxy)
                         GlobalFree(proxy.lpszProxy);
                     if (proxy.lpszProxyBypass)
                         GlobalFree(proxy.lpszProxyBypass);
                 }
                 FreeIeProxyConfig(ie);
-                sent = WinHttpSendRequest(request.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0,
-                                          0, 0);
+                sent = WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
+                if (expired())
+                    break;
                 if (!sent) {
                     lastError = GetLastError();
                     continue;
@@ -274,7 +267,7 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
                 proxy.dwAccessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
                 proxy.lpszProxy = ie.lpszProxy;
                 proxy.lpszProxyBypass = ie.lpszProxyBypass;
-                WinHttpSetOption(request.Get(), WINHTTP_OPTION_PROXY, &proxy, sizeof(proxy));
+                WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &proxy, sizeof(proxy));
                 FreeIeProxyConfig(ie);
                 continue;
             } else {
@@ -283,19 +276,24 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
             }
         }
 
-        if (!WinHttpReceiveResponse(request.Get(), nullptr)) {
+        const BOOL answered = WinHttpReceiveResponse(request, nullptr);
+        if (expired())
+            break;
+        if (!answered) {
             lastError = GetLastError();
             continue;
         }
 
         wchar_t status[32] = {};
         DWORD statusSize = sizeof(status);
-        if (WinHttpQueryHeaders(request.Get(), WINHTTP_QUERY_STATUS_CODE, WINHTTP_HEADER_NAME_BY_INDEX, status,
-                                &statusSize, WINHTTP_NO_HEADER_INDEX))
+        if (WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE, WINHTTP_HEADER_NAME_BY_INDEX, status, &statusSize,
+                                WINHTTP_NO_HEADER_INDEX))
             statusText.assign(status, statusSize / sizeof(wchar_t));
         else
             statusText.clear();
 
+        if (expired())
+            break;
         // A caller's sink takes only a 2xx body; the own buffer keeps any body.
         if (!anyStatusBody && statusText.compare(0, 1, L"2") != 0)
             return true;
@@ -303,7 +301,7 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
         wchar_t lengthText[32] = {};
         DWORD lengthSize = sizeof(lengthText) - sizeof(wchar_t);
         const int64_t announced =
-            WinHttpQueryHeaders(request.Get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, lengthText,
+            WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, lengthText,
                                 &lengthSize, WINHTTP_NO_HEADER_INDEX)
                 ? ParseContentLength(lengthText)
                 : -1;
@@ -317,14 +315,16 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
         int64_t received = 0;
         std::vector<char> chunk;
         for (;;) {
-            if (deadline.Passed()) {
-                lastError = ERROR_TIMEOUT;
+            if (expired()) {
                 statusText.clear();
                 body.clear();
                 return false;
             }
             DWORD available = 0;
-            if (!WinHttpQueryDataAvailable(request.Get(), &available)) {
+            const BOOL queried = WinHttpQueryDataAvailable(request, &available);
+            if (expired())
+                continue;
+            if (!queried) {
                 lastError = GetLastError();
                 readFailed = true;
                 break;
@@ -334,7 +334,10 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
             available = std::min<DWORD>(available, kReadChunk);
             chunk.resize(available);
             DWORD got = 0;
-            if (!WinHttpReadData(request.Get(), chunk.data(), available, &got)) {
+            const BOOL read = WinHttpReadData(request, chunk.data(), available, &got);
+            if (expired())
+                continue;
+            if (!read) {
                 lastError = GetLastError();
                 readFailed = true;
                 break;
@@ -358,6 +361,7 @@ bool WinHttpClient::Exchange(const std::wstring& verb, IHttpBodySink& out, bool 
         }
         return true;
     }
+    statusText.clear();
     body.clear();
     return false;
 }
@@ -369,13 +373,21 @@ std::string ZHttpObj::GetWinHttp(const std::wstring& url, const std::wstring& he
     return RequestWinHttp(url, headers);
 }
 
-std::string ZHttpObj::RequestWinHttp(const std::wstring& url, const std::wstring& headers)
+void ZHttpObj::PrepareWinHttp(WinHttpClient& client, const std::wstring& headers) const
 {
-    WinHttpClient client(url);
     client.SetAdditionalRequestHeaders(headers.empty() ? BuildHeaders() : headers);
     const int t = static_cast<int>(timeoutMs);
     client.SetTimeouts(t, t, t, t);
-    client.SetDeadline(deadlineMs);
+    if (sharedDeadline)
+        client.SetDeadline(*sharedDeadline);
+    else
+        client.SetDeadline(deadlineMs);
+}
+
+std::string ZHttpObj::RequestWinHttp(const std::wstring& url, const std::wstring& headers)
+{
+    WinHttpClient client(url);
+    PrepareWinHttp(client, headers);
     client.SetMaxBodyBytes(maxBodyBytes);
     lastErrorText = L"Success";
 
@@ -395,10 +407,7 @@ std::string ZHttpObj::RequestWinHttp(const std::wstring& url, const std::wstring
 bool ZHttpObj::GetWinHttpToSink(const std::wstring& url, IHttpBodySink& sink, const std::wstring& headers)
 {
     WinHttpClient client(url);
-    client.SetAdditionalRequestHeaders(headers.empty() ? BuildHeaders() : headers);
-    const int t = static_cast<int>(timeoutMs);
-    client.SetTimeouts(t, t, t, t);
-    client.SetDeadline(deadlineMs);
+    PrepareWinHttp(client, headers);
     lastErrorText = L"Success";
 
     if (!client.SendHttpRequest(L"GET", &sink)) {

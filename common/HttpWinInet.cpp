@@ -2,37 +2,13 @@
 // <wininet.h> and <winhttp.h> cannot share a translation unit.
 #include "common/HttpClient.h"
 
-#include "common/HttpDeadline.h"
+#include "common/HttpRequestWatch.h"
 
 #include <wininet.h>
 
 #include <algorithm>
 
 namespace {
-
-// Closes a WinINet handle when it goes out of scope.
-class InetHandle {
-public:
-    explicit InetHandle(HINTERNET h = nullptr) : h_(h) {}
-    ~InetHandle()
-    {
-        if (h_)
-            InternetCloseHandle(h_);
-    }
-    InetHandle(const InetHandle&) = delete;
-    InetHandle& operator=(const InetHandle&) = delete;
-    void Reset(HINTERNET h)
-    {
-        if (h_)
-            InternetCloseHandle(h_);
-        h_ = h;
-    }
-    HINTERNET Get() const { return h_; }
-    explicit operator bool() const { return h_ != nullptr; }
-
-private:
-    HINTERNET h_;
-};
 
 void SetTimeoutOption(HINTERNET h, DWORD option, DWORD value)
 {
@@ -114,7 +90,10 @@ std::string ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring
 bool ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring& headers, IHttpBodySink& sink)
 {
     const bool secure = IsSecureUrl(url);
-    const HttpDeadline deadline(deadlineMs);
+    const HttpDeadline deadline = sharedDeadline.value_or(HttpDeadline(deadlineMs));
+    // Ends every blocking call below when the deadline passes, and owns the handles.
+    HttpRequestWatch watch(deadline, InternetCloseHandle);
+    auto overdue = [&deadline, &watch] { return deadline.Passed() || watch.Expired(); };
     // Past the deadline: the stage's label with ERROR_TIMEOUT as its system code.
     auto timedOut = [this](const wchar_t* stage) {
         SetLastError(ERROR_TIMEOUT);
@@ -132,17 +111,20 @@ bool ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring& heade
         return false;
     };
 
-    InetHandle root(InternetOpenW(ProgramAgentName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    HINTERNET root =
+        watch.Hold(InternetOpenW(ProgramAgentName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!root) {
+        if (overdue())
+            return timedOut(L"连接服务器失败");
         SetErrorText(L"连接服务器失败");
         return false;
     }
-    SetTimeoutOption(root.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, deadline.Clamp(timeoutMs));
-    SetTimeoutOption(root.Get(), INTERNET_OPTION_CONNECT_RETRIES, 3);
+    SetTimeoutOption(root, INTERNET_OPTION_CONNECT_TIMEOUT, deadline.Clamp(timeoutMs));
+    SetTimeoutOption(root, INTERNET_OPTION_CONNECT_RETRIES, 3);
     // Without these a server that accepts the connection and never answers would
     // hold the request (and the worker waiting for it) for as long as it likes.
-    SetTimeoutOption(root.Get(), INTERNET_OPTION_SEND_TIMEOUT, deadline.Clamp(timeoutMs));
-    SetTimeoutOption(root.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, deadline.Clamp(timeoutMs));
+    SetTimeoutOption(root, INTERNET_OPTION_SEND_TIMEOUT, deadline.Clamp(timeoutMs));
+    SetTimeoutOption(root, INTERNET_OPTION_RECEIVE_TIMEOUT, deadline.Clamp(timeoutMs));
     lastErrorText = L"Success";
 
     // Split the URL.
@@ -161,11 +143,13 @@ bool ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring& heade
     }
 
     // Connection.
-    InetHandle connection;
+    HINTERNET connection = nullptr;
     try {
-        connection.Reset(
-            InternetConnectW(root.Get(), host.c_str(), port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+        connection =
+            watch.Hold(InternetConnectW(root, host.c_str(), port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
         if (!connection) {
+            if (overdue())
+                return timedOut(L"连接服务器失败");
             SetErrorText(L"连接服务器失败");
             return false;
         }
@@ -175,30 +159,36 @@ bool ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring& heade
     }
 
     // Request: always from the server, never into the cache.
-    InetHandle request;
+    HINTERNET request = nullptr;
     try {
         DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
         if (secure)
             flags |= INTERNET_FLAG_SECURE;
-        request.Reset(
-            HttpOpenRequestW(connection.Get(), L"GET", objectPath.c_str(), L"HTTP/1.1", nullptr, nullptr, flags, 0));
+        request = watch.Hold(
+            HttpOpenRequestW(connection, L"GET", objectPath.c_str(), L"HTTP/1.1", nullptr, nullptr, flags, 0));
         if (!request) {
+            if (overdue())
+                return timedOut(L"OpenRequest失败");
             SetErrorText(L"OpenRequest失败");
             return false;
         }
-        SetTimeoutOption(request.Get(), INTERNET_OPTION_SEND_TIMEOUT, deadline.Clamp(timeoutMs));
-        SetTimeoutOption(request.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, deadline.Clamp(timeoutMs));
+        SetTimeoutOption(request, INTERNET_OPTION_SEND_TIMEOUT, deadline.Clamp(timeoutMs));
+        SetTimeoutOption(request, INTERNET_OPTION_RECEIVE_TIMEOUT, deadline.Clamp(timeoutMs));
     } catch (...) {
         SetErrorText(L"OpenRequest异常:");
         return false;
     }
 
-    // Send.
-    if (deadline.Passed())
+    // Send, and receive the answer's head: connect, send and head all end by the deadline.
+    if (overdue())
         return timedOut(L"SendRequest失败");
     try {
         const std::wstring sendHeaders = headers.empty() ? BuildHeaders() : headers;
-        if (!HttpSendRequestW(request.Get(), sendHeaders.c_str(), static_cast<DWORD>(sendHeaders.size()), nullptr, 0)) {
+        const BOOL sent =
+            HttpSendRequestW(request, sendHeaders.c_str(), static_cast<DWORD>(sendHeaders.size()), nullptr, 0);
+        if (overdue())
+            return timedOut(L"SendRequest失败");
+        if (!sent) {
             SetErrorText(L"SendRequest失败");
             return false;
         }
@@ -209,8 +199,10 @@ bool ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring& heade
 
     DWORD status = 0;
     DWORD statusSize = sizeof(status);
-    if (!HttpQueryInfoW(request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &statusSize, nullptr))
+    if (!HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &statusSize, nullptr))
         status = 0;
+    if (overdue())
+        return timedOut(L"SendRequest失败");
     if (status < 200 || status > 299) {
         SetErrorText(L"请求状态错误：" + std::to_wstring(status));
         return false;
@@ -218,30 +210,38 @@ bool ZHttpObj::RequestWinInet(const std::wstring& url, const std::wstring& heade
 
     wchar_t lengthText[32] = {};
     DWORD lengthSize = sizeof(lengthText) - sizeof(wchar_t);
-    const int64_t announced = HttpQueryInfoW(request.Get(), HTTP_QUERY_CONTENT_LENGTH, lengthText, &lengthSize, nullptr)
+    const int64_t announced = HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH, lengthText, &lengthSize, nullptr)
                                   ? ParseContentLength(lengthText)
                                   : -1;
+    if (overdue())
+        return timedOut(L"Read异常:");
     if (!sink.OnBodyStart(announced))
         return refused();
 
     // Body: every byte as received, chunk by chunk. Each read takes only what has
-    // arrived (a read of a whole chunk would wait for all of it), so the deadline is
-    // looked at after every piece, however slowly they come.
+    // arrived (a read of a whole chunk would wait for all of it); a read still waiting
+    // at the deadline is ended by the watch.
     try {
         char chunk[4096];
         int64_t received = 0;
         for (;;) {
-            if (deadline.Passed())
+            if (overdue())
                 return timedOut(L"Read异常:");
             DWORD available = 0;
-            if (!InternetQueryDataAvailable(request.Get(), &available, 0, 0)) {
+            const BOOL queried = InternetQueryDataAvailable(request, &available, 0, 0);
+            if (overdue())
+                return timedOut(L"Read异常:");
+            if (!queried) {
                 SetErrorText(L"Read异常:");
                 return false;
             }
             if (available == 0)
                 break;
             DWORD got = 0;
-            if (!InternetReadFile(request.Get(), chunk, std::min<DWORD>(available, sizeof(chunk)), &got)) {
+            const BOOL read = InternetReadFile(request, chunk, std::min<DWORD>(available, sizeof(chunk)), &got);
+            if (overdue())
+                return timedOut(L"Read异常:");
+            if (!read) {
                 SetErrorText(L"Read异常:");
                 return false;
             }

@@ -12,7 +12,7 @@ struct FetchOptions {
     bool useWinHttp = true;
     // A body larger than this fails the download (0: no limit).
     uint64_t maxBytes = 0;
-    // The overall time of one request path, however slowly the server sends (0: only
-    // the stage time-outs).
+    // The overall time of one download, both request paths together, however slowly the
+    // server sends (0: only the stage time-outs).
     DWORD deadlineMs = 0;
 };

@@ -201,4 +201,31 @@ TEST_F(SynDownObjTest, StalledServerIsBoundedByTheTimeouts)
     }
 }
 
+// A server that drips its status line and headers, far slower than any deadline: the
+// download, both request paths together, ends by its deadline, and the WinHTTP path is
+// left no time of its own.
+TEST_F(SynDownObjTest, ADrippingHeadEndsTheDownloadByTheDeadlineOfBothPaths)
+{
+    const DWORD deadlineMs = 4000;
+    const DWORD marginMs = 3500;  // less than the deadline: a second full deadline shows
+    Serve([](const LocalHttpRequest&) {
+        LocalHttpResponse a;
+        a.body = "picture bytes";
+        a.DripHeadEverySecond();
+        return a;
+    });
+    FetchOptions options = Options(kPaths[2], 30000);
+    options.deadlineMs = deadlineMs;
+    auto down = CreateSynDownObj(options);
+    auto result = std::async(std::launch::async,
+                             [&] { return down->DownUrl(server_.Url(L"/pic/ad.jpg"), dir_.File(L"ad.jpg"), 0); });
+    const bool inTime = result.wait_for(std::chrono::milliseconds(deadlineMs + marginMs)) == std::future_status::ready;
+    if (!inTime)
+        server_.Stop();
+    EXPECT_TRUE(inTime);
+    EXPECT_EQ(errCode::Http, result.get());
+    EXPECT_EQ(1u, server_.RequestCount());
+    EXPECT_TRUE(ListFolder(dir_.Path()).empty());
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // contacted; HTTPS addresses are only split, never requested.
 #include "common/HttpClient.h"
 #include "common/Util.h"
+#include "common/WinHandle.h"
 #include "support/LocalHttpServer.h"
 #include "support/Wait.h"
 
@@ -12,7 +13,9 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -484,13 +487,173 @@ TEST_F(HttpClientTest, AGetGivenUpReturnsAtOnceAndItsRequestEndsOnItsOwn)
     EXPECT_EQ(L"已取消", answer.failure);
     EXPECT_EQ("", answer.body);
 
-    // Left alone, the request ends at its deadline on its own thread: first the WinINet
-    // path, then the WinHTTP one.
-    EXPECT_TRUE(PumpUntil([this] { return server_.Deliveries().size() == 2; }, 60000));
+    // Left alone, the request ends at its deadline on its own thread. The WinINet path
+    // used all of it: the WinHTTP path, left no time, sends nothing.
+    EXPECT_TRUE(PumpUntil([this] { return server_.Deliveries().size() == 1; }, 60000));
     for (const LocalHttpDelivery& d : server_.Deliveries())
         EXPECT_FALSE(d.complete);
+    EXPECT_EQ(1u, server_.RequestCount());
     CloseHandle(cancel);
     CloseHandle(returned);
+}
+
+// ---- one deadline over every phase and both paths ---------------------------------------
+
+// The deadline of the requests below, and how much later than it a request may end on a
+// loaded machine: less than the deadline itself, so that a path given a deadline of its
+// own would show.
+const DWORD kShortDeadlineMs = 5000;
+const DWORD kEndMarginMs = 4000;
+
+// Servers no stage time-out ends a request with: one that drips its status line and
+// headers, one that never answers.
+struct SlowServerCase {
+    const char* what;
+    void (*shape)(LocalHttpResponse& answer);
+    // Only the deadline ends the request (no stage time-out comes first).
+    bool endedByDeadlineOnly;
+};
+const SlowServerCase kSlowServers[] = {
+    {"status line and headers a byte a second", [](LocalHttpResponse& a) { a.DripHeadEverySecond(); }, true},
+    {"accepts and never answers", [](LocalHttpResponse& a) { a.NeverAnswer(); }, false},
+};
+
+bool StartSlowServer(LocalHttpServer& server, const SlowServerCase& c)
+{
+    return server.Start(
+        [&c](const LocalHttpRequest&) {
+            LocalHttpResponse a;
+            a.body = TextBody(400);
+            c.shape(a);
+            return a;
+        },
+        16, 120000);
+}
+
+// Runs `request` on a thread of its own: true when it ended within `ms`. Otherwise the
+// server is stopped, which ends it, before the thread is joined.
+bool EndsWithin(const std::function<void()>& request, DWORD ms, LocalHttpServer& server)
+{
+    UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread worker([&] {
+        request();
+        SetEvent(done.Get());
+    });
+    const bool inTime = WaitForSingleObject(done.Get(), ms) == WAIT_OBJECT_0;
+    if (!inTime)
+        server.Stop();
+    worker.join();
+    return inTime;
+}
+
+// Every connection the server took has been closed by the client, each within the
+// deadline and the margin of its request.
+void ExpectEveryConnectionClosedInTime(const LocalHttpServer& server)
+{
+    EXPECT_TRUE(PumpUntil([&server] { return server.Deliveries().size() == server.RequestCount(); }, kEndMarginMs))
+        << server.RequestCount() - server.Deliveries().size() << " connection(s) still open";
+    for (const LocalHttpDelivery& d : server.Deliveries()) {
+        EXPECT_TRUE(d.clientLeft);
+        EXPECT_LE(d.endTick - d.requestTick, ULONGLONG(kShortDeadlineMs + kEndMarginMs));
+    }
+}
+
+TEST(HttpDeadlineTest, EachPathEndsByItsDeadlineInEveryPhase)
+{
+    for (const SlowServerCase& c : kSlowServers) {
+        SCOPED_TRACE(c.what);
+        for (const bool winHttp : {false, true}) {
+            SCOPED_TRACE(winHttp ? "WinHTTP" : "WinINet");
+            LocalHttpServer server;
+            ASSERT_TRUE(StartSlowServer(server, c));
+            ZHttpObj http;
+            http.deadlineMs = kShortDeadlineMs;
+            std::string body = "not yet";
+            EXPECT_TRUE(EndsWithin(
+                [&] { body = winHttp ? http.GetWinHttp(server.Url(L"/desc")) : http.Get(server.Url(L"/desc")); },
+                kShortDeadlineMs + kEndMarginMs, server));
+            EXPECT_EQ("", body);
+            const std::wstring timedOut =
+                winHttp ? L"网络异常,请检查网络设置。1460" : L"SendRequest失败【系统错误码:1460】";
+            if (c.endedByDeadlineOnly) {
+                EXPECT_EQ(timedOut, http.lastErrorText);
+            } else {
+                // The receive time-out, held to the time left, may come a moment first.
+                const std::wstring stage = winHttp ? L"网络异常,请检查网络设置。" : L"SendRequest失败【系统错误码:";
+                EXPECT_TRUE(StartsWith(http.lastErrorText, stage)) << WideToUtf8(http.lastErrorText);
+            }
+            EXPECT_EQ(1u, server.RequestCount());
+            ExpectEveryConnectionClosedInTime(server);
+        }
+    }
+}
+
+// The request's own thread, as a getter's clock sees it (the clock is read first on the
+// thread the paths run on).
+class RequestThread {
+public:
+    void Note()
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (thread_)
+            return;
+        HANDLE self = nullptr;
+        if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, SYNCHRONIZE, FALSE, 0))
+            thread_.Reset(self);
+    }
+    HANDLE Get()
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        return thread_.Get();
+    }
+
+private:
+    std::mutex lock_;
+    UniqueHandle thread_;
+};
+
+// The notice program's and the update check's case: the caller gives the request up, and
+// the request, both paths together, ends on its own thread by the deadline, thread and
+// connection included.
+TEST(HttpDeadlineTest, AGetGivenUpLeavesNoThreadOrConnectionPastItsDeadline)
+{
+    for (const SlowServerCase& c : kSlowServers) {
+        SCOPED_TRACE(c.what);
+        LocalHttpServer server;
+        ASSERT_TRUE(StartSlowServer(server, c));
+        HttpFallbackGetter getter;
+        getter.deadlineMs = kShortDeadlineMs;
+        auto requestThread = std::make_shared<RequestThread>();
+        getter.clockSeconds = [requestThread] {
+            requestThread->Note();
+            return static_cast<int64_t>(GetTickCount64() / 1000);
+        };
+        UniqueHandle cancel(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const ULONGLONG started = GetTickCount64();
+        HttpAnswer answer;
+        std::thread caller([&] { answer = getter.FetchWithin(server.Url(L"/notice"), cancel.Get()); });
+        EXPECT_TRUE(PumpUntil([&server] { return server.RequestCount() == 1; }, kShortDeadlineMs));
+        SetEvent(cancel.Get());
+        caller.join();
+        EXPECT_EQ(L"已取消", answer.failure);
+        ASSERT_NE(nullptr, requestThread->Get());
+
+        const ULONGLONG end = started + kShortDeadlineMs + kEndMarginMs;
+        const ULONGLONG now = GetTickCount64();
+        const bool ended =
+            WaitForSingleObject(requestThread->Get(), now < end ? static_cast<DWORD>(end - now) : 0) == WAIT_OBJECT_0;
+        EXPECT_TRUE(ended) << "the request's thread still runs";
+        if (!ended) {
+            server.Stop();
+            WaitForSingleObject(requestThread->Get(), 60000);
+            continue;
+        }
+        ExpectEveryConnectionClosedInTime(server);
+        if (c.endedByDeadlineOnly) {
+            // The WinINet path used the whole deadline: the WinHTTP path sent nothing.
+            EXPECT_EQ(1u, server.RequestCount());
+        }
+    }
 }
 
 TEST(WinHttpClientTest, VerbIsGetOrPost)

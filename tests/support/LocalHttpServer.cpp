@@ -224,6 +224,34 @@ unsigned short LocalHttpServer::ClosedPort()
     return port;
 }
 
+LocalHttpServer::LingerEnd LocalHttpServer::Linger(uintptr_t socketValue, DWORD ms) const
+{
+    const SOCKET s = static_cast<SOCKET>(socketValue);
+    const ULONGLONG start = GetTickCount64();
+    const ULONGLONG end = ms == INFINITE ? deadline_ : std::min<ULONGLONG>(start + ms, deadline_);
+    for (;;) {
+        if (WaitForSingleObject(stopEvent_, 0) == WAIT_OBJECT_0)
+            return LingerEnd::Stopped;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end)
+            return now >= deadline_ ? LingerEnd::Stopped : LingerEnd::Elapsed;
+        const ULONGLONG slice = std::min<ULONGLONG>(end - now, 50);
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(s, &readable);
+        timeval tv = {0, static_cast<long>(slice * 1000)};
+        const int ready = select(0, &readable, nullptr, nullptr, &tv);
+        if (ready < 0)
+            return LingerEnd::ClientLeft;
+        if (ready > 0) {
+            // The client sends nothing more after its request: readable is its end.
+            char buf[512];
+            if (recv(s, buf, sizeof(buf), 0) <= 0)
+                return LingerEnd::ClientLeft;
+        }
+    }
+}
+
 void LocalHttpServer::AcceptLoop()
 {
     SOCKET listener = static_cast<SOCKET>(listener_);
@@ -280,6 +308,9 @@ void LocalHttpServer::Serve(uintptr_t socketValue)
             break;
         have += static_cast<size_t>(n);
     }
+    LocalHttpDelivery delivery;
+    delivery.path = req.path;
+    delivery.requestTick = GetTickCount64();
     {
         std::lock_guard<std::mutex> lock(requestsLock_);
         requests_.push_back(req);
@@ -294,21 +325,17 @@ void LocalHttpServer::Serve(uintptr_t socketValue)
             answer.status = 404;
     }
 
-    if (answer.stallMs > 0) {
-        ULONGLONG now = GetTickCount64();
-        DWORD wait = answer.stallMs;
-        if (now >= deadline_)
-            wait = 0;
-        else if (deadline_ - now < wait)
-            wait = static_cast<DWORD>(deadline_ - now);
-        WaitForSingleObject(stopEvent_, wait);
-    }
-    LocalHttpDelivery delivery;
-    delivery.path = req.path;
     auto record = [this, &delivery] {
+        delivery.endTick = GetTickCount64();
         std::lock_guard<std::mutex> lock(requestsLock_);
         deliveries_.push_back(delivery);
     };
+    if (answer.stallMs > 0 && Linger(socketValue, answer.stallMs) == LingerEnd::ClientLeft) {
+        delivery.clientLeft = true;
+        closesocket(s);
+        record();
+        return;
+    }
     if (!answer.closeWithoutAnswer) {
         std::string out = "HTTP/1.1 " + std::to_string(answer.status) + " " +
                           (answer.reason.empty() ? StandardReason(answer.status) : answer.reason) + "\r\n";
@@ -324,23 +351,31 @@ void LocalHttpServer::Serve(uintptr_t socketValue)
         std::string body;
         if (req.method != "HEAD" && !noBody)
             body = cut ? answer.body.substr(0, answer.bodyBytesBeforeCut) : answer.body;
-        bool sent = SendAll(s, out);
+        bool sent = true;
         if (answer.dripBytes == 0) {
-            sent = sent && SendAll(s, body);
+            sent = SendAll(s, out) && SendAll(s, body);
             delivery.bodyBytesSent = sent ? body.size() : 0;
         } else {
-            // One piece after another, each after its wait; a client that went away
-            // shows as a failed send.
-            for (size_t at = 0; sent && at < body.size(); at += answer.dripBytes) {
-                if (WaitForSingleObject(stopEvent_, answer.dripIntervalMs) == WAIT_OBJECT_0) {
+            // One piece after another, each after its wait (the head too when it drips);
+            // a client that went away shows in the wait or as a failed send.
+            const size_t headBytes = answer.dripHead ? out.size() : 0;
+            const std::string dripped = answer.dripHead ? out + body : body;
+            if (!answer.dripHead)
+                sent = SendAll(s, out);
+            size_t done = 0;
+            while (sent && done < dripped.size()) {
+                const LingerEnd end = Linger(socketValue, answer.dripIntervalMs);
+                if (end != LingerEnd::Elapsed) {
+                    delivery.clientLeft = end == LingerEnd::ClientLeft;
                     sent = false;
                     break;
                 }
-                const std::string piece = body.substr(at, answer.dripBytes);
+                const std::string piece = dripped.substr(done, answer.dripBytes);
                 sent = SendAll(s, piece);
                 if (sent)
-                    delivery.bodyBytesSent += piece.size();
+                    done += piece.size();
             }
+            delivery.bodyBytesSent = done > headBytes ? done - headBytes : 0;
         }
         delivery.complete = sent && !cut;
         if (cut) {

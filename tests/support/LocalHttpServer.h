@@ -39,7 +39,8 @@ struct LocalHttpResponse {
     std::string reason;  // empty: a standard phrase for the status
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;  // extra header lines
-    // Wait this long before answering (the wait ends early when the server stops).
+    // Wait this long before answering (the wait ends early when the server stops; when
+    // the client leaves first, nothing is sent).
     DWORD stallMs = 0;
     // After the wait, close the connection without any answer.
     bool closeWithoutAnswer = false;
@@ -49,10 +50,12 @@ struct LocalHttpResponse {
     size_t bodyBytesBeforeCut = std::string::npos;
     DWORD midBodyStallMs = 0;
     // A server that drips: after the head, the body goes out dripBytes at a time with
-    // dripIntervalMs before each piece (the waits end early when the server stops).
-    // 0: the body goes out at once.
+    // dripIntervalMs before each piece (the waits end early when the server stops or the
+    // client leaves). 0: the body goes out at once.
     size_t dripBytes = 0;
     DWORD dripIntervalMs = 0;
+    // The status line and the header lines drip as well, before the body.
+    bool dripHead = false;
     // The dripping server of the tests: one byte every 300 ms, each well within any stage
     // time-out, a body of a few hundred bytes far beyond any request's deadline.
     void DripSlowly()
@@ -60,6 +63,16 @@ struct LocalHttpResponse {
         dripBytes = 1;
         dripIntervalMs = 300;
     }
+    // A server that answers its status line and headers, then the body, a byte a second.
+    void DripHeadEverySecond()
+    {
+        dripBytes = 1;
+        dripIntervalMs = 1000;
+        dripHead = true;
+    }
+    // A server that accepts the connection, reads the request and never answers (until
+    // the client leaves or the server stops).
+    void NeverAnswer() { stallMs = INFINITE; }
     // false: no Content-Length; the body ends when the connection closes.
     bool announceLength = true;
 };
@@ -71,6 +84,11 @@ struct LocalHttpDelivery {
     // The whole body went out; false when the client went away first (or the server
     // stopped, or the answer cut its body on purpose).
     bool complete = false;
+    // The client closed the connection before the answer was out.
+    bool clientLeft = false;
+    // GetTickCount64 when the request had arrived, and when its connection ended.
+    ULONGLONG requestTick = 0;
+    ULONGLONG endTick = 0;
 };
 
 // Removes proxy settings from the environment, so loopback requests of WinINet and
@@ -108,8 +126,12 @@ public:
     static unsigned short ClosedPort();
 
 private:
+    enum class LingerEnd { Elapsed, Stopped, ClientLeft };
+
     void AcceptLoop();
     void Serve(uintptr_t socket);
+    // Waits up to ms (bounded by the lifetime) while watching the connection.
+    LingerEnd Linger(uintptr_t socket, DWORD ms) const;
 
     LocalHttpHandler handler_;
     uintptr_t listener_ = ~static_cast<uintptr_t>(0);
