@@ -90,14 +90,19 @@ WinTabResult PlaceWinTabLibraries(const SetupPlaces& places, const SetupFileSyst
 {
     WinTabPlacement placement(files, installFolder);
     if (places.is64BitSystem) {
-        WinTabResult result =
-            placement.Place(installFolder + L"\\x86\\" + kLibrary, places.windowsDir + L"\\SysWOW64", L"SysWOW64");
-        if (!result)
-            return result;
+        // A 64-bit Windows without its 32-bit side (no SysWOW64 folder: WoW64 left out, as
+        // a server core may) runs no 32-bit drawing program; only the 64-bit file is placed.
+        const std::wstring wow64 = places.windowsDir + L"\\SysWOW64";
+        const DWORD wow64Attributes = files.Attributes(wow64);
+        if (wow64Attributes != INVALID_FILE_ATTRIBUTES && (wow64Attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            WinTabResult result = placement.Place(installFolder + L"\\x86\\" + kLibrary, wow64, L"SysWOW64");
+            if (!result)
+                return result;
+        }
         FsRedirectionOff redirection;
         std::wstring system32 = places.windowsDir + L"\\System32";
         std::wstring shortForm = GetShortPath(system32);
-        result = placement.Place(installFolder + L"\\x64\\" + kLibrary, shortForm.empty() ? system32 : shortForm,
+        WinTabResult result = placement.Place(installFolder + L"\\x64\\" + kLibrary, shortForm.empty() ? system32 : shortForm,
                                  L"System32");
         if (!result)
             result.path = GetLongPath(result.path);  // named as people know it

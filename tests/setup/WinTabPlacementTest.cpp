@@ -105,6 +105,21 @@ TEST_F(WinTabPlacementTest, NoRecordMeansNotOursAndAMissingSourcePlacesNothing)
     EXPECT_EQ(ReadWholeFile(System32()), "vendor x64");
 }
 
+TEST_F(WinTabPlacementTest, A64BitWindowsWithoutItsThirtyTwoBitSideGetsOnlyThe64BitFile)
+{
+    // WoW64 left out: no SysWOW64 folder, so no 32-bit program that could load a library.
+    ASSERT_TRUE(RemoveDirectoryW((places.windowsDir + L"\\SysWOW64").c_str()));
+    ASSERT_TRUE(WriteWholeFile(System32(), "vendor x64"));
+    Payload("1");
+    ASSERT_TRUE(PlaceWinTabLibraries(places, files, install));
+    EXPECT_EQ(ReadWholeFile(System32()), "ours x64 1");
+    EXPECT_FALSE(Exists(places.windowsDir + L"\\SysWOW64"));
+
+    EXPECT_EQ(WinTabRemoval::Done, RemoveWinTabLibraries(places, files, install));
+    EXPECT_EQ(ReadWholeFile(System32()), "vendor x64");
+    EXPECT_FALSE(Exists(places.windowsDir + L"\\SysWOW64"));
+}
+
 TEST_F(WinTabPlacementTest, AVendorsFileWithoutTheArchiveFlagIsKeptAndPutBack)
 {
     // A backup program has cleared the archive flag of the vendor's files; a copy keeps the
