@@ -28,7 +28,7 @@ mkdir -p "$out"
 # Wine maps Z: to the Linux root.
 export NORVEX_SCREENS="Z:$(echo "$out" | tr '/' '\\')"
 cd "$build"
-trap './wine-prefix.sh stop >/dev/null 2>&1; ./wine-x11-prefix.sh stop >/dev/null 2>&1; true' EXIT
+trap './wine-prefix.sh stop >/dev/null 2>&1; ./wine-input-prefix.sh stop >/dev/null 2>&1; ./wine-x11-prefix.sh stop >/dev/null 2>&1; true' EXIT
 ctest -L screens -j 4 --output-on-failure "$@"
 # The contact sheets of the skins (build/screens/art-<skin>.png).
 if ninja -C "$build" -t query art_sheets >/dev/null 2>&1; then

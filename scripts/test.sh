@@ -12,5 +12,5 @@ cd "$here/build/x64"
 # wine_start/wine_stop for the headless tier, x11_start/x11_stop for the display tier, whose
 # Xvfb the run starts itself); make sure nothing of them is left behind even when ctest is
 # interrupted.
-trap './wine-prefix.sh stop >/dev/null 2>&1; ./wine-x11-prefix.sh stop >/dev/null 2>&1; true' EXIT
+trap './wine-prefix.sh stop >/dev/null 2>&1; ./wine-input-prefix.sh stop >/dev/null 2>&1; ./wine-x11-prefix.sh stop >/dev/null 2>&1; true' EXIT
 ctest --output-on-failure -j "$jobs" --timeout 600
