@@ -28,13 +28,12 @@
 // Exit code 0 when the driver survived, answers and kept within the bound; 1 otherwise;
 // 2 when it did not start.
 #include "support/DriverHarness.h"
+#include "support/ProcessMemory.h"
 #include "support/Wait.h"
 
 #include "common/Util.h"
 
 #include <json/json.h>
-
-#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -189,22 +188,6 @@ private:
     HWND driver_;
     HWND self_;
 };
-
-// The process's private bytes (0 when they cannot be read).
-uint64_t PrivateBytes(HANDLE process)
-{
-    PROCESS_MEMORY_COUNTERS_EX memory = {};
-    memory.cb = sizeof(memory);
-    if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory)))
-        return 0;
-    // Wine leaves PrivateUsage empty and reports the same figure as the page-file usage.
-    return memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
-}
-
-double Megabytes(uint64_t bytes)
-{
-    return static_cast<double>(bytes) / (1024.0 * 1024.0);
-}
 
 bool SendToDriver(HWND driver, const Message& m)
 {

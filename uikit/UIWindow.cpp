@@ -1,6 +1,7 @@
 #include "uikit/UIWindow.h"
 
 #include "uikit/Dispatch.h"
+#include "uikit/StackRelease.h"
 #include "uikit/UIControl.h"
 
 #include <windowsx.h>
@@ -230,6 +231,7 @@ LRESULT CWindowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK CWindowWnd::WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
+    detail::ReleaseDeepStack();
     CWindowWnd* self = nullptr;
     if (uMsg == WM_NCCREATE) {
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);

@@ -195,10 +195,7 @@ HWND OpenChooser(ProgramRig& rig, int rows)
 
 HWND FindMarkedWindow(const std::wstring& markName, INT_PTR value)
 {
-    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
-        if (reinterpret_cast<INT_PTR>(GetPropW(w, markName.c_str())) == value)
-            return w;
-    return nullptr;
+    return FindWindowByProp(markName, value);
 }
 
 HWND WaitForProcessWindow(DWORD pid, const wchar_t* className, DWORD timeoutMs, bool visibleOnly)

@@ -3,27 +3,39 @@
 //
 // Command line:
 //   peer_driver_flood.exe --hwnd N --messages N [--seed N] [--uuid TEXT]... [--model TEXT]...
-//                         [--report FILE]
-//     --hwnd N        the receiving window (decimal handle value)
-//     --messages N    how many messages to send
-//     --seed N        seed of the random choice (default 20200707)
-//     --uuid TEXT     a tablet UUID the receiver may know; lists, descriptions and
-//                     notifications name it among the odd ones (may be repeated)
-//     --model TEXT    a model key the receiver knows (may be repeated; the flood then
-//                     names it in device lists and descriptions, so that odd tablets are
-//                     asked for and described)
-//     --report FILE   where the figures go as JSON: {"seed", "sent", "taken", "kinds":
-//                     {kind: count}, "ms": {kind: time the receiver took for them}},
-//                     written at the end
+//                         [--only KIND[,KIND...]] [--max-record-kb N] [--report FILE]
+//     --hwnd N           the receiving window (decimal handle value)
+//     --messages N       how many messages to send
+//     --seed N           seed of the random choice (default 20200707)
+//     --uuid TEXT        a tablet UUID the receiver may know; lists, descriptions and
+//                        notifications name it among the odd ones (may be repeated)
+//     --model TEXT       a model key the receiver knows (may be repeated; the flood then
+//                        names it in device lists and descriptions, so that odd tablets are
+//                        asked for and described)
+//     --only KINDS       send only messages of these kinds (names as in the report); the
+//                        random choice is made as without it, so `--only valid` sends
+//                        exactly the valid messages of the same flood
+//     --max-record-kb N  largest record of the kind "huge" (default 8192)
+//     --report FILE      where the figures go as JSON: {"seed", "sent", "taken", "bytes",
+//                        "kinds": {kind: count}, "ms": {kind: time the receiver took for
+//                        them}}, written at the end
 //
 // Kinds, chosen at random: another protocol number; random bytes; cut-off JSON; empty
-// blocks; deep nesting; huge texts; "cmd" of the wrong type or outside 256..267; every
-// notification 256..267 with members of wrong types and out-of-range numbers; device
-// lists naming odd ids (long, padded, case-changed, control characters, duplicates, odd
-// models, too many); descriptions of odd tablets, some of them just listed. wParam is
-// mostly the driver's 20200707, sometimes another number. Each message waits until the
-// receiver handled it (at most 10 s); the flood ends early when the window goes. Several
-// floods at once keep the receiver's thread busy with sent messages without a pause.
+// blocks; deep nesting (to 100,000 levels); long texts (to 270 KB); huge records (1 in
+// 120: 1 MB to --max-record-kb, half of them 2 to 3 MB; random bytes or JSON: long
+// members, device lists of tens of thousands of tablets, descriptions with as many keys,
+// deep nesting); "cmd" of the wrong type or outside 256..267; every notification
+// 256..267 with members of wrong types and out-of-range numbers; device lists naming odd
+// ids (long, padded, case-changed, control characters, duplicates, odd models, thousands
+// of them); descriptions of odd tablets, some of them just listed; syntax errors;
+// mutations of valid messages (bytes changed, cut out, doubled or moved); and valid
+// messages as the driver sends them (device lists naming the known tablets and a few of
+// the known models, or none, their descriptions, and the notifications about them but
+// 265, which shows or hides the window).
+// wParam is mostly the driver's 20200707, sometimes another number. Each message waits
+// until the receiver handled it (at most 10 s); the flood ends early when the window
+// goes. Several floods at once keep the receiver's thread busy with sent messages without
+// a pause.
 //
 // Exit code: 0 when every message was sent (taken or not), 1 when the window went away
 // first, 200 on bad arguments.
@@ -31,9 +43,11 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <cwchar>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,8 +81,12 @@ std::string Utf8(const std::wstring& text)
 
 class Flood {
 public:
-    Flood(unsigned seed, std::vector<std::string> uuids, std::vector<std::string> models)
-        : random_(seed), uuids_(std::move(uuids)), models_(std::move(models))
+    // Messages of kinds outside `only` (when it is not empty) are chosen but not sent; the
+    // huge ones among them are not even made.
+    Flood(unsigned seed, std::vector<std::string> uuids, std::vector<std::string> models, size_t maxRecordBytes,
+          std::set<std::string> only = {})
+        : random_(seed), uuids_(std::move(uuids)), models_(std::move(models)), maxRecordBytes_(maxRecordBytes),
+          only_(std::move(only))
     {
         if (models_.empty())
             models_.push_back("NVX_P106");
@@ -78,7 +96,16 @@ public:
     Message Next(std::string& kind)
     {
         Message m;
-        switch (Pick(0, 15)) {
+        if (Pick(0, 119) == 0) {
+            // Made by a flood of its own, so that the choice of the following messages
+            // does not depend on whether it is made.
+            kind = "huge";
+            const unsigned seed = static_cast<unsigned>(random_());
+            if (Wanted(kind))
+                m.bytes = Flood(seed, uuids_, models_, maxRecordBytes_).Huge();
+            return Finish(m);
+        }
+        switch (Pick(0, 19)) {
         case 0:
             kind = "otherProtocol";
             m.code = OtherProtocol();
@@ -115,7 +142,7 @@ public:
             m.bytes = Nesting();
             break;
         case 5: {
-            kind = "hugeText";
+            kind = "longText";
             Json::Value message = Notice();
             if (!message["param"].isObject())
                 message["param"] = Json::Value(Json::objectValue);
@@ -160,15 +187,27 @@ public:
             kind = "description";
             m.bytes = Styled(Description());
             break;
-        default:
+        case 15:
             kind = "binaryText";
             m.bytes = Styled(WithCmd(Json::Value(Pick(256, 267)), BinaryParam()));
             break;
+        case 16:
+            kind = "syntax";
+            m.bytes = SyntaxError(Styled(Pick(0, 1) ? Valid() : Notice()));
+            break;
+        case 17:
+            kind = "mutation";
+            m.bytes = Mutated(Styled(Pick(0, 2) ? Valid() : (Pick(0, 1) ? DeviceList() : Description())));
+            break;
+        default:
+            kind = "valid";
+            m.bytes = Styled(Valid());
+            return m;
         }
-        if (Pick(0, 9) == 0)
-            m.wParam = static_cast<WPARAM>(Pick(0, 1) ? Pick(0, 0x7FFFFFFF) : 0);
-        return m;
+        return Finish(m);
     }
+
+    bool Wanted(const std::string& kind) const { return only_.empty() || only_.count(kind) != 0; }
 
 private:
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
@@ -187,9 +226,20 @@ private:
     std::string Bytes(size_t n)
     {
         std::string s(n, '\0');
-        for (char& c : s)
-            c = static_cast<char>(Pick(0, 255));
+        for (size_t i = 0; i < n; i += 4) {
+            const uint32_t word = random_();
+            for (size_t k = 0; k < 4 && i + k < n; ++k)
+                s[i + k] = static_cast<char>(word >> (8 * k));
+        }
         return s;
+    }
+
+    // Now and then another wParam than the driver's.
+    Message& Finish(Message& m)
+    {
+        if (Pick(0, 9) == 0)
+            m.wParam = static_cast<WPARAM>(Pick(0, 1) ? Pick(0, 0x7FFFFFFF) : 0);
+        return m;
     }
 
     // Texts of every odd shape: empty, blank, long, control characters, invalid UTF-8,
@@ -350,7 +400,7 @@ private:
         case 1: param["devs"] = OddValue(); break;
         default: {
             Json::Value devs(Json::arrayValue);
-            const int count = Pick(0, 9) == 0 ? Pick(60, 200) : Pick(0, 6);
+            const int count = Pick(0, 9) == 0 ? (Pick(0, 3) == 0 ? Pick(1000, 5000) : Pick(60, 200)) : Pick(0, 6);
             for (int i = 0; i < count; ++i) {
                 Json::Value dev(Json::objectValue);
                 const std::string id = OddId();
@@ -418,28 +468,289 @@ private:
         return WithCmd(Json::Value(258), param);
     }
 
-    // Nesting within the limit, just beyond it and far beyond it.
+    // Nesting within the limit, just beyond it and far beyond it (to 100,000 levels), of
+    // arrays, objects or both, closed or left open.
     std::string Nesting()
     {
-        const size_t depth = static_cast<size_t>(Pick(0, 2) == 0 ? Pick(1, 30) : Pick(1000, 200000));
+        const size_t depth = static_cast<size_t>(Pick(0, 2) == 0 ? Pick(1, 30) : Pick(1000, 100000));
+        return NestingText(depth, Pick(0, 2), Pick(0, 1) == 1);
+    }
+
+    std::string NestingText(size_t depth, int shape, bool closed)
+    {
+        static const char* const opens[] = {"[", "{\"a\":", "[{\"UUID\":"};
+        static const char* const closes[] = {"]", "}", "}]"};
         std::string text = "{\"cmd\":" + std::to_string(Pick(256, 267)) + ",\"param\":";
-        if (Pick(0, 1)) {
-            text += std::string(depth, '[');
-            if (Pick(0, 1))
-                text += std::string(depth, ']') + "}";
-        } else {
-            for (size_t i = 0; i < depth && text.size() < 300 * 1024; ++i)
-                text += "{\"a\":";
-            text += "1";
+        text.reserve(text.size() + depth * 12);
+        for (size_t i = 0; i < depth; ++i)
+            text += opens[shape];
+        text += "1";
+        if (closed) {
+            for (size_t i = 0; i < depth; ++i)
+                text += closes[shape];
+            text += "}";
         }
         return text;
+    }
+
+    // A record of 1 MB to the largest size: random bytes, or JSON of every shape the others
+    // send, grown to that size.
+    std::string Huge()
+    {
+        // Half of them 2 to 3 MB (larger than a program's usual stack of 2 MB), the others
+        // 1 MB to the largest size.
+        const size_t mb = 1024 * 1024;
+        size_t low = mb, high = maxRecordBytes_;
+        if (Pick(0, 1) && maxRecordBytes_ >= 3 * mb) {
+            low = 2 * mb;
+            high = 3 * mb;
+        }
+        if (low > high)
+            low = high;
+        const size_t size = low + static_cast<size_t>(random_()) % (high - low + 1);
+        switch (Pick(0, 5)) {
+        case 0: return Bytes(size);
+        case 1: {  // one member that long
+            Json::Value message = Pick(0, 1) ? Valid() : Notice();
+            if (!message["param"].isObject())
+                message["param"] = Json::Value(Json::objectValue);
+            message["param"][Pick(0, 1) ? "UUID" : "appPath"] = std::string(size, Pick(0, 1) ? 'u' : ' ');
+            return Styled(message);
+        }
+        case 2: {  // a device list of tens of thousands of tablets
+            Json::Value devs(Json::arrayValue);
+            for (size_t length = 0; length < size;) {
+                Json::Value dev(Json::objectValue);
+                dev["UUID"] = "huge-" + std::to_string(devs.size());
+                dev["sDevType"] = OddModel();
+                length += Json::FastWriter().write(dev).size();
+                devs.append(dev);
+            }
+            Json::Value param(Json::objectValue);
+            param["devs"] = devs;
+            return Json::FastWriter().write(WithCmd(Json::Value(257), param));
+        }
+        case 3: {  // a description with as many keys
+            Json::Value message = Description();
+            Json::Value keys(Json::arrayValue);
+            for (size_t length = 0; length < size;) {
+                Json::Value key(Json::objectValue);
+                key["MKeyType"] = OddNumber();
+                key["FuncGroupCount"] = OddNumber();
+                length += Json::FastWriter().write(key).size();
+                keys.append(key);
+            }
+            if (!message["param"].isObject())
+                message["param"] = Json::Value(Json::objectValue);
+            message["param"]["MKeyCfg"] = keys;
+            return Json::FastWriter().write(message);
+        }
+        case 4: return NestingText(size / 6, Pick(0, 2), Pick(0, 1) == 1);
+        default: {  // binary after a valid start
+            std::string text = "{\"cmd\":258,\"param\":{\"UUID\":\"";
+            return text + Bytes(size - text.size());
+        }
+        }
+    }
+
+    // A message with one syntax error of the kinds hand-written or broken JSON shows.
+    std::string SyntaxError(std::string text)
+    {
+        const size_t at = static_cast<size_t>(Pick(0, static_cast<int>(text.size()) - 1));
+        switch (Pick(0, 11)) {
+        case 0: {  // a comma dropped
+            const size_t comma = text.find(',', at);
+            if (comma != std::string::npos)
+                text.erase(comma, 1);
+            break;
+        }
+        case 1: {  // a trailing comma
+            const size_t close = text.rfind('}');
+            if (close != std::string::npos)
+                text.insert(close, ",");
+            break;
+        }
+        case 2: {  // single quotes
+            const size_t quote = text.find('"', at);
+            if (quote != std::string::npos)
+                text[quote] = '\'';
+            break;
+        }
+        case 3: text.insert(at, "// remark\n"); break;
+        case 4: text.insert(at, Pick(0, 1) ? "NaN" : "-Infinity"); break;
+        case 5: text.erase(text.find_last_not_of(" \r\n}") + 1); break;  // the closing braces gone
+        case 6: text += Pick(0, 1) ? " }" : " {\"cmd\":265}"; break;     // more after the end
+        case 7: {                                                        // a key without quotes
+            const size_t quote = text.find("\"", at);
+            const size_t end = quote == std::string::npos ? quote : text.find("\"", quote + 1);
+            if (end != std::string::npos) {
+                text.erase(end, 1);
+                text.erase(quote, 1);
+            }
+            break;
+        }
+        case 8: text = "\xEF\xBB\xBF" + text; break;  // a byte-order mark
+        case 9: text.insert(at, Pick(0, 1) ? "\"\\ud800\"" : "\"\\x41\""); break;
+        case 10: text.insert(at, std::string(1, static_cast<char>(Pick(1, 31)))); break;
+        default: text.insert(at, Pick(0, 1) ? "0x1F" : "+1"); break;
+        }
+        return text;
+    }
+
+    // A message with 1 to 8 random changes: a byte changed, a stretch cut out, doubled or
+    // moved, random bytes put in, two bytes swapped.
+    std::string Mutated(std::string text)
+    {
+        for (int n = Pick(1, 8); n > 0 && !text.empty(); --n) {
+            const int size = static_cast<int>(text.size());
+            const size_t at = static_cast<size_t>(Pick(0, size - 1));
+            const size_t length = static_cast<size_t>(Pick(1, size - static_cast<int>(at)));
+            switch (Pick(0, 5)) {
+            case 0: text[at] = static_cast<char>(Pick(0, 255)); break;
+            case 1: text.erase(at, length); break;
+            case 2: text.insert(at, text.substr(at, length)); break;
+            case 3: {
+                const std::string piece = text.substr(at, length);
+                text.erase(at, length);
+                text.insert(static_cast<size_t>(Pick(0, static_cast<int>(text.size()))), piece);
+                break;
+            }
+            case 4: text.insert(at, Bytes(static_cast<size_t>(Pick(1, 16)))); break;
+            default: std::swap(text[at], text[static_cast<size_t>(Pick(0, size - 1))]); break;
+            }
+        }
+        return text;
+    }
+
+    // ---- valid messages, as the driver sends them -------------------------------------------
+    // The known tablets and a few of every known model, listed and described with members of
+    // the right types, and the notifications about them.
+    Json::Value Valid()
+    {
+        switch (Pick(0, 9)) {
+        case 0:
+        case 1: return ValidDeviceList();
+        case 2:
+        case 3: return ValidDescription();
+        default: return ValidNotice();
+        }
+    }
+
+    Json::Value ValidDeviceList()
+    {
+        validListed_.clear();
+        // Now and then the answer the driver gives when no tablet is plugged in.
+        if (Pick(0, 7) == 0) {
+            Json::Value message(Json::objectValue);
+            message["cmd"] = 257;
+            return message;
+        }
+        for (const std::string& uuid : uuids_)
+            validListed_[uuid] = models_.front();
+        for (int i = Pick(0, 3); i > 0; --i) {
+            const int k = Pick(0, 7);
+            validListed_["\\\\?\\hid#vid_5a4e&pid_" + std::to_string(1000 + k) + "#valid"] =
+                models_[static_cast<size_t>(k) % models_.size()];
+        }
+        Json::Value devs(Json::arrayValue);
+        for (const auto& tablet : validListed_) {
+            Json::Value dev(Json::objectValue);
+            dev["UUID"] = tablet.first;
+            dev["sDevType"] = tablet.second;
+            devs.append(dev);
+        }
+        Json::Value param(Json::objectValue);
+        if (!devs.empty())
+            param["devs"] = devs;
+        return WithParam(257, param);
+    }
+
+    Json::Value ValidDescription()
+    {
+        Json::Value param(Json::objectValue);
+        if (validListed_.empty())
+            return WithParam(258, param);
+        auto it = validListed_.begin();
+        std::advance(it, Pick(0, static_cast<int>(validListed_.size()) - 1));
+        param["UUID"] = it->first;
+        param["sDevType"] = it->second;
+        param["maxX"] = Pick(10000, 60000);
+        param["maxY"] = Pick(6000, 40000);
+        param["maxP"] = Pick(0, 1) ? 8191 : 16383;
+        param["hbtnNum"] = Pick(0, 8);
+        param["sbtnNum"] = Pick(0, 4);
+        param["pbtnNum"] = Pick(0, 3);
+        for (const char* flag : {"bMonitor", "bOSD", "bWireless", "bBattery", "bMultimedia", "bIsTouchHKey"})
+            param[flag] = Pick(0, 1) == 1;
+        param["sPenType"] = "P" + std::to_string(Pick(1, 9));
+        param["sDevVer"] = "1." + std::to_string(Pick(0, 30));
+        param["sProductName"] = it->second;
+        Json::Value keys(Json::arrayValue);
+        for (int i = Pick(0, 5); i > 0; --i) {
+            Json::Value key(Json::objectValue);
+            key["MKeyType"] = Pick(0, 3);
+            key["FuncGroupCount"] = Pick(1, 4);
+            keys.append(key);
+        }
+        param["MKeyCfg"] = keys;
+        return WithParam(258, param);
+    }
+
+    // Not 265, the tablet's settings key, which shows or hides the program's window: the
+    // valid messages leave the window as it is.
+    Json::Value ValidNotice()
+    {
+        const std::string uuid =
+            !uuids_.empty() ? One(uuids_) : (validListed_.empty() ? std::string("none") : validListed_.begin()->first);
+        Json::Value param(Json::objectValue);
+        const int cmd = Pick(0, 8) + 256;
+        switch (cmd) {
+        case 256: param["DevName"] = One(models_); break;
+        case 259: param["bAdmin"] = Pick(0, 1) == 1; break;
+        case 261:
+            param["UUID"] = uuid;
+            param["batteryVal"] = 1 << Pick(0, 7);
+            break;
+        case 262:
+            param["UUID"] = uuid;
+            param["dialState"] = Pick(0, 3);
+            break;
+        case 263:
+            param["UUID"] = uuid;
+            param["appPath"] = "C:\\Program Files\\Paint\\paint.exe";
+            param["mkeyNum"] = Pick(0, 4);
+            param["groupNum"] = Pick(0, 3);
+            break;
+        case 264:
+            param["UUID"] = uuid;
+            param["appPath"] = "C:\\Program Files\\Paint\\paint.exe";
+            break;
+        default:  // 260, 266, 267: about a key of the tablet
+            param["UUID"] = uuid;
+            param["appPath"] = "";
+            param["HKeyIndex"] = Pick(0, 7);
+            return WithParam(Pick(0, 1) ? 266 : 267, param);
+        }
+        return WithParam(cmd, param);
+    }
+
+    static Json::Value WithParam(int cmd, const Json::Value& param)
+    {
+        Json::Value message(Json::objectValue);
+        message["cmd"] = cmd;
+        message["param"] = param;
+        return message;
     }
 
     std::mt19937 random_;
     std::vector<std::string> uuids_;
     std::vector<std::string> models_;
+    size_t maxRecordBytes_;
+    std::set<std::string> only_;
     // Ids recent lists named, with the model each was listed with.
     std::map<std::string, std::string> listed_;
+    // The tablets the last valid device list named, with their models.
+    std::map<std::string, std::string> validListed_;
 };
 
 bool Send(HWND target, const Message& m)
@@ -460,7 +771,9 @@ int wmain(int argc, wchar_t** argv)
     HWND target = nullptr;
     unsigned long messages = 0;
     unsigned seed = 20200707;
+    size_t maxRecordBytes = 8 * 1024 * 1024;
     std::vector<std::string> uuids, models;
+    std::set<std::string> only;
     std::wstring report;
     for (int i = 1; i < argc; ++i) {
         const std::wstring a = argv[i];
@@ -474,28 +787,39 @@ int wmain(int argc, wchar_t** argv)
             uuids.push_back(Utf8(argv[++i]));
         else if (a == L"--model" && i + 1 < argc)
             models.push_back(Utf8(argv[++i]));
+        else if (a == L"--only" && i + 1 < argc) {
+            std::string list = Utf8(argv[++i]) + ",";
+            for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1)
+                if (comma > at)
+                    only.insert(list.substr(at, comma - at));
+        } else if (a == L"--max-record-kb" && i + 1 < argc)
+            maxRecordBytes = static_cast<size_t>(wcstoul(argv[++i], nullptr, 10)) * 1024;
         else if (a == L"--report" && i + 1 < argc)
             report = argv[++i];
         else
             return 200;
     }
-    if (!target || messages == 0)
+    if (!target || messages == 0 || maxRecordBytes < 1024)
         return 200;
 
-    Flood flood(seed, uuids, models);
+    Flood flood(seed, uuids, models, maxRecordBytes, only);
     std::map<std::string, unsigned long> kinds;
     std::map<std::string, ULONGLONG> kindMs;
     unsigned long sent = 0, taken = 0;
+    unsigned long long bytes = 0;
     bool windowGone = false;
-    while (sent < messages) {
-        if (sent % 256 == 0 && !IsWindow(target)) {
+    for (unsigned long made = 0; made < messages; ++made) {
+        if (made % 256 == 0 && !IsWindow(target)) {
             windowGone = true;
             break;
         }
         std::string kind;
         const Message m = flood.Next(kind);
+        if (!flood.Wanted(kind))
+            continue;
         ++kinds[kind];
         ++sent;
+        bytes += m.bytes.size();
         const ULONGLONG before = GetTickCount64();
         if (Send(target, m))
             ++taken;
@@ -507,6 +831,7 @@ int wmain(int argc, wchar_t** argv)
         figures["seed"] = seed;
         figures["sent"] = static_cast<Json::UInt>(sent);
         figures["taken"] = static_cast<Json::UInt>(taken);
+        figures["bytes"] = static_cast<Json::UInt64>(bytes);
         for (const auto& k : kinds)
             figures["kinds"][k.first] = static_cast<Json::UInt>(k.second);
         for (const auto& k : kindMs)
