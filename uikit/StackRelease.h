@@ -18,7 +18,7 @@
 namespace uikit {
 namespace detail {
 
-// How far below the deepest start the current one must lie before pages are given back.
+// How far above the deepest start seen the current call must start before pages are given back.
 constexpr size_t kStackReleaseDistance = 1024 * 1024;
 // Stack kept below the current frame for the calls it still makes.
 constexpr size_t kStackReleaseMargin = 256 * 1024;

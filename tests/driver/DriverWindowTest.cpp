@@ -107,8 +107,16 @@ TEST(DriverWindow, CopyDataIsRoutedByWParam)
     EXPECT_EQ(0, JsonInt(winTab[2], "bytes"));
     EXPECT_EQ(static_cast<int>(styled.size()), JsonInt(winTab[3], "bytes"));
 
-    const Json::Value& settings = JsonMember(status, "settings");
-    ASSERT_EQ(3u, settings.size());
+    // Settings programs of other tests in this prefix register with whichever driver window
+    // they find, this one too: their commands carry their own window in wParam, never this
+    // test's window or 0, and are left out.
+    Json::Value settings(Json::arrayValue);
+    for (const Json::Value& record : JsonMember(status, "settings")) {
+        const uint64_t from = JsonUInt64(record, "wParam");
+        if (from == static_cast<uint64_t>(cfg) || from == 0)
+            settings.append(record);
+    }
+    ASSERT_EQ(3u, settings.size()) << Json::FastWriter().write(status["settings"]);
     EXPECT_EQ(2, JsonInt(settings[0], "cmd"));
     EXPECT_EQ(static_cast<uint64_t>(cfg), JsonUInt64(settings[0], "wParam"));
     EXPECT_EQ(8, JsonInt(settings[1], "cmd"));
