@@ -119,8 +119,11 @@ bool BuildSelfDeleteCommand(const std::wstring& selfPath, const std::wstring& te
     // interpreters keep as part of the name in "if exist".
     const std::wstring copy = folderName + L"\\Uninstall.exe";
     const std::wstring pause = L"\"" + systemFolder + L"\\PING.EXE\" -n 2 127.0.0.1 >nul";
+    // The folder goes only when nothing holds it either: a program the copy started may still
+    // work in it (a working folder cannot be removed), so rd is tried again as del is.
     command.parameters = L"/c for /l %i in (1,1," + std::to_wstring(kSelfDeleteTries) + L") do (del /q " + copy +
-                         L" 2>nul & if exist " + copy + L" (" + pause + L") else (rd /q " + folderName + L" & exit))";
+                         L" 2>nul & rd /q " + folderName + L" 2>nul & if exist " + folderName + L" (" + pause +
+                         L") else (exit))";
     command.workingFolder = GetLongPath(CDiskObject::FolderPart(GetLongPath(folder)));
     return true;
 }

@@ -33,13 +33,13 @@ RelaunchResult RelaunchFromTemp(const std::wstring& tempDir, const std::wstring&
 // The command that deletes a private copy once its process has ended: the system's
 // cmd.exe by full path, run in the temporary folder, naming only the private folder (whose
 // name holds no character the interpreter expands, nor a blank). It tries to delete the
-// copy, and while the copy's file is still in use (its process has not ended yet) it
-// pauses about a second and tries again, kSelfDeleteTries times at most; once the copy is
-// gone it removes the folder.
+// copy and then the folder, and while the folder is still there (the copy's process has
+// not ended yet, or a program it started still works in the folder) it pauses about a
+// second and tries again, kSelfDeleteTries times at most.
 constexpr int kSelfDeleteTries = 120;
 struct SelfDeleteCommand {
     std::wstring program;     // <system folder>\cmd.exe
-    std::wstring parameters;  // /c for /l %i in (1,1,<tries>) do (del ... & if exist ... (pause) else (rd ... & exit))
+    std::wstring parameters;  // /c for /l %i in (1,1,<tries>) do (del ... & rd ... & if exist ... (pause) else (exit))
     std::wstring workingFolder;
 };
 bool BuildSelfDeleteCommand(const std::wstring& selfPath, const std::wstring& tempDir, SelfDeleteCommand& command);

@@ -217,6 +217,41 @@ TEST(Relaunch, TheSelfDeletionTriesAgainUntilTheCopysFileIsLetGo)
     EXPECT_EQ(WaitForSingleObject(process.Get(), 60000), WAIT_OBJECT_0) << "and the command ends";
 }
 
+TEST(Relaunch, TheFolderGoesOnceAProgramWorkingInItHasEnded)
+{
+    // A program the copy started outlives it with the private folder as its working folder
+    // (a folder in use that way cannot be removed): the copy's file goes at once, the folder
+    // once that program has ended.
+    PrivateFolder place(L"selfdelete_cwd");
+    const std::wstring& folder = place.folder;
+    ASSERT_FALSE(folder.empty());
+    const std::wstring self = place.Copy();
+    ASSERT_TRUE(WriteWholeFile(self, "copy"));
+    std::wstring line = Quote(PeerExePath(L"peer_sleeper")) + L" --timeout 120000";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &info));
+    UniqueHandle worker(info.hProcess), workerThread(info.hThread);
+
+    SelfDeleteCommand command;
+    ASSERT_TRUE(BuildSelfDeleteCommand(self, place.temp, command));
+    UniqueHandle process;
+    ASSERT_TRUE(StartSelfDeleteCommand(command, process.Put()));
+    ASSERT_TRUE(PumpUntil([&] { return Gone(self); }, 60000)) << "the copy's file goes at once";
+    // Its first try at the folder is over once it has ended (given up) or pauses.
+    const DWORD pid = GetProcessId(process.Get());
+    ASSERT_TRUE(PumpUntil(
+        [&] { return WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0 || !ProgramsStartedBy(pid).empty(); },
+        60000));
+    EXPECT_FALSE(Gone(folder)) << "the folder was in use";
+    TerminateProcess(worker.Get(), 0);
+    ASSERT_EQ(WaitForSingleObject(worker.Get(), 30000), WAIT_OBJECT_0);
+
+    EXPECT_TRUE(PumpUntil([&] { return Gone(folder); }, 60000)) << "the folder goes once nothing works in it";
+    EXPECT_EQ(WaitForSingleObject(process.Get(), 60000), WAIT_OBJECT_0) << "and the command ends";
+}
+
 TEST(Relaunch, TheCopyDeletesItselfEveryTimeOnABusyMachine)
 {
     TempDir dir(L"selfdelete_busy");

@@ -16,6 +16,7 @@
 #include "setup/install/InstallSteps.h"
 #include "setup/install/PayloadExtract.h"
 #include "setup/uninstall/Relaunch.h"
+#include "support/TempDir.h"
 #include "support/Wait.h"
 
 #include <shlobj.h>
@@ -378,7 +379,15 @@ TEST_F(SetupRoundTrip, InstallReinstallAnotherBrandsRefusalAndUninstall)
             PumpUntil([&] { return ReadToolRecords(log).size() >= 3 && !Exists(folder + L"\\PenCore.exe"); }, 120000));
         ASSERT_TRUE(ClickUntilEnded(window, UninstallerPoint(2, L"CButtonUI_FinishUninstall"), copy.Get()));
     }
-    EXPECT_TRUE(PumpUntil([&] { return !Exists(privateFolder); }, 120000)) << "the private copy deletes itself";
+    if (!PumpUntil([&] { return !Exists(privateFolder); }, 120000)) {
+        std::string held = "the private copy deletes itself; left in it:";
+        for (const std::wstring& entry : ListFolder(privateFolder))
+            held += " " + WideToUtf8(entry);
+        held += "; running:";
+        for (const ProcessEntry& p : ListProcesses())
+            held += " " + WideToUtf8(p.exeName);
+        ADD_FAILURE() << held;
+    }
 
     tools = Tools();
     ASSERT_EQ(tools.size(), 3u);
