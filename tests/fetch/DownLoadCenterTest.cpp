@@ -132,9 +132,15 @@ TEST_F(DownLoadCenterTest, DeletingARunningTaskCancelsIt)
 
     downloader_->Delete(id);
     EXPECT_EQ(0, downloader_->DownInfoByGUID(id, info));
-    // The stalled transfer ends at once: the receivers hear of the failure.
+    // The stalled transfer ends at once: the receivers hear of the failure, each in turn
+    // (the center, which posts its message, before this test's own receiver).
     ASSERT_TRUE(recorder_.WaitFor(kFailed, 20000));
-    EXPECT_EQ(NoteKind::Failed, watcher_.Notes().back().kind);
+    EXPECT_TRUE(PumpUntil(
+        [this] {
+            const std::vector<Note> notes = watcher_.Notes();
+            return !notes.empty() && notes.back().kind == NoteKind::Failed;
+        },
+        20000));
     EXPECT_EQ(0u, recorder_.Count(kReady));
     // The abandoned transfer removes its file once its connection ends.
     server_.Stop();
