@@ -55,6 +55,11 @@ constexpr double WineKeepsAtMostMb(double largestMb)
 {
     return 3 * largestMb;
 }
+// After the mixed flood, whose blocks of up to 8 MB came from three senders among thousands
+// of others, the buffers that library keeps are spread wider on a loaded machine: measured
+// 14 to 29 MB above the program sent only the valid messages. A program that lost the
+// blocks on its stack kept about 480 MB.
+constexpr double kFloodLeftoverAllowanceMb = 8 * kLargestRecordMb;
 
 // The driver's journal of settings commands, read piece by piece: a flood makes the link
 // ask for thousands of descriptions, too many for one status document.
@@ -299,8 +304,8 @@ TEST(ProgramFlood, TheDriverLinkKeepsRegisteringThroughAFloodGivesItsMemoryBackA
               << "\n  kinds: " << Json::FastWriter().write(kinds) << "  private bytes of the program: before "
               << startMb << " MB, after the " << validSent << " valid messages alone " << validMb << " MB, at most "
               << memory.HighestMb() << " MB, after the flood " << afterMb << " MB (budget "
-              << validMb + WineKeepsAtMostMb(kLargestRecordMb) << " MB)" << std::endl;
-    EXPECT_LE(afterMb - validMb, WineKeepsAtMostMb(kLargestRecordMb))
+              << validMb + kFloodLeftoverAllowanceMb << " MB)" << std::endl;
+    EXPECT_LE(afterMb - validMb, kFloodLeftoverAllowanceMb)
         << "the program kept " << afterMb - validMb << " MB more than after the valid messages alone";
 
     ExpectANewTabletDescribedAndShown(rig, journal);
