@@ -67,6 +67,18 @@ protected:
         downloader_.reset();
     }
 
+    // The downloader calls its receivers in turn, the center (which posts its message)
+    // before this test's own: a message seen here says nothing yet of the watcher's note.
+    bool WaitForWatchersLastNote(NoteKind kind, int64_t task)
+    {
+        return PumpUntil(
+            [&] {
+                const std::vector<Note> notes = watcher_.Notes();
+                return !notes.empty() && notes.back().kind == kind && notes.back().task == task;
+            },
+            20000);
+    }
+
     const std::string picture_ = BinaryBody(150000);
     LocalHttpServer server_;
     TempDir dir_{L"center"};
@@ -89,9 +101,8 @@ TEST_F(DownLoadCenterTest, FinishedFileTakesItsFinalNameAndTheTaskIsForgotten)
     EXPECT_EQ(std::vector<std::wstring>{L"picture.png"}, ListFolder(dir_.Path()));
     DownFileInfo info;
     EXPECT_EQ(0, downloader_->DownInfoByGUID(id, info));
-    // The other receiver heard the same task end.
-    EXPECT_EQ(NoteKind::Finished, watcher_.Notes().back().kind);
-    EXPECT_EQ(id, watcher_.Notes().back().task);
+    // The other receiver hears the same task end.
+    EXPECT_TRUE(WaitForWatchersLastNote(NoteKind::Finished, id));
 }
 
 TEST_F(DownLoadCenterTest, DotInAFolderNameKeepsTheFileName)
@@ -132,15 +143,9 @@ TEST_F(DownLoadCenterTest, DeletingARunningTaskCancelsIt)
 
     downloader_->Delete(id);
     EXPECT_EQ(0, downloader_->DownInfoByGUID(id, info));
-    // The stalled transfer ends at once: the receivers hear of the failure, each in turn
-    // (the center, which posts its message, before this test's own receiver).
+    // The stalled transfer ends at once: the receivers hear of the failure.
     ASSERT_TRUE(recorder_.WaitFor(kFailed, 20000));
-    EXPECT_TRUE(PumpUntil(
-        [this] {
-            const std::vector<Note> notes = watcher_.Notes();
-            return !notes.empty() && notes.back().kind == NoteKind::Failed;
-        },
-        20000));
+    EXPECT_TRUE(WaitForWatchersLastNote(NoteKind::Failed, id));
     EXPECT_EQ(0u, recorder_.Count(kReady));
     // The abandoned transfer removes its file once its connection ends.
     server_.Stop();

@@ -794,9 +794,14 @@ public:
         data.dwData = kSimStatusCode;
         data.cbData = static_cast<DWORD>(text.size());
         data.lpData = const_cast<char*>(text.data());
+        // The test that asked waits inside its send of the command for this document. Its
+        // thread may not have looked at its queue for some seconds (it waited on the driver
+        // otherwise), and then the system counts it hung whenever the document arrives
+        // before that send has begun to wait: SMTO_ABORTIFHUNG would turn the document away.
+        // The time-out alone bounds a test that is gone.
         DWORD_PTR result = 0;
         return SendMessageTimeoutW(reply, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hWnd),
-                                   reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000, &result) != 0;
+                                   reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 5000, &result) != 0;
     }
 
 private:
