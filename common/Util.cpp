@@ -188,10 +188,44 @@ std::wstring GetParentDir(const std::wstring& path)
     return path.substr(0, pos);
 }
 
+namespace {
+
+// A program that has the target open to read it at this moment (the driver reloading the
+// settings the settings program has just saved, a virus scanner) keeps it from being
+// replaced; such a reader lets go within moments.
+constexpr ULONGLONG kHeldTargetPatienceMs = 2000;
+constexpr DWORD kHeldTargetStepMs = 10;
+
+// The refusal may end when the reader lets go; a read-only file or a folder in the
+// target's place stays.
+bool TargetMayBeFreedSoon(DWORD error, const std::wstring& target)
+{
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+        return true;
+    if (error != ERROR_ACCESS_DENIED)
+        return false;
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
+
+}  // namespace
+
 bool MoveFileReplace(const std::wstring& source, const std::wstring& target)
 {
     // One call replaces the target: when the move fails, the old target is still there.
-    return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    // While the target is only held by a reader, the move is tried again for a while.
+    const ULONGLONG until = GetTickCount64() + kHeldTargetPatienceMs;
+    for (;;) {
+        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = GetLastError();
+        if (!TargetMayBeFreedSoon(error, target) || GetTickCount64() >= until) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(kHeldTargetStepMs);
+    }
 }
 
 // Writes the bytes to a temporary file beside the target, then puts it in the

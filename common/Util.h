@@ -30,7 +30,8 @@ std::wstring GetFileNameOfPath(const std::wstring& path);
 std::wstring GetFileTitleOfPath(const std::wstring& path);
 std::wstring GetFileExtension(const std::wstring& path);
 std::wstring GetParentDir(const std::wstring& path);
-// Replaces target by source in one step; the old target survives a failure.
+// Replaces target by source in one step; the old target survives a failure. A target
+// that another program holds open is waited for a short while (about two seconds).
 bool MoveFileReplace(const std::wstring& source, const std::wstring& target);
 // Writes the bytes to a temporary file beside the target, then puts it in the target's
 // place (MoveFileReplace): the target is either the old or the complete new file.

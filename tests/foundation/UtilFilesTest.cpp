@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cwctype>
+#include <thread>
 
 namespace {
 
@@ -114,7 +116,7 @@ TEST(UtilPaths, MoveFileReplaceReplacesAndKeepsTheOldTargetOnFailure)
     EXPECT_FALSE(MoveFileReplace(src, dst));
     EXPECT_EQ("old", ReadWholeFile(dst));
 
-    // A target that is held open without delete sharing cannot be replaced: it survives.
+    // A target that stays held open without delete sharing cannot be replaced: it survives.
     ASSERT_TRUE(WriteWholeFile(src, "new"));
     HANDLE held = CreateFileW(dst.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
@@ -131,6 +133,40 @@ TEST(UtilPaths, MoveFileReplaceReplacesAndKeepsTheOldTargetOnFailure)
     std::wstring other = dir.File(L"other.dat");
     EXPECT_TRUE(MoveFileReplace(dst, other));
     EXPECT_EQ("new", ReadWholeFile(other));
+}
+
+TEST(UtilPaths, AWriteWaitsForAReaderOfTheTargetToLetGo)
+{
+    // Another program reads the file at the moment it is saved (the driver reloading the
+    // settings): the save goes through once the reader lets go, not lost.
+    TempDir dir(L"held");
+    const std::wstring target = dir.File(L"settings.dat");
+    ASSERT_TRUE(WriteWholeFile(target, "old"));
+    HANDLE reader = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, reader);
+
+    const std::string text = "new settings";
+    std::atomic<bool> done{false};
+    bool written = false;
+    std::thread writer([&] {
+        written = WriteFileReplacing(target, text.data(), text.size());
+        done = true;
+    });
+    // The reader lets go once the new text waits beside the target (its move comes next).
+    const auto newTextWaits = [&] {
+        for (const std::wstring& name : ListFolder(dir.Path()))
+            if (name != L"settings.dat" && ReadWholeFile(dir.File(name)) == text)
+                return true;
+        return false;
+    };
+    while (!done && !newTextWaits())
+        Sleep(1);
+    CloseHandle(reader);
+    writer.join();
+
+    EXPECT_TRUE(written);
+    EXPECT_EQ(text, ReadWholeFile(target));
+    EXPECT_EQ(std::vector<std::wstring>{L"settings.dat"}, ListFolder(dir.Path()));
 }
 
 // ---- whole-file buffer ----------------------------------------------------------------
