@@ -2,6 +2,7 @@
 #include "common/Util.h"
 #include "support/ArchiveFlag.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -159,8 +160,7 @@ TEST(UtilPaths, AWriteWaitsForAReaderOfTheTargetToLetGo)
                 return true;
         return false;
     };
-    while (!done && !newTextWaits())
-        Sleep(1);
+    PumpUntil([&] { return done || newTextWaits(); }, 20000);
     CloseHandle(reader);
     writer.join();
 
